@@ -1,0 +1,75 @@
+# KaleonCore: the engine and editor sources together with the JUCE modules they
+# use, compiled once and shared by the application, the tests and the benchmarks.
+
+find_package(JUCE CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+# Debian's JUCE decodes images with the system libraries, so whoever links the
+# modules links these as well.
+pkg_check_modules(KALEON_SYSTEM_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+
+set(KALEON_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
+    juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils)
+
+# Settings shared by every target that compiles JUCE code.
+set(KALEON_JUCE_DEFINITIONS
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_PLUGINHOST_VST=1
+    JUCE_PLUGINHOST_VST3=0
+    JUCE_PLUGINHOST_LADSPA=0
+    JUCE_PLUGINHOST_LV2=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_JACK=1
+    JUCE_ALSA=1
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+
+# The VST 2 headers that JUCE's VST host and our test instruments include:
+# a small bridge over Debian's free "fst" header. That header prints reminders
+# to its own authors through #warning; they say nothing about this project.
+add_library(KaleonVst2Headers INTERFACE)
+target_include_directories(KaleonVst2Headers INTERFACE "${CMAKE_CURRENT_LIST_DIR}/../platform/vst2")
+target_compile_options(KaleonVst2Headers INTERFACE -Wno-cpp)
+
+set(KALEON_SOURCE_FOLDERS platform params processor layers dsp widgets editor layerui)
+set(KALEON_CORE_SOURCES)
+foreach(folder IN LISTS KALEON_SOURCE_FOLDERS)
+    file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../${folder}/*.cpp")
+    list(APPEND KALEON_CORE_SOURCES ${_sources})
+endforeach()
+
+add_library(KaleonCore STATIC ${KALEON_CORE_SOURCES})
+target_compile_features(KaleonCore PUBLIC cxx_std_17)
+
+# The modules are linked privately, so their sources are compiled into this
+# library alone; their definitions and include folder are re-exported so that
+# every user sees the same configuration.
+set(_kaleon_module_targets)
+set(_kaleon_module_definitions)
+foreach(module IN LISTS KALEON_JUCE_MODULES)
+    list(APPEND _kaleon_module_targets juce::${module})
+    list(APPEND _kaleon_module_definitions JUCE_MODULE_AVAILABLE_${module}=1)
+endforeach()
+
+target_link_libraries(KaleonCore
+    PRIVATE ${_kaleon_module_targets}
+            juce::juce_recommended_config_flags
+    PUBLIC PkgConfig::KALEON_SYSTEM_IMAGE_LIBS)
+
+target_compile_definitions(KaleonCore PUBLIC
+    ${KALEON_JUCE_DEFINITIONS}
+    ${_kaleon_module_definitions}
+    $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+
+target_include_directories(KaleonCore PUBLIC
+    "${CMAKE_CURRENT_LIST_DIR}/.."
+    "${JUCE_MODULES_DIR}")
+target_link_libraries(KaleonCore PRIVATE KaleonVst2Headers)
+

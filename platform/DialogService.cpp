@@ -1,0 +1,28 @@
+#include "platform/DialogService.h"
+#include "platform/JuceDialogService.h"
+
+#include <atomic>
+
+namespace
+{
+    std::atomic<DialogService*> installedService { nullptr };
+}
+
+DialogService& DialogService::get()
+{
+    if (auto* service = installedService.load())
+        return *service;
+
+    static JuceDialogService juceService;
+    return juceService;
+}
+
+DialogService::ScopedOverride::ScopedOverride (DialogService& replacement)
+    : previous (installedService.exchange (&replacement))
+{
+}
+
+DialogService::ScopedOverride::~ScopedOverride()
+{
+    installedService.store (previous);
+}

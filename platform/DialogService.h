@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Every dialog that Kaleon raises goes through this interface. The application
+// uses the JUCE implementation; tests install a scripted double, so that the
+// logic behind a dialog runs without a display.
+//
+// All calls are made on the message thread and are modal: they return when the
+// user has answered.
+class DialogService
+{
+public:
+    virtual ~DialogService() = default;
+
+    // A message box with no icon and the single button "OK".
+    virtual void showMessage (const juce::String& title, const juce::String& message) = 0;
+
+    // A question with the buttons "OK" and "Cancel"; true only for "OK".
+    virtual bool askOkCancel (const juce::String& title, const juce::String& message) = 0;
+
+    // A text prompt with the buttons "OK" and "Cancel". Returns true for "OK" and
+    // leaves the answer in text; on "Cancel" text is left as it was.
+    virtual bool askForText (const juce::String& title, const juce::String& message, juce::String& text) = 0;
+
+    // The service in use: the installed one, or the JUCE one when none is.
+    static DialogService& get();
+
+    // Installs a service (not owned) for as long as the returned guard lives.
+    class ScopedOverride
+    {
+    public:
+        explicit ScopedOverride (DialogService& replacement);
+        ~ScopedOverride();
+
+    private:
+        DialogService* previous;
+        JUCE_DECLARE_NON_COPYABLE (ScopedOverride)
+    };
+};

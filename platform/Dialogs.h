@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The dialog helpers that the engine and the editor call by name. They all go
+// through DialogService, so tests can answer them.
+
+// A modal message box with no icon, no title and "OK". Safe from any thread:
+// on the message thread the box is shown at once and the call waits for it;
+// from any other thread the box is posted to the message thread and the call
+// returns at once, so a worker never waits on the message thread (which might
+// itself be waiting on that worker).
+void MessageString (const juce::String& text);
+
+// An "OK"/"Cancel" question with no title; true only for "OK". Message thread only.
+bool MessageStringCancel (const juce::String& message);
+
+// A text prompt with "OK" and "Cancel"; the typed text for "OK", else the empty
+// text. Message thread only.
+juce::String InputBox (const juce::String& title, const juce::String& message, const juce::String& initialText);

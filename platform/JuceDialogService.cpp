@@ -1,0 +1,28 @@
+#include "platform/JuceDialogService.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+void JuceDialogService::showMessage (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, title, message);
+}
+
+bool JuceDialogService::askOkCancel (const juce::String& title, const juce::String& message)
+{
+    return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, title, message,
+                                               "OK", "Cancel", nullptr, nullptr);
+}
+
+bool JuceDialogService::askForText (const juce::String& title, const juce::String& message, juce::String& text)
+{
+    juce::AlertWindow window (title, message, juce::MessageBoxIconType::NoIcon);
+    window.addTextEditor ("text", text, {}, false);
+    window.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    if (window.runModalLoop() == 0)
+        return false;
+
+    text = window.getTextEditorContents ("text");
+    return true;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/DialogService.h"
+
+// The dialogs as real JUCE alert windows.
+class JuceDialogService final : public DialogService
+{
+public:
+    void showMessage (const juce::String& title, const juce::String& message) override;
+    bool askOkCancel (const juce::String& title, const juce::String& message) override;
+    bool askForText (const juce::String& title, const juce::String& message, juce::String& text) override;
+};
