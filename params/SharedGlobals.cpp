@@ -1,0 +1,3 @@
+#include "params/SharedGlobals.h"
+
+juce::AudioDeviceManager::AudioDeviceSetup deviceSetup;

@@ -1,0 +1,198 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "params/ParameterIndex.h"
+#include "params/RelaxedAtomic.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class VirtualInstrument;
+class CustomPlayHead;
+
+// One entry of the preset table: a preset with its bank, tags and star.
+struct presetBankTag
+{
+    juce::String presetName;
+    juce::String bankName;
+    int bankIndex = 0;
+    std::array<bool, 66> tags {};
+    bool starred = false;
+};
+
+// Kaleon's audio processor: the flat parameter array, the four layers, the play
+// head, the folders and settings, the preset tables and the state of the
+// deferred preset load. The editor holds a plain pointer to it and reads and
+// writes its members by name.
+//
+// Threads: the parameter setter runs on whatever thread calls it (message
+// thread, host threads, the audio thread's controller map). Everything that the
+// audio thread shares with the others is atomic.
+class PluginProcessor : public juce::AudioProcessor,
+                        public juce::Timer,
+                        public juce::ChangeBroadcaster
+{
+public:
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    //==============================================================================
+    // The framework processor.
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
+    const juce::String getInputChannelName (int channelIndex) const override;
+    const juce::String getOutputChannelName (int channelIndex) const override;
+    bool isInputChannelStereoPair (int) const override;
+    bool isOutputChannelStereoPair (int) const override;
+    bool silenceInProducesSilenceOut() const override;
+
+    void timerCallback() override;
+
+    //==============================================================================
+    // The parameter model. These keep the names of the framework's old indexed
+    // parameter interface; the host reaches them through KaleonHostedParameter.
+    int getNumParameters() override;
+    const juce::String getParameterName (int index) override;
+    float getParameter (int index) override;
+    void setParameter (int index, float value) override;
+    const juce::String getParameterText (int index) override;
+    bool isMetaParameter (int index) const override;
+
+    // Writes a parameter so that the host hears of it, marking the preset edited
+    // for indices of 3 and above.
+    void setParameterNotifyingHost (int index, float value);
+    // The same, wrapped in a change gesture of its own unless one is open.
+    void setParameterNotifyingHostWithGesture (int index, float value);
+
+    // Layer L fetched under the layer array's lock; null outside 0..3.
+    VirtualInstrument* getLayer (int layer) const;
+    int getLayerIndex (const VirtualInstrument* layer) const;
+
+    void calculateGainPan (int layer);
+    void setEQParameters (int layer);
+
+    //==============================================================================
+    // Defaults, names, presets.
+    void setDefaultVariables();
+    void setInstrumentDefaults (int layer);
+    void putPresetNameIntoPars();
+    void SaveMasterPreset (const juce::String& name, bool force);
+    void loadBankTable();
+    void scanBankPresetTag();
+
+    // Sets the window scale (parameter 21 and the "scale" setting, saved at once).
+    void setScale (float scale);
+
+    // Rebuilds the known-plug-in list from the maker's VST folder and writes it
+    // to "installedPlugins.xml". Refused (returns false) while a scan runs.
+    bool rescanPlugins (bool fromEditor);
+
+    //==============================================================================
+    // Parameters.
+    std::array<RelaxedAtomic<float>, NUM_PARAMETERS> parameterValues {};
+    std::array<RelaxedAtomic<juce::uint8>, NUM_PARAMETERS> parameterChanged {};
+    std::array<juce::uint8, NUM_PARAMETERS> gestureActive {};
+
+    // Layers, hosting and play head.
+    juce::OwnedArray<VirtualInstrument, juce::CriticalSection> layers;
+    std::unique_ptr<CustomPlayHead> customPlayHead;
+    juce::KnownPluginList knownPlugins;
+    std::unique_ptr<juce::AudioPluginFormatManager> formatManager;
+    std::atomic<bool> scanning { false };
+    juce::String scanStatus;
+    std::array<RelaxedAtomic<bool>, NUM_LAYERS> thudraLayer {}, thudra2Layer {};
+
+    // Files and settings.
+    juce::File bankFolder, userGuideFile, zmrFolder, layoutsFolder, starFile;
+    juce::File installedPluginsFile, settingsFile, vstFolder;
+    juce::PropertiesFile::Options settingsOptions;
+    std::shared_ptr<juce::PropertiesFile> settings;
+
+    // Banks, presets, tags and search.
+    juce::StringArray bankNames;
+    int bankCount = 0;
+    int currentBankIndex = 0;
+    juce::StringArray presetNames, presetNamesByDate, visiblePresetNames, starredPresetNames;
+    int presetCount = 0;
+    int currentPresetIndex = 0;
+    juce::Array<int> selectedPresets;
+    juce::Array<presetBankTag> presetTagTable, searchResults;
+    int searchResultCount = 0;
+    std::array<juce::uint8, 66> searchTags {};
+    juce::String searchText;
+    int targetBankIndex = -1;
+    bool showStarredOnly = false;
+    bool orderByDate = false;
+
+    // Current preset and the load protocol.
+    juce::String presetName, bankName;
+    juce::String clipboardPresetName, clipboardBankName;
+    juce::MemoryBlock clipboardState, editedState, originalState;
+    std::atomic<bool> presetEdited { false }, editStateChanged { false }, guiRebuildRequest { false };
+    std::atomic<bool> presetLoading { false }, loadInProgress { false }, reloadRequest { false }, reloadingFromFile { false };
+    std::atomic<bool> fadeOutActive { false }, fadeInActive { false };
+    std::atomic<int> fadeOutCountdown { -1 }, deferredChunkCountdown { -1 }, loadEndCountdown { -1 }, hostedStateCountdown { -1 };
+    juce::MemoryBlock deferredChunk;
+    juce::HeapBlock<char> pendingHostedStates;
+    std::array<juce::int32, NUM_LAYERS> hostedStateSizes {};
+    std::atomic<bool> pluginWindowWasOpen { false };
+    std::array<float, NUM_ZMR_ENTRIES> zmrBackup {};
+    float currentView = 0.3f;
+    juce::String currentZmrName;
+
+    // Audio road and monitors.
+    double currentSampleRate = 44100.0;
+    int currentBlockSize = 512;
+    std::array<RelaxedAtomic<float>, 30> mixGains {};
+    std::array<RelaxedAtomic<bool>, NUM_EQS> eqEnabled {}, eqLowPassEnabled {}, eqHighPassEnabled {};
+    std::array<std::array<RelaxedAtomic<bool>, NUM_EQS>, NUM_EQ_BANDS> eqBandEnabled {};
+    std::array<std::array<RelaxedAtomic<float>, NUM_EQS>, NUM_EQ_BANDS> eqBandFreq {}, eqBandQ {}, eqBandGain {};
+    std::array<RelaxedAtomic<float>, NUM_EQS> eqLowPassFreq {}, eqHighPassFreq {};
+    RelaxedAtomic<double> processTimeMs { 0.0 };
+    RelaxedAtomic<int> lastBlockSize { 0 };
+    RelaxedAtomic<float> cpuLoadPercent { 0.0f };
+    std::array<RelaxedAtomic<float>, 2> peakLevel {};
+    std::atomic<bool> previewNoteOn { false }, previewNoteOff { false };
+    std::atomic<int> midiLearnTarget { 0 };
+    RelaxedAtomic<int> midiMonitorNote { 0 }, midiMonitorChannel { 0 }, midiMonitorVelocity { 0 },
+                       midiMonitorCC { 0 }, midiMonitorCCValue { 0 };
+    std::array<RelaxedAtomic<float>, NUM_MULTI_SLOTS> multiControlValue {};
+    std::array<RelaxedAtomic<int>, NUM_MULTI_SLOTS> multiControlTarget {};
+    juce::Array<int> tapTimes;
+
+    // The fade gain of the preset-load fades.
+    static constexpr int FADE_GAIN = 9;
+
+private:
+    static BusesProperties makeBuses();
+    void readKnownPluginList();
+    void writeNameIntoParameters (int base, const juce::String& name);
+    void applyMultiControlTarget (int slot, float value, float old);
+    void applyMultiControlDepth (int slot, float delta);
+    void applyMultiControlFader (int fader, float delta);
+    bool isMultiSlotLive (int slot) const;
+    void applyRangePush (int index, int offset);
+    void applyEasyValue (VirtualInstrument& layer, int index, float value);
+    void applyEasyAssign (VirtualInstrument& layer, int index, float value);
+    void updateMasterEq();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
+};

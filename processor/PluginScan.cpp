@@ -1,0 +1,90 @@
+// Finding the maker's instruments and keeping the list of known ones.
+
+#include "processor/PluginProcessor.h"
+
+#include "params/SharedTables.h"
+
+bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
+{
+    // Each scan replaces the format manager that a running scan is using, so
+    // a second request while one runs is refused.
+    bool expected = false;
+    if (! scanning.compare_exchange_strong (expected, true))
+        return false;
+
+    auto publish = [this] (const juce::String& text)
+    {
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+        if (mm != nullptr && mm->isThisTheMessageThread())
+        {
+            scanStatus = text;
+            return;
+        }
+
+        juce::MessageManager::callAsync ([this, text] { scanStatus = text; });
+    };
+
+    formatManager = std::make_unique<juce::AudioPluginFormatManager>();
+    formatManager->addDefaultFormats();
+
+    knownPlugins.clear();
+    knownPlugins.clearBlacklistedFiles();
+
+    juce::StringArray candidates;
+    for (auto& name : pluginNames)
+        candidates.add (vstFolder.getChildFile (name + ".so").getFullPathName());
+
+    juce::AudioPluginFormat* format = nullptr;
+
+    for (auto* f : formatManager->getFormats())
+    {
+        auto formatName = f->getName();
+
+        if (formatName.containsIgnoreCase ("vst") && ! formatName.containsIgnoreCase ("vst3"))
+        {
+            format = f;
+            break;
+        }
+    }
+
+    if (format == nullptr)
+    {
+        publish ("No VST2 plugin format available");
+        scanning = false;
+        return true;
+    }
+
+    publish ("Scanning folder: " + vstFolder.getFullPathName());
+
+    for (auto& path : candidates)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+
+        if (juce::File (path).exists())
+            knownPlugins.scanAndAddFile (path, true, found, *format);
+
+        publish ("Scanning plugin:  " + path);
+    }
+
+    knownPlugins.sort (juce::KnownPluginList::sortAlphabetically, true);
+    publish ("Found " + juce::String (knownPlugins.getNumTypes()) + " Velmorane Instruments");
+
+    // Written beside the list and moved into place, so a reader never finds a
+    // half-written file.
+    if (auto xml = knownPlugins.createXml())
+    {
+        installedPluginsFile.getParentDirectory().createDirectory();
+        juce::TemporaryFile temp (installedPluginsFile);
+
+        juce::XmlElement::TextFormat format;
+        format.newLineChars = "\r\n";
+        format.lineWrapLength = 60;
+
+        if (xml->writeTo (temp.getFile(), format))
+            temp.overwriteTargetFileWithTemporary();
+    }
+
+    scanning = false;
+    return true;
+}

@@ -1,0 +1,171 @@
+// The starting values of a sound: what an empty preset sounds like.
+
+#include "processor/PluginProcessor.h"
+
+void PluginProcessor::setDefaultVariables()
+{
+    setParameter (PARAM_MASTER_VOLUME, 0.63f);
+    setParameter (PARAM_MASTER_MUTE, 0.0f);
+    setParameter (PARAM_VIEW, 0.3f);
+    setParameter (PARAM_EDITED, 0.0f);
+    presetEdited = false;
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        setParameter (PARAM_BLOCK_FREE_CC + L, 1.0f);
+
+    setParameter (PARAM_SOFT_CLIP, 0.0f);
+
+    writeNameIntoParameters (PARAM_PRESET_NAME, presetName);
+    writeNameIntoParameters (PARAM_BANK_NAME, bankName);
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        setInstrumentDefaults (L);
+
+    for (int u = 0; u < NUM_FX_UNITS; ++u)
+    {
+        setParameter (PARAM_FX_ON + u, 0.0f);
+        setParameter (PARAM_FX_TYPE + u, 0.0f);
+    }
+
+    setParameter (PARAM_MASTER_EQ, 0.0f);
+
+    for (int b = 0; b < 3; ++b)
+        setParameter (PARAM_MASTER_EQ + 4 + 4 * b, 0.5f);
+
+    const float bandFrequencies[] = { 0.25f, 0.5f, 0.75f };
+    for (int b = 0; b < 3; ++b)
+        setParameter (PARAM_MASTER_EQ + 2 + 4 * b, bandFrequencies[b]);
+
+    for (int b = 0; b < 3; ++b)
+        setParameter (PARAM_MASTER_EQ + 3 + 4 * b, 0.2f);
+
+    setParameter (PARAM_MASTER_EQ + 14, 1.0f);
+    setParameter (PARAM_MASTER_EQ + 16, 0.0f);
+
+    for (int u = 0; u < NUM_FX_UNITS; ++u)
+    {
+        setParameter (PARAM_FX_MIX + u, 1.0f);
+        setParameter (PARAM_FX_PAN + u, 0.5f);
+        setParameter (PARAM_FX_VOLUME + u, 0.75f);
+    }
+
+    for (int f = 0; f < 4; ++f)
+        setParameter (PARAM_MULTI_FADER + f, 0.0f);
+
+    for (int k = 0; k < NUM_MULTI_SLOTS; ++k)
+    {
+        setParameter (PARAM_MULTI_DEPTH + k, 0.5f);
+        setParameter (PARAM_MULTI_STORED_DEPTH + k, 0.5f);
+        setParameter (PARAM_MULTI_DEPTH + k, 0.5f);
+        setParameter (PARAM_MULTI_TARGET + k, 0.0f);
+        multiControlTarget[(size_t) k] = NO_TARGET;
+        multiControlValue[(size_t) k] = 0.0f;
+    }
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto base = PARAM_MULTI_NAMES + 25 * i;
+
+        for (int c = 0; c < MULTI_NAME_SLOTS; ++c)
+            setParameter (base + c, 0.0f);
+
+        auto name = "Multicontrol " + juce::String (i + 1);
+
+        for (int c = 0; c < name.length(); ++c)
+            setParameter (base + c, (float) name[c] / 256.0f);
+    }
+}
+
+void PluginProcessor::setInstrumentDefaults (int L)
+{
+    if (L < 0 || L >= NUM_LAYERS)
+        return;
+
+    const int B = layerBase (L);
+
+    thudraLayer[(size_t) L] = false;
+    thudra2Layer[(size_t) L] = false;
+
+    for (int i = 0; i < NAME_SLOTS; ++i)
+        setParameter (B + LAYER_PLUGIN_NAME + i, 0.125f);
+    setParameter (B + LAYER_PLUGIN_NAME, 0.0f);
+
+    setParameter (B + LAYER_VOLUME, 0.63f);
+    setParameter (B + LAYER_PAN, 0.5f);
+    setParameter (B + LAYER_SOLO, 0.0f);
+    setParameter (B + LAYER_ON, 1.0f);
+    setParameter (B + LAYER_MIDI_CHANNEL, 0.0f);
+
+    for (int i = 0; i < 8; ++i)
+        setParameter (B + LAYER_MIDI_FILTER + i, 0.0f);
+
+    setParameter (B + LAYER_USER_CC, 39.0f / 128.0f);
+    setParameter (B + LAYER_USER_CC + 1, 42.0f / 128.0f);
+    setParameter (B + LAYER_KEY_RANGE, 24.0f / 127.0f);
+    setParameter (B + LAYER_KEY_RANGE + 1, 1.0f);
+    setParameter (B + LAYER_VELOCITY_RANGE, 1.0f / 127.0f);
+    setParameter (B + LAYER_VELOCITY_RANGE + 1, 1.0f);
+    setParameter (B + LAYER_TRANSPOSE, 0.5f);
+
+    for (int z = 0; z < 8; ++z)
+    {
+        setParameter (B + LAYER_ZONE_KEY_RANGE + 2 * z, 24.0f / 127.0f);
+        setParameter (B + LAYER_ZONE_KEY_RANGE + 2 * z + 1, 1.0f);
+    }
+    for (int z = 0; z < 2; ++z)
+    {
+        setParameter (B + LAYER_ZONE_KEY_RANGE_HIGH + 2 * z, 24.0f / 127.0f);
+        setParameter (B + LAYER_ZONE_KEY_RANGE_HIGH + 2 * z + 1, 1.0f);
+    }
+
+    for (int z = 0; z < 8; ++z)
+    {
+        setParameter (B + LAYER_ZONE_VELOCITY_RANGE + 2 * z, 1.0f / 127.0f);
+        setParameter (B + LAYER_ZONE_VELOCITY_RANGE + 2 * z + 1, 1.0f);
+    }
+    for (int z = 0; z < 2; ++z)
+    {
+        setParameter (B + LAYER_ZONE_VELOCITY_RANGE_HIGH + 2 * z, 1.0f / 127.0f);
+        setParameter (B + LAYER_ZONE_VELOCITY_RANGE_HIGH + 2 * z + 1, 1.0f);
+    }
+
+    for (int z = 0; z < 8; ++z)
+        setParameter (B + LAYER_ZONE_ENABLE + z, 1.0f);
+    setParameter (B + LAYER_ZONE_ENABLE_HIGH, 1.0f);
+    setParameter (B + LAYER_ZONE_ENABLE_HIGH + 1, 0.0f);
+
+    const int E = B + LAYER_EQ;
+    setParameter (E, 0.0f);
+    setParameter (E + 1, 0.0f);
+    setParameter (E + 5, 0.0f);
+    setParameter (E + 9, 0.0f);
+    setParameter (E + 13, 0.0f);
+    setParameter (E + 15, 0.0f);
+
+    for (int b = 0; b < 3; ++b)
+        setParameter (E + 4 + 4 * b, 0.5f);
+
+    const float bandFrequencies[] = { 0.25f, 0.5f, 0.75f };
+    for (int b = 0; b < 3; ++b)
+        setParameter (E + 2 + 4 * b, bandFrequencies[b]);
+
+    for (int b = 0; b < 3; ++b)
+        setParameter (E + 3 + 4 * b, 0.2f);
+
+    setParameter (E + 14, 1.0f);
+    setParameter (E + 16, 0.0f);
+
+    setParameter (B + LAYER_OUTPUT_BUS, 0.0f);
+    for (int k = 0; k < 4; ++k)
+        setParameter (B + LAYER_FX_SEND + k, 0.0f);
+
+    for (int k = 0; k < 4; ++k)
+        setParameter (B + LAYER_FX_SEND_PRE + k, 0.0f);
+
+    setParameter (B + LAYER_MIDI_CHANNEL, 0.0f);
+    setParameter (B + LAYER_PAGE, 0.0f);
+    setParameter (B + LAYER_ZONE_MODE, 0.0f);
+
+    for (int k = 0; k < NUM_EASY_CONTROLS; ++k)
+        setParameter (B + LAYER_EASY_ASSIGN + k, 0.5f + (float) (k + 1) / 65536.0f);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+// Settings files that several owners in one process share.
+//
+// "Kaleon.settings" is kept by the processor ("scale", "pluginsType") and, in
+// the application, by the holder around it ("audioSetup", "tempo", window
+// position ...). If each owned a properties object of its own, every save would
+// write only the keys that side knows and drop the other's. Instead, every
+// owner of one file gets the same object, so each save writes all keys.
+class SettingsStore
+{
+public:
+    // The properties object of that file, shared with every other owner that
+    // opened it and is still alive. It reads the file when first opened; the
+    // options apply when it is first opened.
+    static std::shared_ptr<juce::PropertiesFile> open (const juce::File& file,
+                                                       const juce::PropertiesFile::Options& options);
+};
