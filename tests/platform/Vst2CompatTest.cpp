@@ -19,6 +19,20 @@ TEST (Vst2Compat, SpeakerArrangementHoldsEightInlineSpeakers)
     EXPECT_GE (sizeof (Vst2::VstSpeakerProperties), 100u);
 }
 
+TEST (Vst2Compat, PinPropertiesHaveTheLayoutPlugInsFill)
+{
+    // Plug-ins clear and fill all 128 bytes; a shorter struct on the host's
+    // stack would be overrun.
+    EXPECT_EQ (sizeof (Vst2::VstPinProperties), 128u);
+    EXPECT_EQ (offsetof (Vst2::VstPinProperties, flags), 64u);
+    EXPECT_EQ (offsetof (Vst2::VstPinProperties, shortLabel), 72u);
+
+    // Distinct bits, so a stereo pair can be told from a mono pin.
+    EXPECT_EQ (Vst2::kVstPinIsActive, 1);
+    EXPECT_EQ (Vst2::kVstPinIsStereo, 2);
+    EXPECT_EQ (Vst2::kVstPinUseSpeaker, 4);
+}
+
 TEST (Vst2Compat, KeepsTheNamesTheHostUses)
 {
     EXPECT_EQ (Vst2::kEffectMagic, 0x56737450);

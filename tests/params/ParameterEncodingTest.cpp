@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "params/ParameterEncoding.h"
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace
+{
+
+using namespace ParameterEncoding;
+
+//==============================================================================
+// Index encoding: signed integers (menu ids, hosted parameter numbers, map
+// targets) around 0.5.
+
+TEST (IndexEncoding, StoresTheDocumentedValues)
+{
+    struct Case
+    {
+        int i;
+        double stored;
+    };
+
+    const std::vector<Case> cases {
+        { 0, 0.5 },
+        { 5, 0.500076293945 },
+        { -1, 0.499984741211 },
+        { 32767, 0.999984741211 },
+        { 40000, 0.999984741211 },          // clamped to 32767
+        { -40000, 0.5 - 32767.0 / 65536.0 } // clamped to -32767
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.i);
+        EXPECT_NEAR (encodeIndex (c.i), c.stored, 1e-12);
+    }
+}
+
+TEST (IndexEncoding, ReadsBackEveryIntegerItCanHold)
+{
+    for (int i : { -32767, -72, -1, 0, 1, 7, 72, 73, 1506, 32767 })
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (decodeIndex (encodeIndex (i)), i);
+    }
+}
+
+TEST (IndexEncoding, ZeroAndOneHalfBothMeanNone)
+{
+    EXPECT_EQ (decodeIndex (0.5f), 0);
+    EXPECT_EQ (decodeIndex (0.0f), -32768);
+
+    // Anything between two steps truncates toward zero.
+    EXPECT_EQ (decodeIndex (0.5f + 1.0f / 131072.0f), 0);
+    EXPECT_EQ (decodeIndex (0.5f - 1.0f / 131072.0f), 0);
+}
+
+//==============================================================================
+// Tag encoding: an 11-place mask per parameter, stored mid-step so that
+// truncation reads it back.
+
+TEST (TagEncoding, MaskSitsInTheMiddleOfItsStep)
+{
+    EXPECT_FLOAT_EQ (encodeTags (5), 5.5f / 4096.0f);
+    EXPECT_FLOAT_EQ (encodeTags (0), 0.5f / 4096.0f);
+    EXPECT_FLOAT_EQ (encodeTags (2047), 2047.5f / 4096.0f);
+}
+
+TEST (TagEncoding, EveryMaskReadsBack)
+{
+    for (int mask = 0; mask <= 2047; ++mask)
+        ASSERT_EQ (decodeTags (encodeTags (mask)), mask) << mask;
+}
+
+//==============================================================================
+// Text encoding: one byte per slot as byte / 256.
+
+TEST (TextEncoding, EndsAtTheFirstZeroOrTheLastSlot)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<float> slots;
+        juce::String text;
+    };
+
+    auto bytes = [] (const char* s)
+    {
+        std::vector<float> v;
+        for (; *s != 0; ++s)
+            v.push_back ((float) *s / 256.0f);
+        return v;
+    };
+
+    auto ab = bytes ("AB");
+    ab.push_back (0.0f);
+    ab.push_back (0.125f);
+
+    auto full = bytes ("0123456789abcdefghijklmnopqrstuv");   // 32 bytes, no end mark
+
+    auto spaces = bytes ("Pad");
+    spaces.push_back (0.125f);
+    spaces.push_back (0.125f);
+
+    const std::vector<Case> cases {
+        { "two letters then the end", ab, "AB" },
+        { "empty", { 0.0f, 0.125f, 0.125f }, "" },
+        { "all slots used", full, "0123456789abcdefghijklmnopqrstuv" },
+        { "trailing blanks are part of the text", spaces, "Pad  " },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (decodeText (c.slots.data(), (int) c.slots.size()), c.text);
+    }
+}
+
+TEST (TextEncoding, ReadsOnlyTheGivenSlots)
+{
+    const float slots[] = { 72.0f / 256.0f, 105.0f / 256.0f, 33.0f / 256.0f };
+    EXPECT_EQ (decodeText (slots, 2), "Hi");
+}
+
+//==============================================================================
+// Gain: 4 v^3, so 0.63 sits at unity and 1 at +12 dB.
+
+TEST (GainEncoding, CubicLaw)
+{
+    EXPECT_NEAR (gain (0.63f), 1.0002, 1e-4);
+    EXPECT_FLOAT_EQ (gain (0.0f), 0.0f);
+    EXPECT_FLOAT_EQ (gain (0.5f), 0.5f);
+    EXPECT_FLOAT_EQ (gain (1.0f), 4.0f);
+}
+
+//==============================================================================
+// Ranges: 0..127 as k / 127, read back by dividing by 1/127 in single precision.
+
+TEST (RangeEncoding, EveryStepReadsBack)
+{
+    for (int k = 0; k <= 127; ++k)
+        ASSERT_EQ (decodeRange ((float) k / 127.0f), k) << k;
+}
+
+TEST (RangeEncoding, SinglePrecisionDivisorRoundsSomeValuesJustBelowAStepUp)
+{
+    // 1/127 in single precision is a little below 1/127, so the float just
+    // below 9/127 still reads 9 (in double precision it would read 8).
+    struct Case
+    {
+        float v;
+        int k;
+    };
+
+    const std::vector<Case> cases {
+        { std::nextafter (9.0f / 127.0f, 0.0f), 9 },
+        { std::nextafter (26.0f / 127.0f, 0.0f), 26 },
+        { 0.2f, 25 },
+        { 0.5f, 63 },
+        { 1.0f, 127 },
+        { 9.0f / 127.0f - 1.0e-6f, 8 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.v);
+        EXPECT_EQ (decodeRange (c.v), c.k);
+    }
+}
+
+//==============================================================================
+// Transposition: -24..+24 as (k + 24) / 48. Single-precision division makes
+// fifteen of the stored steps read back one semitone lower.
+
+TEST (TransposeEncoding, StoredStepsReadBackWithTheKnownLowSteps)
+{
+    const std::set<int> readOneLower { 5, 7, 10, 14, 17, 20, 23, 25, 28, 31, 34, 37, 40, 43, 46 };
+
+    for (int n = 0; n <= 48; ++n)
+    {
+        SCOPED_TRACE (n);
+        auto expected = n - 24 - (readOneLower.count (n) != 0 ? 1 : 0);
+        EXPECT_EQ (decodeTranspose ((float) n / 48.0f), expected);
+    }
+}
+
+TEST (TransposeEncoding, CentreAndEnds)
+{
+    EXPECT_EQ (decodeTranspose (0.5f), 0);
+    EXPECT_EQ (decodeTranspose (0.0f), -24);
+    EXPECT_EQ (decodeTranspose (1.0f), 24);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "support/FakeInstrument.h"
+
+FakeInstrument::Parameter::Parameter (const juce::String& parameterId, const juce::String& parameterName)
+    : id (parameterId), name (parameterName)
+{
+}
+
+juce::String FakeInstrument::Parameter::getName (int maximumStringLength) const
+{
+    return name.substring (0, juce::jmax (0, maximumStringLength));
+}
+
+juce::String FakeInstrument::Parameter::getText (float v, int maximumStringLength) const
+{
+    return juce::String (v, 3).substring (0, juce::jmax (0, maximumStringLength));
+}
+
+//==============================================================================
+FakeInstrument::FakeInstrument (const juce::StringArray& parameterNames,
+                                int numberOfPrograms,
+                                const juce::String& instrumentName)
+    : juce::AudioPluginInstance (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      name (instrumentName),
+      numPrograms (juce::jmax (1, numberOfPrograms))
+{
+    for (int i = 0; i < parameterNames.size(); ++i)
+        addHostedParameter (std::make_unique<Parameter> (juce::String (i), parameterNames[i]));
+
+    for (int i = 0; i < numPrograms; ++i)
+        programNames.add ("Program " + juce::String (i + 1));
+}
+
+FakeInstrument::Parameter* FakeInstrument::parameter (int index) const
+{
+    return dynamic_cast<Parameter*> (getParameters()[index]);
+}
+
+float FakeInstrument::valueOf (int index) const
+{
+    auto* p = parameter (index);
+    return p != nullptr ? p->getValue() : 0.0f;
+}
+
+void FakeInstrument::setValueOf (int index, float value)
+{
+    if (auto* p = parameter (index))
+        p->setValue (value);
+}
+
+void FakeInstrument::fillInPluginDescription (juce::PluginDescription& d) const
+{
+    d.name = name;
+    d.descriptiveName = name;
+    d.pluginFormatName = "Fake";
+    d.category = "Instrument";
+    d.manufacturerName = "Test";
+    d.version = "1.0";
+    d.fileOrIdentifier = name;
+    d.uniqueId = d.deprecatedUid = 0x46616b65;
+    d.isInstrument = true;
+    d.numInputChannels = 0;
+    d.numOutputChannels = 2;
+    d.hasSharedContainer = false;
+}
+
+void FakeInstrument::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    preparedSampleRate = sampleRate;
+    preparedBlockSize = samplesPerBlock;
+    ++prepareCount;
+}
+
+void FakeInstrument::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    receivedMidi.addEvents (midi, 0, -1, 0);
+    buffer.clear();
+    ++blocksProcessed;
+}
+
+void FakeInstrument::setCurrentProgram (int index)
+{
+    if (index >= 0 && index < numPrograms)
+        currentProgram = index;
+}
+
+const juce::String FakeInstrument::getProgramName (int index)
+{
+    return programNames[index];
+}
+
+void FakeInstrument::changeProgramName (int index, const juce::String& newName)
+{
+    if (index >= 0 && index < numPrograms)
+        programNames.set (index, newName);
+}
+
+void FakeInstrument::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::MemoryOutputStream out (destData, false);
+    out.writeInt (currentProgram);
+    out.writeInt (getParameters().size());
+
+    for (auto* p : getParameters())
+        out.writeFloat (p->getValue());
+}
+
+void FakeInstrument::setStateInformation (const void* data, int sizeInBytes)
+{
+    juce::MemoryInputStream in (data, (size_t) juce::jmax (0, sizeInBytes), false);
+
+    if (in.getNumBytesRemaining() < 8)
+        return;
+
+    setCurrentProgram (in.readInt());
+    auto count = juce::jmin (in.readInt(), getParameters().size());
+
+    for (int i = 0; i < count && in.getNumBytesRemaining() >= 4; ++i)
+        getParameters()[i]->setValue (in.readFloat());
+}
