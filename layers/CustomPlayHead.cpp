@@ -2,6 +2,14 @@
 
 #include <cmath>
 
+namespace
+{
+    bool isUsableTempo (double tempo) noexcept
+    {
+        return std::isfinite (tempo) && tempo > 0.0;
+    }
+}
+
 CustomPlayHead::CustomPlayHead()
 {
     masterBpm.setValue (120.0);
@@ -19,7 +27,9 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> CustomPlayHead::getPosition() 
     info.setBpm (bpm.load());
     info.setTimeSignature (TimeSignature { timeSigNumerator.load(), timeSigDenominator.load() });
     info.setLoopPoints (LoopPoints { ppqLoopStart.load(), ppqLoopEnd.load() });
-    info.setFrameRate (FrameRate().withBaseRate (24).withPullDown());
+    info.setFrameRate (FrameRate().withBaseRate (frameBaseRate.load())
+                                  .withDrop (frameDrop.load())
+                                  .withPullDown (framePullDown.load()));
     info.setTimeInSeconds (timeInSeconds.load());
     info.setPpqPositionOfLastBarStart (ppqPositionOfLastBarStart.load());
     info.setPpqPosition (ppqPosition.load());
@@ -33,7 +43,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> CustomPlayHead::getPosition() 
 
 void CustomPlayHead::setBPM (float tempo)
 {
-    if (! std::isfinite (tempo) || tempo <= 0.0f)
+    if (! isUsableTempo (tempo))
         return;
 
     masterBpm.setValue ((double) tempo);
@@ -44,9 +54,91 @@ void CustomPlayHead::valueChanged (juce::Value&)
 {
     auto t = (float) masterBpm.getDouble();
 
-    if (! std::isfinite (t) || t <= 0.0f)
+    if (! isUsableTempo (t))
         return;
 
     masterBpm.setValue ((double) t);
     bpm = (double) t;
+}
+
+void CustomPlayHead::resetRecord()
+{
+    bpm = 120.0;
+    timeSigNumerator = 4;
+    timeSigDenominator = 4;
+    timeInSamples = 0;
+    timeInSeconds = 0.0;
+    editOriginTime = 0.0;
+    ppqPosition = 0.0;
+    ppqPositionOfLastBarStart = 0.0;
+    ppqLoopStart = 0.0;
+    ppqLoopEnd = 0.0;
+    frameBaseRate = 24;
+    frameDrop = false;
+    framePullDown = true;
+    isPlaying = false;
+    isRecording = false;
+    isLooping = false;
+}
+
+void CustomPlayHead::followHost()
+{
+    auto* host = hostPlayHead.load();
+
+    if (host == nullptr)
+        return;
+
+    auto position = host->getPosition();
+
+    if (! position.hasValue())
+    {
+        resetRecord();
+        return;
+    }
+
+    // A tempo the host reports as 0 or below (or not a number) would stall
+    // every tempo-synced instrument and effect: the last good tempo stays.
+    if (auto tempo = position->getBpm())
+    {
+        if (isUsableTempo (*tempo))
+            bpm = *tempo;
+    }
+    else
+    {
+        bpm = 120.0;
+    }
+
+    auto signature = position->getTimeSignature().orFallback (TimeSignature {});
+    timeSigNumerator = signature.numerator;
+    timeSigDenominator = signature.denominator;
+
+    auto loop = position->getLoopPoints().orFallback (LoopPoints {});
+    ppqLoopStart = loop.ppqStart;
+    ppqLoopEnd = loop.ppqEnd;
+
+    auto frames = position->getFrameRate().orFallback (FrameRate().withBaseRate (24).withPullDown());
+    frameBaseRate = frames.getBaseRate();
+    frameDrop = frames.isDrop();
+    framePullDown = frames.isPullDown();
+
+    timeInSeconds = position->getTimeInSeconds().orFallback (0.0);
+    ppqPositionOfLastBarStart = position->getPpqPositionOfLastBarStart().orFallback (0.0);
+    ppqPosition = position->getPpqPosition().orFallback (0.0);
+    editOriginTime = position->getEditOriginTime().orFallback (0.0);
+    timeInSamples = position->getTimeInSamples().orFallback (0);
+    isPlaying = position->getIsPlaying();
+    isRecording = position->getIsRecording();
+    isLooping = position->getIsLooping();
+
+    if (isPlaying)
+    {
+        hostTempo.store (bpm.load());
+        hostTempoPending.store (true);
+    }
+}
+
+void CustomPlayHead::publishHostTempo()
+{
+    if (hostTempoPending.exchange (false))
+        masterBpm.setValue (hostTempo.load());
 }

@@ -1,16 +1,508 @@
 #include "layers/VirtualInstrument.h"
 
-VirtualInstrument::VirtualInstrument (PluginProcessor& owner)
-    : processor (owner)
+#include "layers/CustomPlayHead.h"
+#include "layerui/PluginWindowList.h"
+#include "params/ParameterEncoding.h"
+#include "params/SharedGlobals.h"
+#include "params/SharedTables.h"
+#include "platform/Dialogs.h"
+#include "processor/PluginProcessor.h"
+
+namespace
 {
+    // Controllers that still reach an instrument while free controllers are blocked.
+    bool isEssentialController (int cc) noexcept
+    {
+        return cc == 0 || cc == 1 || cc == 2 || cc == 4 || cc == 64 || cc == 123;
+    }
+
+    constexpr int defaultMidiReserve = 32768;
+}
+
+VirtualInstrument::VirtualInstrument (PluginProcessor& owner, int layerIndex)
+    : processor (owner), layer (layerIndex)
+{
+    layerMidi.ensureSize (defaultMidiReserve);
+    startTimer (50);
 }
 
 VirtualInstrument::~VirtualInstrument()
 {
     stopTimer();
-    hostedPlugin.reset();
+
+    if (auto instance = takeInstance())
+    {
+        activePluginWindows.close (instance.get());
+        disposeInstance (std::move (instance), this);
+    }
 }
 
+//==============================================================================
+float VirtualInstrument::layerParameter (int offset) const
+{
+    return processor.getParameter (layerBase (layer) + offset);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> VirtualInstrument::takeInstance()
+{
+    // Waits at most for the block the audio thread is running on this layer.
+    const juce::ScopedLock sl (instanceLock);
+    return std::move (hostedPlugin);
+}
+
+void VirtualInstrument::disposeInstance (std::unique_ptr<juce::AudioPluginInstance> instance,
+                                         VirtualInstrument* listener)
+{
+    if (instance == nullptr)
+        return;
+
+    // An editor still on screen would outlive the instance it shows.
+    if (activePluginWindows.isShown (instance.get()))
+        activePluginWindows.close (instance.get());
+
+    instance->suspendProcessing (true);
+    instance->releaseResources();
+    instance->removeListener (listener);
+    instance.reset();
+}
+
+void VirtualInstrument::closeEditorWindow()
+{
+    if (hostedPlugin != nullptr)
+        activePluginWindows.close (hostedPlugin.get());
+}
+
+//==============================================================================
+bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
+{
+    loading = true;
+
+    if (pluginName == description.name)
+    {
+        loading = false;
+        return true;
+    }
+
+    disposeInstance (takeInstance(), this);
+
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    juce::String error;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::AudioPluginFormat* format = nullptr;
+
+    for (auto* f : formats.getFormats())
+    {
+        if (f->getName() == description.pluginFormatName
+            && f->fileMightContainThisPluginType (description.fileOrIdentifier))
+        {
+            format = f;
+            break;
+        }
+    }
+
+    if (format == nullptr)
+        error = "No compatible plug-in format exists for this plug-in";
+    else
+        instance = format->createInstanceFromDescription (description, 44100.0, 512, error);
+
+    // A format that gives no instance without saying why still failed.
+    if (instance == nullptr && error.isEmpty())
+        error = "The plug-in could not be created";
+
+    if (error.isNotEmpty())
+    {
+        instance.reset();
+        WarningAlert ("Error", "Sorry, cannot load " + description.name + "\n\n" + error);
+        missingPluginName = description.name;
+        pluginMissing = true;
+        hostedStateSize = 0;
+        pluginName = {};
+        loading = false;
+        return false;
+    }
+
+    {
+        const juce::ScopedLock sl (instanceLock);
+        hostedPlugin = std::move (instance);
+    }
+
+    auto* plugin = hostedPlugin.get();
+    missingPluginName = {};
+    pluginMissing = false;
+    pluginName = description.name;
+    layoutName = {};
+
+    processor.thudraLayer[(size_t) layer] = pluginName.startsWith ("Thudra");
+    processor.thudra2Layer[(size_t) layer] = pluginName.startsWith ("Thudra2");
+
+    auto numPrograms = plugin->getNumPrograms();
+
+    auto row = findCatalogueRow (pluginName);
+
+    if (row < 0)
+    {
+        hostedStateSize = 0;
+    }
+    else
+    {
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        auto size = (juce::int64) state.getSize();
+
+        if (size == 0)
+            size = estimatedStateSize (row, numPrograms);
+
+        hostedStateSize = (int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), size);
+    }
+
+    releaseMultiControlsOnEasyValues();
+
+    if (row >= 0)
+        applyEasyDefaults (row);
+
+    const int B = layerBase (layer);
+
+    if (processor.thudraLayer[(size_t) layer])
+    {
+        processor.setParameter (B + LAYER_ZONE_MODE, 1.0f);
+        processor.setParameter (B + LAYER_PAGE, 0.1f);
+        clearZoneNotesRequest = true;
+    }
+    else
+    {
+        processor.setParameter (B + LAYER_ZONE_MODE, 0.0f);
+        processor.setParameter (B + LAYER_PAGE, 0.0f);
+    }
+
+    // Before the processor has been prepared it reports no rate; the instrument
+    // then keeps the rate it was created with rather than being told 0 Hz.
+    auto rate = processor.getSampleRate();
+    auto blockSize = processor.getBlockSize();
+
+    if (rate <= 0.0 || blockSize <= 0)
+    {
+        rate = 44100.0;
+        blockSize = 512;
+    }
+
+    plugin->prepareToPlay (rate, blockSize);
+    plugin->setPlayConfigDetails (2, 2, rate, blockSize);
+
+    if (deviceSetup.sampleRate != 0.0 && deviceSetup.bufferSize > 0)
+    {
+        plugin->prepareToPlay (deviceSetup.sampleRate, deviceSetup.bufferSize);
+        plugin->setPlayConfigDetails (2, 2, deviceSetup.sampleRate, deviceSetup.bufferSize);
+    }
+
+    plugin->setPlayHead (processor.customPlayHead.get());
+    plugin->addListener (this);
+
+    bankList.clear();
+    programFileNames.clear();
+
+    hostedParameterNames.clear();
+    for (auto* p : plugin->getParameters())
+    {
+        auto name = p->getName (255);
+        hostedParameterNames.add (name.isEmpty() ? "---" : name);
+    }
+
+    loading = false;
+    return true;
+}
+
+void VirtualInstrument::releaseMultiControlsOnEasyValues()
+{
+    const int first = layerBase (layer) + LAYER_EASY_VALUE;
+
+    for (int k = 0; k < NUM_MULTI_SLOTS; ++k)
+    {
+        auto target = processor.multiControlTarget[(size_t) k].load();
+
+        if (target >= first && target < first + NUM_EASY_CONTROLS)
+            processor.setParameter (PARAM_MULTI_TARGET + k, 0.0f);
+    }
+}
+
+void VirtualInstrument::applyEasyDefaults (int row)
+{
+    const int B = layerBase (layer);
+
+    for (int k = 0; k < NUM_EASY_CONTROLS; ++k)
+    {
+        auto d = easyParamsDefault[row][k];
+        processor.setParameter (B + LAYER_EASY_ASSIGN + k, ParameterEncoding::encodeIndex (d));
+        processor.setParameter (B + LAYER_EASY_VALUE + k, getHostedParameter (d));
+    }
+}
+
+void VirtualInstrument::unloadPluginNow()
+{
+    if (auto instance = takeInstance())
+    {
+        bankList.clear();
+        hostedParameterNames.clear();
+        hostedStateSize = 0;
+        pluginName = {};
+        disposeInstance (std::move (instance), this);
+
+        releaseMultiControlsOnEasyValues();
+
+        for (int e = 0; e < NUM_EASY_CONTROLS; ++e)
+            processor.setParameter (layerBase (layer) + LAYER_EASY_VALUE + e, 0.5f);
+    }
+
+    pluginName = {};
+    layoutName = {};
+    unloading = false;
+}
+
+void VirtualInstrument::unloadPluginDelayed()
+{
+    if (unloading)
+        return;
+
+    unloading = true;
+
+    if (hostedPlugin != nullptr && activePluginWindows.isShown (hostedPlugin.get()))
+    {
+        closeEditorWindow();
+        unloadCountdown = 10;
+        return;
+    }
+
+    unloadPluginNow();
+}
+
+void VirtualInstrument::timerCallback()
+{
+    if (unloadCountdown > 0)
+    {
+        --unloadCountdown;
+    }
+    else if (unloadCountdown == 0)
+    {
+        unloadCountdown = -1;
+        unloading = true;
+        unloadPluginNow();
+        processor.guiRebuildRequest = true;
+    }
+    else if (loadCountdown > 0)
+    {
+        --loadCountdown;
+        loading = true;
+    }
+    else if (loadCountdown == 0)
+    {
+        loadCountdown = -1;
+        loadPlugin (pendingDescription);
+        loading = false;
+        processor.guiRebuildRequest = true;
+    }
+    else if (! unloading && ! loading && hostedPlugin != nullptr)
+    {
+        auto program = hostedPlugin->getCurrentProgram();
+
+        if (program != currentProgram)
+        {
+            currentProgram = program;
+            refreshUI = true;
+        }
+
+        auto name = hostedPlugin->getProgramName (currentProgram);
+
+        if (name != currentProgramName)
+        {
+            currentProgramName = name;
+            refreshUI = true;
+        }
+    }
+}
+
+//==============================================================================
+void VirtualInstrument::reserveMidi (int bytes)
+{
+    layerMidi.ensureSize ((size_t) juce::jmax (bytes, defaultMidiReserve));
+}
+
+void VirtualInstrument::queueMidiMessage (const juce::MidiMessage& message)
+{
+    pendingMidiMessage = message;
+    pendingMidiFlag.store (true, std::memory_order_release);
+}
+
+void VirtualInstrument::processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& incomingMidi)
+{
+    if (loading || unloading)
+        return;
+
+    const juce::ScopedTryLock tryLock (instanceLock);
+
+    if (! tryLock.isLocked() || hostedPlugin == nullptr)
+        return;
+
+    if (clearZoneNotesRequest.exchange (false))
+        for (auto& held : heldZoneNotes)
+            held.reset();
+
+    layerMidi.clear();
+
+    if (allNotesOffRequest)
+    {
+        auto c = (int) (16.0f * layerParameter (LAYER_MIDI_CHANNEL));
+        if (c < 1 || c > 16)
+            c = 1;
+
+        for (int note = 0; note < 128; ++note)
+        {
+            const juce::uint8 off[] = { (juce::uint8) (0x80 + c - 1), (juce::uint8) note, 0 };
+            layerMidi.addEvent (off, 3, 0);
+        }
+
+        const juce::uint8 allOff[] = { (juce::uint8) (0xB0 + c - 1), 123, 0 };
+        layerMidi.addEvent (allOff, 3, 0);
+
+        for (auto& held : heldZoneNotes)
+            held.reset();
+
+        allNotesOffRequest = false;
+    }
+    else
+    {
+        buildLayerMidi (incomingMidi);
+    }
+
+    if (pendingMidiFlag.load (std::memory_order_acquire))
+    {
+        layerMidi.addEvent (pendingMidiMessage, 0);
+        pendingMidiFlag.store (false, std::memory_order_release);
+    }
+
+    hostedPlugin->processBlock (buffer, layerMidi);
+}
+
+void VirtualInstrument::buildLayerMidi (const juce::MidiBuffer& incoming)
+{
+    const int channelFilter = midiChannel;
+
+    for (const auto metadata : incoming)
+    {
+        const auto* data = metadata.data;
+        const int size = metadata.numBytes;
+        const int position = metadata.samplePosition;
+
+        if (size <= 0)
+            continue;
+
+        const int status = data[0];
+        const bool channelMessage = status >= 0x80 && status < 0xF0;
+        const int channel = channelMessage ? (status & 0x0F) + 1 : 0;
+        const int type = channelMessage ? (status & 0xF0) : 0;
+
+        if (channelFilter != 0 && channelFilter != channel)
+            continue;
+
+        if ((type == 0x80 || type == 0x90) && size >= 3)
+        {
+            const int note = data[1];
+            const int velocity = data[2];
+
+            if (note < keyRangeMin || note > keyRangeMax)
+                continue;
+
+            if (type == 0x90 && velocity > 0 && (velocity < velocityRangeMin || velocity > velocityRangeMax))
+                continue;
+
+            if (layerParameter (LAYER_ZONE_MODE) == 1.0f)
+            {
+                addZoneMessages (juce::MidiMessage (data, size), position);
+                continue;
+            }
+
+            const juce::uint8 moved[] = { data[0], (juce::uint8) ((note + transpose) & 127), data[2] };
+            layerMidi.addEvent (moved, 3, position);
+            continue;
+        }
+
+        const int controller = (type == 0xB0 && size >= 2) ? data[1] : -1;
+
+        if (controller >= 0
+            && processor.getParameter (PARAM_BLOCK_FREE_CC + layer) != 0.0f
+            && ! isEssentialController (controller))
+            continue;
+
+        const bool blocked =
+               (type == 0xC0 && midiFilter[0] != 0.0f)
+            || (controller == 32 && midiFilter[1] != 0.0f)
+            || (type == 0xE0 && midiFilter[2] != 0.0f)
+            || (controller == 1 && midiFilter[3] != 0.0f)
+            || (type == 0xA0 && midiFilter[4] != 0.0f)
+            || (controller == 64 && midiFilter[5] != 0.0f)
+            || (controller >= 0 && controller == userCC1 && midiFilter[6] != 0.0f)
+            || (controller >= 0 && controller == userCC2 && midiFilter[7] != 0.0f);
+
+        if (! blocked)
+            layerMidi.addEvent (data, size, position);
+    }
+}
+
+void VirtualInstrument::addZoneMessages (const juce::MidiMessage& message, int position)
+{
+    const int note = message.getNoteNumber();
+    const int velocity = message.getVelocity();
+    const int channel = message.getChannel();
+    const bool noteOn = message.isNoteOn();   // velocity above 0
+    const int B = layerBase (layer);
+
+    for (int z = 0; z < NUM_ZONES; ++z)
+    {
+        const int keyIndex = z < 8 ? 2 * z : 32 + 2 * (z - 8);
+        const int velocityIndex = z < 8 ? 16 + 2 * z : 36 + 2 * (z - 8);
+
+        if (note < zoneRanges[(size_t) keyIndex] || note > zoneRanges[(size_t) keyIndex + 1])
+            continue;
+
+        auto& held = heldZoneNotes[(size_t) z];
+        const int zoneNote = zoneNotes[z];
+
+        if (noteOn)
+        {
+            const int enableIndex = B + (z < 8 ? LAYER_ZONE_ENABLE + z : LAYER_ZONE_ENABLE_HIGH + z - 8);
+
+            if (velocity < zoneRanges[(size_t) velocityIndex] || velocity > zoneRanges[(size_t) velocityIndex + 1]
+                || processor.getParameter (enableIndex) == 0.0f)
+                continue;
+
+            if (held.none())
+            {
+                const juce::uint8 on[] = { (juce::uint8) (0x90 + channel - 1), (juce::uint8) zoneNote, (juce::uint8) velocity };
+                layerMidi.addEvent (on, 3, position);
+            }
+
+            held.set ((size_t) note);
+        }
+        else
+        {
+            const juce::uint8 off[] = { (juce::uint8) (0x80 + channel - 1), (juce::uint8) zoneNote, 0 };
+
+            if (held.none())
+            {
+                layerMidi.addEvent (off, 3, position);
+            }
+            else if (held.test ((size_t) note))
+            {
+                held.reset ((size_t) note);
+
+                if (held.none())
+                    layerMidi.addEvent (off, 3, position);
+            }
+        }
+    }
+}
+
+//==============================================================================
 bool VirtualInstrument::hasInstrument() const
 {
     return hostedPlugin != nullptr;

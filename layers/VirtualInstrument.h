@@ -5,22 +5,57 @@
 #include "params/RelaxedAtomic.h"
 
 #include <array>
+#include <bitset>
 #include <memory>
 
 class PluginProcessor;
 
-// One layer: at most one hosted instrument together with the layer's MIDI
-// settings, which the processor's parameter setter keeps equal to the layer's
-// parameters. The audio thread reads those settings while the message thread
-// and the host write them, so each is a lock-free atomic.
+// One layer: at most one hosted instrument, the layer's share of the MIDI and
+// the deferred loading and unloading of its instrument.
+//
+// Threads. The message thread (and, in a plug-in, a host thread restoring a
+// state) creates, replaces and deletes the instance; the audio thread runs it.
+// Every change of hostedPlugin is made while holding instanceLock, and the
+// audio thread only ever tries that lock: when it is taken, the layer is
+// silent for one block rather than running an instance that is going away.
+// The MIDI settings are written by the parameter setter on any thread and read
+// on the audio thread, so each is a lock-free atomic.
 class VirtualInstrument : public juce::AudioProcessorListener,
                           public juce::ChangeBroadcaster,
                           public juce::Timer
 {
 public:
-    explicit VirtualInstrument (PluginProcessor& owner);
+    VirtualInstrument (PluginProcessor& owner, int layerIndex);
     ~VirtualInstrument() override;
 
+    //==============================================================================
+    // Loading and unloading (message thread).
+
+    // Loads the described instrument; true when it is loaded or was already
+    // loaded under the same name, false when it could not be created (the layer
+    // is then marked missing and an alert is shown).
+    bool loadPlugin (const juce::PluginDescription& description);
+    void unloadPluginNow();
+    // Unloads at once, or, when the instrument's editor window is open, closes
+    // the window and unloads ten timer ticks later.
+    void unloadPluginDelayed();
+
+    void timerCallback() override;
+
+    //==============================================================================
+    // The audio thread's part: builds the layer's MIDI from the block's incoming
+    // MIDI (left unchanged) and runs the instrument on the buffer. A layer
+    // without an instrument, or one being loaded or unloaded, leaves the buffer
+    // as it came.
+    void processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& incomingMidi);
+
+    // Sizes the layer's own MIDI buffer so that processBlock never allocates.
+    void reserveMidi (int bytes);
+
+    // Queues a program change or bank select for the next block that plays.
+    void queueMidiMessage (const juce::MidiMessage& message);
+
+    //==============================================================================
     // The hosted instrument's parameters, as the parameter model reaches them.
     // Without an instrument: no parameters, reads give 0 and writes do nothing.
     bool hasInstrument() const;
@@ -33,10 +68,12 @@ public:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
-    void timerCallback() override {}
-
+    //==============================================================================
     PluginProcessor& processor;
+    const int layer;
+
     std::unique_ptr<juce::AudioPluginInstance> hostedPlugin;
+    juce::CriticalSection instanceLock;
 
     juce::String pluginName;
     juce::String missingPluginName;
@@ -44,7 +81,16 @@ public:
     int hostedStateSize = 0;
     std::atomic<bool> loading { false };
     std::atomic<bool> unloading { false };
+    int loadCountdown = -1;
+    int unloadCountdown = -1;
+    juce::PluginDescription pendingDescription;
+    int currentProgram = -1;
+    juce::String currentProgramName;
     std::atomic<bool> refreshUI { false };
+    juce::StringArray bankList, programFileNames;
+    int hostedBankIndex = 0;
+    juce::StringArray hostedParameterNames;
+    juce::String layoutName;
 
     // MIDI settings (written by the parameter setter).
     RelaxedAtomic<int> midiChannel { 0 };
@@ -56,6 +102,31 @@ public:
     RelaxedAtomic<bool> allNotesOffRequest { false };
     std::array<RelaxedAtomic<int>, 40> zoneRanges {};
 
+    // The keys held in each trigger zone; audio thread only. Other threads ask
+    // for them to be emptied through clearZoneNotesRequest.
+    std::array<std::bitset<128>, 10> heldZoneNotes {};
+    std::atomic<bool> clearZoneNotesRequest { false };
+
+    // A program change or bank select waiting for the next block: the message
+    // is written first, then the flag is raised; the audio thread reads it only
+    // while the flag is up.
+    juce::MidiMessage pendingMidiMessage;
+    std::atomic<bool> pendingMidiFlag { false };
+
+    // The note each trigger zone plays.
+    static constexpr int zoneNotes[10] = { 60, 62, 64, 65, 61, 63, 66, 67, 68, 69 };
+
 private:
+    float layerParameter (int offset) const;
+    void buildLayerMidi (const juce::MidiBuffer& incoming);
+    void addZoneMessages (const juce::MidiMessage& message, int samplePosition);
+    void releaseMultiControlsOnEasyValues();
+    void applyEasyDefaults (int row);
+    std::unique_ptr<juce::AudioPluginInstance> takeInstance();
+    static void disposeInstance (std::unique_ptr<juce::AudioPluginInstance> instance, VirtualInstrument* listener);
+    void closeEditorWindow();
+
+    juce::MidiBuffer layerMidi;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirtualInstrument)
 };

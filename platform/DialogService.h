@@ -16,6 +16,9 @@ public:
     // A message box with no icon and the single button "OK".
     virtual void showMessage (const juce::String& title, const juce::String& message) = 0;
 
+    // The same with a warning icon, for failures.
+    virtual void showWarning (const juce::String& title, const juce::String& message) = 0;
+
     // A question with the buttons "OK" and "Cancel"; true only for "OK".
     virtual bool askOkCancel (const juce::String& title, const juce::String& message) = 0;
 

@@ -5,24 +5,36 @@
 
 #include <cstdio>
 
+namespace
+{
+    // Shows a box at once on the message thread; from any other thread posts it
+    // there and returns, so a worker never waits on the message thread.
+    void showOnMessageThread (const juce::String& text, std::function<void()> show)
+    {
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+        if (messageManager == nullptr)
+        {
+            // Nothing can show a box before the message loop exists; keep the text.
+            std::fprintf (stderr, "%s\n", text.toRawUTF8());
+            return;
+        }
+
+        if (messageManager->isThisTheMessageThread())
+            show();
+        else
+            juce::MessageManager::callAsync (std::move (show));
+    }
+}
+
 void MessageString (const juce::String& text)
 {
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    showOnMessageThread (text, [text] { DialogService::get().showMessage ({}, text); });
+}
 
-    if (messageManager == nullptr)
-    {
-        // Nothing can show a box before the message loop exists; keep the text.
-        std::fprintf (stderr, "%s\n", text.toRawUTF8());
-        return;
-    }
-
-    if (messageManager->isThisTheMessageThread())
-    {
-        DialogService::get().showMessage ({}, text);
-        return;
-    }
-
-    juce::MessageManager::callAsync ([text] { DialogService::get().showMessage ({}, text); });
+void WarningAlert (const juce::String& title, const juce::String& message)
+{
+    showOnMessageThread (message, [title, message] { DialogService::get().showWarning (title, message); });
 }
 
 bool MessageStringCancel (const juce::String& message)

@@ -12,6 +12,10 @@
 // itself be waiting on that worker).
 void MessageString (const juce::String& text);
 
+// A modal box with a warning icon, the title and the message; from any thread,
+// as MessageString.
+void WarningAlert (const juce::String& title, const juce::String& message);
+
 // An "OK"/"Cancel" question with no title; true only for "OK". Message thread only.
 bool MessageStringCancel (const juce::String& message);
 

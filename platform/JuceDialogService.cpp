@@ -7,6 +7,11 @@ void JuceDialogService::showMessage (const juce::String& title, const juce::Stri
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::NoIcon, title, message);
 }
 
+void JuceDialogService::showWarning (const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message);
+}
+
 bool JuceDialogService::askOkCancel (const juce::String& title, const juce::String& message)
 {
     return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, title, message,

@@ -7,6 +7,7 @@ class JuceDialogService final : public DialogService
 {
 public:
     void showMessage (const juce::String& title, const juce::String& message) override;
+    void showWarning (const juce::String& title, const juce::String& message) override;
     bool askOkCancel (const juce::String& title, const juce::String& message) override;
     bool askForText (const juce::String& title, const juce::String& message, juce::String& text) override;
 };

@@ -26,13 +26,18 @@ PluginProcessor::PluginProcessor()
     for (auto& target : multiControlTarget)
         target = NO_TARGET;
 
+    for (auto& eq : equalizers)
+        eq.prepare (44100.0f);
+
+    fxUnits = std::make_unique<TFX_Unit[]> (NUM_FX_UNITS);
+
     customPlayHead = std::make_unique<CustomPlayHead>();
 
     {
         const juce::ScopedLock sl (layers.getLock());
 
         for (int L = 0; L < NUM_LAYERS; ++L)
-            layers.add (new VirtualInstrument (*this));
+            layers.add (new VirtualInstrument (*this, L));
     }
 
     bankName = "99 Default Preset";
@@ -115,6 +120,9 @@ PluginProcessor::PluginProcessor()
     searchResults.clear();
 
     presetEdited = false;
+
+    for (int u = 0; u < NUM_FX_UNITS; ++u)
+        fxUnits[u].init (44100.0f);
 
     getStateInformation (originalState);
     editedState.reset();
@@ -213,18 +221,326 @@ void PluginProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
 void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     setPlayConfigDetails (2, 2, sampleRate, samplesPerBlock);
+    setPlayHead (customPlayHead.get());
+
     deviceSetup.sampleRate = sampleRate;
     deviceSetup.bufferSize = samplesPerBlock;
     currentSampleRate = sampleRate;
     currentBlockSize = samplesPerBlock;
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        if (auto* layer = getLayer (L))
+            if (layer->hostedPlugin != nullptr)
+                layer->hostedPlugin->prepareToPlay (sampleRate, samplesPerBlock);
+
+    for (auto& eq : equalizers)
+        eq.prepare ((float) sampleRate);
+
+    for (int u = 0; u < NUM_FX_UNITS; ++u)
+        fxUnits[u].init ((float) sampleRate);
+
+    prepareScratch (juce::jmax (2, getTotalNumOutputChannels()), samplesPerBlock);
+}
+
+void PluginProcessor::prepareScratch (int numChannels, int numSamples)
+{
+    numSamples = juce::jmax (1, numSamples);
+
+    for (auto& b : layerBuffers)
+        b.setSize (numChannels, numSamples, false, true, true);
+
+    for (auto& b : sendBuffers)
+        b.setSize (numChannels, numSamples, false, true, true);
+
+    // Room for a busy block's MIDI in the shared copy and in every layer's own.
+    const int midiBytes = 65536;
+    midiCopy.ensureSize ((size_t) midiBytes);
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        if (auto* layer = getLayer (L))
+            layer->reserveMidi (midiBytes);
+}
+
+float PluginProcessor::softClip (float input) noexcept
+{
+    const double x = input;
+    const double a = std::abs (x);
+    const double numerator = x * (2.45550750702956 + 2.45550750702956 * a
+                                  + (0.893229853513558 + 0.821226666969744 * a) * x * x);
+    const double denominator = 2.44506634652299
+                             + (2.44506634652299 + x * x) * std::abs (x + 0.814642734961073 * x * a);
+    return (float) (numerator / denominator);
+}
+
+bool PluginProcessor::runFadeSteps (juce::AudioBuffer<float>& buffer)
+{
+    if (fadeOutActive)
+    {
+        auto gain = (float) ((double) mixGains[FADE_GAIN] - 0.01);
+
+        if (gain < 0.0f)
+        {
+            mixGains[FADE_GAIN] = 0.0f;
+            fadeOutActive = false;
+            fadeOutCountdown = pluginWindowWasOpen.exchange (false) ? 10 : 1;
+            buffer.clear();
+            return false;
+        }
+
+        mixGains[FADE_GAIN] = gain;
+    }
+
+    if (fadeInActive)
+    {
+        auto gain = (float) ((double) mixGains[FADE_GAIN] + 0.01);
+
+        if (gain > 1.0f)
+        {
+            gain = 1.0f;
+            fadeInActive = false;
+            loadInProgress = false;
+        }
+
+        mixGains[FADE_GAIN] = gain;
+    }
+
+    return true;
+}
+
+void PluginProcessor::handleIncomingMidi (juce::MidiBuffer& midi)
+{
+    for (const auto metadata : midi)
+    {
+        if (metadata.numBytes < 3)
+            continue;
+
+        const auto* data = metadata.data;
+        const int type = data[0] & 0xF0;
+
+        if (type == 0x80 || type == 0x90)
+        {
+            midiMonitorVelocity = data[2];
+            midiMonitorNote = data[1];
+            midiMonitorChannel = (data[0] & 0x0F) + 1;
+        }
+        else if (type == 0xB0)
+        {
+            const int c = juce::jmin ((int) data[1], 127);
+            midiMonitorCC = c;
+            midiMonitorCCValue = data[2];
+
+            if (auto target = midiLearnTarget.exchange (0))
+                setParameter (PARAM_ZMR_MAP + c, (float) juce::jlimit (-32767, 32767, target) / 65536.0f + 0.5f);
+
+            const int t = (int) ((getParameter (PARAM_ZMR_MAP + c) - 0.5f) * 65536.0f);
+
+            if (t >= 1 && t <= NUM_HOST_PARAMETERS - 1)
+            {
+                const auto v = (float) ((double) data[2] / 127.0);
+
+                if (t < getParameters().size())
+                    getParameters().getUnchecked (t)->setValueNotifyingHost (v);
+                else
+                    setParameter (t, v);
+
+                if (t >= PARAM_EDITED)
+                {
+                    editStateChanged = true;
+                    presetEdited = true;
+                }
+            }
+        }
+    }
 }
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const auto t0 = juce::Time::getMillisecondCounterHiRes();
+
+    if (! runFadeSteps (buffer))
+        return;
+
     buffer.clear();
+
+    const int numSamples = buffer.getNumSamples();
+    const int N = buffer.getNumChannels();
+    lastBlockSize = numSamples;
+
+    setPlayHead (customPlayHead.get());
+    customPlayHead->followHost();
+
+    if (previewNoteOn.exchange (false))
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+
+    if (previewNoteOff.exchange (false))
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0), 0);
+
+    handleIncomingMidi (midi);
+
+    midiCopy.clear();
+    midiCopy.addEvents (midi, 0, -1, 0);
+
+    // Sized in prepareToPlay; a host that sends a longer block than it
+    // announced makes these grow once.
+    for (auto& b : layerBuffers)
+        b.setSize (N, numSamples, false, false, true);
+    for (auto& b : sendBuffers)
+        b.setSize (N, numSamples, false, false, true);
+
+    float soloSum = 0.0f;
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        soloSum += getParameter (layerBase (L) + LAYER_SOLO);
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        auto& layerBuffer = layerBuffers[(size_t) L];
+        layerBuffer.clear();
+
+        const auto B = layerBase (L);
+        layerPlays[(size_t) L] = (soloSum == 0.0f || getParameter (B + LAYER_SOLO) != 0.0f)
+                                 && getParameter (B + LAYER_ON) != 0.0f;
+
+        if (! layerPlays[(size_t) L])
+            continue;
+
+        // The array never changes after construction, so reading it here needs
+        // no lock; the layer keeps its instrument safe on its own.
+        if (auto* layer = layers.getUnchecked (L))
+            layer->processBlock (layerBuffer, midiCopy);
+    }
+
+    for (auto& b : sendBuffers)
+        b.clear();
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        for (int k = 0; k < NUM_FX_UNITS; ++k)
+            if (getParameter (layerBase (L) + LAYER_FX_SEND_PRE + k) != 0.0f)
+                for (int ch = 0; ch < N; ++ch)
+                    sendBuffers[(size_t) k].addFrom (ch, 0, layerBuffers[(size_t) L], ch, 0, numSamples,
+                                                     getParameter (layerBase (L) + LAYER_FX_SEND + k));
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        if (! layerPlays[(size_t) L] || ! eqEnabled[(size_t) L] || N < 2)
+            continue;
+
+        auto& eq = equalizers[(size_t) L];
+        eq.followSampleRate ((float) currentSampleRate);
+        eq.enabled = true;
+
+        for (int b = 0; b < NUM_EQ_BANDS; ++b)
+            eq.setParameters (b, eqBandEnabled[(size_t) b][(size_t) L], eqBandGain[(size_t) b][(size_t) L],
+                              eqBandFreq[(size_t) b][(size_t) L], eqBandQ[(size_t) b][(size_t) L]);
+
+        eq.setPassFilters (eqLowPassEnabled[(size_t) L], eqLowPassFreq[(size_t) L],
+                           eqHighPassEnabled[(size_t) L], eqHighPassFreq[(size_t) L]);
+
+        auto* left = layerBuffers[(size_t) L].getWritePointer (0);
+        auto* right = layerBuffers[(size_t) L].getWritePointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+            eq.process (left[i], right[i]);
+    }
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        auto& layerBuffer = layerBuffers[(size_t) L];
+
+        if (N >= 2)
+        {
+            layerBuffer.applyGain (0, 0, numSamples, mixGains[(size_t) L]);
+            layerBuffer.applyGain (1, 0, numSamples, mixGains[(size_t) (4 + L)]);
+        }
+
+        for (int k = 0; k < NUM_FX_UNITS; ++k)
+            if (getParameter (layerBase (L) + LAYER_FX_SEND_PRE + k) == 0.0f)
+                for (int ch = 0; ch < N; ++ch)
+                    sendBuffers[(size_t) k].addFrom (ch, 0, layerBuffer, ch, 0, numSamples,
+                                                     mixGains[(size_t) (10 + 4 * k + L)]);
+
+        for (int ch = 0; ch < N; ++ch)
+            buffer.addFrom (ch, 0, layerBuffer, ch, 0, numSamples);
+    }
+
+    for (int u = 0; u < NUM_FX_UNITS; ++u)
+    {
+        if (getParameter (PARAM_FX_ON + u) == 0.0f || N < 2)
+            continue;
+
+        float effectParameters[10];
+        for (int p = 0; p < 10; ++p)
+            effectParameters[p] = getParameter (PARAM_FX_PARAMS + 4 * p + u);
+
+        auto& unit = fxUnits[u];
+        unit.setParameters ((int) (32.0f * getParameter (PARAM_FX_TYPE + u)), effectParameters,
+                            getParameter (PARAM_FX_VOLUME + u), getParameter (PARAM_FX_MIX + u),
+                            getParameter (PARAM_FX_PAN + u), customPlayHead->bpm);
+
+        auto& send = sendBuffers[(size_t) u];
+        auto* left = send.getWritePointer (0);
+        auto* right = send.getWritePointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+            unit.doFx (left[i], right[i], left[i], right[i]);
+
+        for (int ch = 0; ch < N; ++ch)
+            buffer.addFrom (ch, 0, send, ch, 0, numSamples);
+    }
+
+    if (getParameter (PARAM_MASTER_EQ) != 0.0f && N >= 2)
+    {
+        auto& eq = equalizers[MASTER_EQ];
+        eq.followSampleRate ((float) currentSampleRate);
+        eq.enabled = eqEnabled[MASTER_EQ];
+
+        for (int b = 0; b < NUM_EQ_BANDS; ++b)
+            eq.setParameters (b, eqBandEnabled[(size_t) b][MASTER_EQ], eqBandGain[(size_t) b][MASTER_EQ],
+                              eqBandFreq[(size_t) b][MASTER_EQ], eqBandQ[(size_t) b][MASTER_EQ]);
+
+        eq.setPassFilters (eqLowPassEnabled[MASTER_EQ], eqLowPassFreq[MASTER_EQ],
+                           eqHighPassEnabled[MASTER_EQ], eqHighPassFreq[MASTER_EQ]);
+
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+            eq.process (left[i], right[i]);
+    }
+
+    buffer.applyGain (mixGains[8] * mixGains[FADE_GAIN]);
+
+    if (getParameter (PARAM_SOFT_CLIP) != 0.0f)
+        for (int ch = 0; ch < N; ++ch)
+        {
+            auto* samples = buffer.getWritePointer (ch);
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = softClip (samples[i]);
+        }
+
+    for (int ch = 0; ch < juce::jmin (2, N); ++ch)
+    {
+        auto peak = buffer.getMagnitude (ch, 0, numSamples);
+        if (peak > peakLevel[(size_t) ch])
+            peakLevel[(size_t) ch] = peak;
+    }
+
     midi.clear();
+
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - t0;
+    processTimeMs = processTimeMs + 0.05 * (elapsed - processTimeMs);
 }
 
 void PluginProcessor::timerCallback()
 {
+    customPlayHead->publishHostTempo();
+
+    if (currentSampleRate > 0.0 && lastBlockSize > 0)
+    {
+        auto blockMs = (double) lastBlockSize * 1000.0 / currentSampleRate;
+        cpuLoadPercent = (float) juce::jlimit (0.0, 100.0, 100.0 * processTimeMs / blockMs);
+    }
+
+    for (auto& peak : peakLevel)
+        if (peak > 0.0f)
+            peak = (float) ((double) peak * 0.8);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "dsp/TFX_Unit.h"
+#include "dsp/TParaEQ.h"
 #include "params/ParameterIndex.h"
 #include "params/RelaxedAtomic.h"
 
@@ -161,6 +163,8 @@ public:
     // Audio road and monitors.
     double currentSampleRate = 44100.0;
     int currentBlockSize = 512;
+    std::array<TParaEQ, NUM_EQS> equalizers;
+    std::unique_ptr<TFX_Unit[]> fxUnits;   // large: kept on the heap, made once
     std::array<RelaxedAtomic<float>, 30> mixGains {};
     std::array<RelaxedAtomic<bool>, NUM_EQS> eqEnabled {}, eqLowPassEnabled {}, eqHighPassEnabled {};
     std::array<std::array<RelaxedAtomic<bool>, NUM_EQS>, NUM_EQ_BANDS> eqBandEnabled {};
@@ -181,8 +185,21 @@ public:
     // The fade gain of the preset-load fades.
     static constexpr int FADE_GAIN = 9;
 
+    // The soft clipper's curve: odd, close to tanh, tending to about +-1.008.
+    static float softClip (float x) noexcept;
+
 private:
     static BusesProperties makeBuses();
+    bool runFadeSteps (juce::AudioBuffer<float>&);
+    void handleIncomingMidi (juce::MidiBuffer& midi);
+    void prepareScratch (int numChannels, int numSamples);
+
+    // Per-block scratch storage, sized in prepareToPlay so the audio thread
+    // does not allocate.
+    std::array<juce::AudioBuffer<float>, NUM_LAYERS> layerBuffers;
+    std::array<juce::AudioBuffer<float>, NUM_FX_UNITS> sendBuffers;
+    juce::MidiBuffer midiCopy;
+    std::array<bool, NUM_LAYERS> layerPlays {};
     void readKnownPluginList();
     void writeNameIntoParameters (int base, const juce::String& name);
     void applyMultiControlTarget (int slot, float value, float old);
@@ -194,5 +211,6 @@ private:
     void applyEasyAssign (VirtualInstrument& layer, int index, float value);
     void updateMasterEq();
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -22,7 +22,12 @@ bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
             return;
         }
 
-        juce::MessageManager::callAsync ([this, text] { scanStatus = text; });
+        // The processor may be gone by the time the message arrives.
+        juce::MessageManager::callAsync ([weak = juce::WeakReference<PluginProcessor> (this), text]
+        {
+            if (auto* p = weak.get())
+                p->scanStatus = text;
+        });
     };
 
     formatManager = std::make_unique<juce::AudioPluginFormatManager>();

@@ -2,20 +2,28 @@
 
 ScriptedDialogs::ScriptedDialogs() : installed (*this) {}
 
-juce::StringArray ScriptedDialogs::messages() const
+static juce::StringArray textsOf (const std::vector<ScriptedDialogs::Shown>& dialogs, ScriptedDialogs::Kind kind)
 {
     juce::StringArray result;
 
     for (auto& d : dialogs)
-        if (d.kind == Kind::message)
+        if (d.kind == kind)
             result.add (d.message);
 
     return result;
 }
 
+juce::StringArray ScriptedDialogs::messages() const { return textsOf (dialogs, Kind::message); }
+juce::StringArray ScriptedDialogs::warnings() const { return textsOf (dialogs, Kind::warning); }
+
 void ScriptedDialogs::showMessage (const juce::String& title, const juce::String& message)
 {
     dialogs.push_back ({ Kind::message, title, message });
+}
+
+void ScriptedDialogs::showWarning (const juce::String& title, const juce::String& message)
+{
+    dialogs.push_back ({ Kind::warning, title, message });
 }
 
 bool ScriptedDialogs::askOkCancel (const juce::String& title, const juce::String& message)

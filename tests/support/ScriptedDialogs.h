@@ -11,7 +11,7 @@
 class ScriptedDialogs final : public DialogService
 {
 public:
-    enum class Kind { message, okCancel, text };
+    enum class Kind { message, warning, okCancel, text };
 
     struct Shown
     {
@@ -27,9 +27,11 @@ public:
 
     const std::vector<Shown>& shown() const   { return dialogs; }
     juce::StringArray messages() const;       // the texts of the message boxes, in order
+    juce::StringArray warnings() const;       // the texts of the warning boxes, in order
     void clear()                              { dialogs.clear(); }
 
     void showMessage (const juce::String& title, const juce::String& message) override;
+    void showWarning (const juce::String& title, const juce::String& message) override;
     bool askOkCancel (const juce::String& title, const juce::String& message) override;
     bool askForText (const juce::String& title, const juce::String& message, juce::String& text) override;
 
