@@ -335,12 +335,12 @@ void VirtualInstrument::queueMidiMessage (const juce::MidiMessage& message)
 
 void VirtualInstrument::processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& incomingMidi)
 {
-    if (loading || unloading)
-        return;
-
     const juce::ScopedTryLock tryLock (instanceLock);
 
-    if (! tryLock.isLocked() || hostedPlugin == nullptr)
+    // The flags are read under the lock: a loader raises them before it takes
+    // the lock to put a new instance in place, so an instance that is still
+    // being set up is never run.
+    if (! tryLock.isLocked() || hostedPlugin == nullptr || loading || unloading)
         return;
 
     if (clearZoneNotesRequest.exchange (false))

@@ -2,6 +2,7 @@
 
 #include "layerui/PluginWindow.h"
 #include "layerui/PluginWindowList.h"
+#include "support/XErrors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -33,13 +34,22 @@ namespace
         juce::AudioProcessorGraph instanceA, instanceB, instanceC;
         PluginWindowList list;
 
-        // Windows the list did not delete are cleaned up here.
-        std::vector<std::unique_ptr<PluginWindow>> leftovers;
+        void SetUp() override
+        {
+            // A plug-in window puts itself on the desktop as it is made, which
+            // without an X server leaves JUCE asserting on a peer with no window.
+            if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+                GTEST_SKIP() << "needs an X display (DISPLAY is not set); run under xvfb-run";
+
+            tolerateXErrors();
+        }
 
         ~PluginWindowListTest() override
         {
-            for (auto& w : leftovers)
-                list.remove (w.get());
+            // Whatever a test left open is closed (and so deleted) through the list.
+            for (auto* instance : { &instanceA, &instanceB, &instanceC })
+                while (list.isShown (instance))
+                    list.close (instance);
         }
 
         ObservedWindow* open (juce::AudioProcessor& instance, bool& deletedFlag)
@@ -48,19 +58,15 @@ namespace
             list.add (w);
             return w;
         }
-
-        // Hands a window the list still holds to the fixture, for cleanup.
-        void keep (PluginWindow* w) { leftovers.emplace_back (w); }
     };
 }
 
 TEST_F (PluginWindowListTest, FindReturnsTheLastWindowOfTheInstanceOrNone)
 {
     bool d1 = false, d2 = false, d3 = false;
-    auto* first  = open (instanceA, d1);
+    open (instanceA, d1);
     auto* other  = open (instanceB, d2);
     auto* second = open (instanceA, d3);
-    keep (first); keep (other); keep (second);
 
     EXPECT_EQ (list.find (&instanceA), second);
     EXPECT_EQ (list.find (&instanceB), other);
@@ -75,7 +81,6 @@ TEST_F (PluginWindowListTest, ClosingAnInstanceWithoutWindowChangesNothing)
     bool d1 = false, d2 = false;
     auto* a = open (instanceA, d1);
     auto* b = open (instanceB, d2);
-    keep (a); keep (b);
 
     list.close (&instanceC);
 
@@ -91,7 +96,6 @@ TEST_F (PluginWindowListTest, ClosingTheFirstOfTwoWindowsDeletesItAndKeepsTheSec
     bool deletedA = false, deletedB = false;
     open (instanceA, deletedA);
     auto* b = open (instanceB, deletedB);
-    keep (b);
 
     list.close (&instanceA);
 
@@ -102,26 +106,47 @@ TEST_F (PluginWindowListTest, ClosingTheFirstOfTwoWindowsDeletesItAndKeepsTheSec
     EXPECT_EQ (list.find (&instanceB), b);
 }
 
-TEST_F (PluginWindowListTest, ClosingAnInstanceShownTwiceClosesOnlyItsLastWindow)
+TEST_F (PluginWindowListTest, AnInstanceShownTwiceLosesItsLastWindowFirst)
 {
     bool deletedFirst = false, deletedOther = false, deletedLast = false;
     auto* first = open (instanceA, deletedFirst);
     auto* other = open (instanceB, deletedOther);
     open (instanceA, deletedLast);
-    keep (first); keep (other);
 
     list.close (&instanceA);
 
     EXPECT_TRUE (deletedLast);
     EXPECT_FALSE (deletedFirst);
-    EXPECT_EQ (list.size(), 2);
     EXPECT_EQ (list.find (&instanceA), first);
 
-    // The remaining entries keep their order: closing A again leaves only B.
-    list.remove (first);
-    leftovers.erase (leftovers.begin());
-    list.add (first);
-    bool unused = false;
-    juce::ignoreUnused (unused);
+    list.close (&instanceA);
+
+    EXPECT_TRUE (deletedFirst);
+    EXPECT_FALSE (deletedOther);
+    EXPECT_EQ (list.size(), 1);
     EXPECT_EQ (list.find (&instanceB), other);
+}
+
+TEST_F (PluginWindowListTest, RemovingAnEntryDoesNotDeleteTheWindow)
+{
+    bool deleted = false;
+    std::unique_ptr<PluginWindow> window (open (instanceA, deleted));
+
+    list.remove (window.get());
+
+    EXPECT_FALSE (deleted);
+    EXPECT_FALSE (list.isShown (&instanceA));
+    EXPECT_EQ (list.size(), 0);
+}
+
+TEST_F (PluginWindowListTest, TheCloseButtonClosesTheWindowThroughTheSharedList)
+{
+    bool deleted = false;
+    auto* w = new ObservedWindow (&instanceA, deleted);
+    activePluginWindows.add (w);
+
+    w->closeButtonPressed();
+
+    EXPECT_TRUE (deleted);
+    EXPECT_FALSE (activePluginWindows.isShown (&instanceA));
 }
