@@ -80,43 +80,8 @@ const char* const displayFxLabelStrC[kFxTypeCount * kFxLabelsPerType + 1] =
     nullptr
 };
 
-const char* const fxTypeStrC[kFxTypeCount + 1] =
-{
-    "None",
-    "Mono Delay",
-    "Stereo Delay",
-    "Mono Tape Delay",
-    "Stereo Tape Delay",
-    "Comb Filter",
-    "HQ Reverb",
-    "Chorus",
-    "Tape Chorus",
-    "Chorus / Delay",
-    "Ensemble",
-    "Flanger",
-    "Tape Flanger",
-    "Phaser",
-    "Ana. Phaser",
-    "Ring-Mod",
-    "Distort",
-    "Multi Distort",
-    "Low Fi",
-    "Waveshaper",
-    "Clipper",
-    "Amp Sim",
-    "Cabinet",
-    "Widener",
-    "AutoPan",
-    "Tremelo",
-    "Clampa",
-    "Compressor",
-    "Noise-Gate",
-    "Filter",
-    "Bass",
-    "WahWah Delay",
-    "AutoWah",
-    nullptr
-};
+// The effects page's type menus list the same names in the same order.
+const char* const (&fxTypeStrC)[kFxTypeCount + 1] = displayFxTypeStrC;
 
 const juce::StringArray displayFxTypeStr  (displayFxTypeStrC);
 const juce::StringArray displayFxLabelStr (displayFxLabelStrC);

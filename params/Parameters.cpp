@@ -471,6 +471,13 @@ void PluginProcessor::setParameterNotifyingHost (int index, float value)
     else
         setParameter (index, value);
 
+    markEditedBy (index);
+}
+
+void PluginProcessor::markEditedBy (int index)
+{
+    // The view, the master volume and the edited switch itself are not part
+    // of what makes a preset differ from its file.
     if (index >= PARAM_EDITED)
     {
         editStateChanged = true;
@@ -483,12 +490,7 @@ void PluginProcessor::setParameterNotifyingHostWithGesture (int index, float val
     if ((unsigned) index >= (unsigned) getParameters().size())
     {
         setParameter (index, value);
-
-        if (index >= PARAM_EDITED)
-        {
-            editStateChanged = true;
-            presetEdited = true;
-        }
+        markEditedBy (index);
         return;
     }
 

@@ -43,7 +43,7 @@ extern const juce::StringArray displayFxLabelStr;
 
 // Effect type names of the effects page menus; same texts and order as
 // displayFxTypeStr, kept separate because the two are read by different code.
-extern const char* const fxTypeStrC[kFxTypeCount + 1];
+extern const char* const (&fxTypeStrC)[kFxTypeCount + 1];
 extern const juce::StringArray fxTypeStr;
 
 //==============================================================================

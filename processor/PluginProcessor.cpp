@@ -343,11 +343,7 @@ void PluginProcessor::handleIncomingMidi (juce::MidiBuffer& midi)
                 else
                     setParameter (t, v);
 
-                if (t >= PARAM_EDITED)
-                {
-                    editStateChanged = true;
-                    presetEdited = true;
-                }
+                markEditedBy (t);
             }
         }
     }

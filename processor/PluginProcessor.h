@@ -202,6 +202,8 @@ private:
     std::array<bool, NUM_LAYERS> layerPlays {};
     void readKnownPluginList();
     void writeNameIntoParameters (int base, const juce::String& name);
+    void setEqCurveDefaults (int firstEqParameter);
+    void markEditedBy (int index);
     void applyMultiControlTarget (int slot, float value, float old);
     void applyMultiControlDepth (int slot, float delta);
     void applyMultiControlFader (int fader, float delta);

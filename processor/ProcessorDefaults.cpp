@@ -2,6 +2,25 @@
 
 #include "processor/PluginProcessor.h"
 
+void PluginProcessor::setEqCurveDefaults (int firstEqParameter)
+{
+    // A flat curve: 0 dB bands spread over the range, both pass filters open.
+    const int E = firstEqParameter;
+
+    for (int b = 0; b < NUM_EQ_BANDS; ++b)
+        setParameter (E + 4 + 4 * b, 0.5f);
+
+    const float bandFrequencies[] = { 0.25f, 0.5f, 0.75f };
+    for (int b = 0; b < NUM_EQ_BANDS; ++b)
+        setParameter (E + 2 + 4 * b, bandFrequencies[b]);
+
+    for (int b = 0; b < NUM_EQ_BANDS; ++b)
+        setParameter (E + 3 + 4 * b, 0.2f);
+
+    setParameter (E + 14, 1.0f);
+    setParameter (E + 16, 0.0f);
+}
+
 void PluginProcessor::setDefaultVariables()
 {
     setParameter (PARAM_MASTER_VOLUME, 0.63f);
@@ -29,18 +48,7 @@ void PluginProcessor::setDefaultVariables()
 
     setParameter (PARAM_MASTER_EQ, 0.0f);
 
-    for (int b = 0; b < 3; ++b)
-        setParameter (PARAM_MASTER_EQ + 4 + 4 * b, 0.5f);
-
-    const float bandFrequencies[] = { 0.25f, 0.5f, 0.75f };
-    for (int b = 0; b < 3; ++b)
-        setParameter (PARAM_MASTER_EQ + 2 + 4 * b, bandFrequencies[b]);
-
-    for (int b = 0; b < 3; ++b)
-        setParameter (PARAM_MASTER_EQ + 3 + 4 * b, 0.2f);
-
-    setParameter (PARAM_MASTER_EQ + 14, 1.0f);
-    setParameter (PARAM_MASTER_EQ + 16, 0.0f);
+    setEqCurveDefaults (PARAM_MASTER_EQ);
 
     for (int u = 0; u < NUM_FX_UNITS; ++u)
     {
@@ -142,18 +150,7 @@ void PluginProcessor::setInstrumentDefaults (int L)
     setParameter (E + 13, 0.0f);
     setParameter (E + 15, 0.0f);
 
-    for (int b = 0; b < 3; ++b)
-        setParameter (E + 4 + 4 * b, 0.5f);
-
-    const float bandFrequencies[] = { 0.25f, 0.5f, 0.75f };
-    for (int b = 0; b < 3; ++b)
-        setParameter (E + 2 + 4 * b, bandFrequencies[b]);
-
-    for (int b = 0; b < 3; ++b)
-        setParameter (E + 3 + 4 * b, 0.2f);
-
-    setParameter (E + 14, 1.0f);
-    setParameter (E + 16, 0.0f);
+    setEqCurveDefaults (E);
 
     setParameter (B + LAYER_OUTPUT_BUS, 0.0f);
     for (int k = 0; k < 4; ++k)
