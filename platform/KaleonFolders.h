@@ -4,8 +4,8 @@
 
 // The one place that knows where Kaleon keeps its files on this system.
 //
-// The design speaks of three base folders (the applications folder, the user's
-// application data folder and the common plug-in folder). On Linux they are
+// Kaleon keeps its files in three base folders (the applications folder, the
+// user's application data folder and the common plug-in folder). On Linux they are
 // per-user folders under HOME, so a user needs no root rights and a test can
 // isolate everything by pointing HOME at a temporary folder:
 //   applications folder     -> $XDG_DATA_HOME   or ~/.local/share

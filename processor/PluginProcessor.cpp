@@ -246,8 +246,10 @@ void PluginProcessor::prepareScratch (int numChannels, int numSamples)
 {
     numSamples = juce::jmax (1, numSamples);
 
-    for (auto& b : layerBuffers)
-        b.setSize (numChannels, numSamples, false, true, true);
+    // Layer 0's buffer has four channels (room for a four-output instrument);
+    // only the first numChannels of any layer buffer reach the mix.
+    for (size_t L = 0; L < layerBuffers.size(); ++L)
+        layerBuffers[L].setSize (layerBufferChannels ((int) L, numChannels), numSamples, false, true, true);
 
     for (auto& b : sendBuffers)
         b.setSize (numChannels, numSamples, false, true, true);
@@ -259,6 +261,11 @@ void PluginProcessor::prepareScratch (int numChannels, int numSamples)
     for (int L = 0; L < NUM_LAYERS; ++L)
         if (auto* layer = getLayer (L))
             layer->reserveMidi (midiBytes);
+}
+
+int PluginProcessor::layerBufferChannels (int layer, int numChannels) noexcept
+{
+    return layer == 0 ? juce::jmax (4, numChannels) : numChannels;
 }
 
 float PluginProcessor::softClip (float input) noexcept
@@ -378,8 +385,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     // Sized in prepareToPlay; a host that sends a longer block than it
     // announced makes these grow once.
-    for (auto& b : layerBuffers)
-        b.setSize (N, numSamples, false, false, true);
+    for (size_t L = 0; L < layerBuffers.size(); ++L)
+        layerBuffers[L].setSize (layerBufferChannels ((int) L, N), numSamples, false, false, true);
     for (auto& b : sendBuffers)
         b.setSize (N, numSamples, false, false, true);
 

@@ -193,6 +193,7 @@ private:
     bool runFadeSteps (juce::AudioBuffer<float>&);
     void handleIncomingMidi (juce::MidiBuffer& midi);
     void prepareScratch (int numChannels, int numSamples);
+    static int layerBufferChannels (int layer, int numChannels) noexcept;
 
     // Per-block scratch storage, sized in prepareToPlay so the audio thread
     // does not allocate.

@@ -73,7 +73,12 @@ void FakeInstrument::prepareToPlay (double sampleRate, int samplesPerBlock)
 void FakeInstrument::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     receivedMidi.addEvents (midi, 0, -1, 0);
+    lastChannelCount = buffer.getNumChannels();
     buffer.clear();
+
+    for (int ch = 0; ch < buffer.getNumChannels() && (size_t) ch < outputLevels.size(); ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), outputLevels[(size_t) ch],
+                                           buffer.getNumSamples());
     ++blocksProcessed;
 }
 

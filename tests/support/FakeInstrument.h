@@ -3,11 +3,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <vector>
 
-// An in-process stand-in for a hosted instrument: it makes no sound, has one
-// parameter per name given, a settable number of programs and a state chunk
-// that carries its current program and parameter values. It records what the
-// host side did to it so that tests can check a layer's dealings with it.
+// An in-process stand-in for a hosted instrument: it is silent unless told to
+// play constant levels (outputLevels), has one parameter per name given, a
+// settable number of programs and a state chunk that carries its current
+// program and parameter values. It records what the host side did to it so
+// that tests can check a layer's dealings with it.
 //
 //     auto fake = std::make_unique<FakeInstrument> (juce::StringArray { "Cutoff", "Res" });
 //     auto* instrument = fake.get();
@@ -74,6 +76,11 @@ public:
     int preparedBlockSize = 0;
     int prepareCount = 0, releaseCount = 0, blocksProcessed = 0;
     juce::MidiBuffer receivedMidi;   // every event of every block, block positions kept
+    int lastChannelCount = 0;        // channels of the last buffer it was given
+
+    // What it plays: every sample of channel c is outputLevels[c]; channels past
+    // the list are silent. Empty (the default): silence.
+    std::vector<float> outputLevels;
 
 private:
     const juce::String name;
