@@ -97,8 +97,29 @@ public:
     void setInstrumentDefaults (int layer);
     void putPresetNameIntoPars();
     void SaveMasterPreset (const juce::String& name, bool force);
+
+    // The state chunk: applied at once, or later when an instrument's editor
+    // window is open.
+    void setStateInformationNow (const void* data, int sizeInBytes);
+
+    // Preset loading: a request unloads the instruments and fades out; the
+    // timer then reads the preset file and fades back in.
+    void loadPreset (const juce::String& name);
+    void loadPreset (int index);
+    bool loadBank (int index);
+    void UnloadAllPlugins();
+
+    // Banks, presets, tags, stars and search.
     void loadBankTable();
+    void loadPresetTable();
     void scanBankPresetTag();
+    void doSearchCategoryPreset (juce::String unused);
+    bool getIsPresetStarred (juce::String& bank, juce::String& preset);
+    void toggleStarPresetName (juce::String& bank, juce::String& preset);
+
+    // The MIDI-controller map as text lines (ZMR files).
+    void getZMR (juce::Array<juce::String>* lines);
+    void setZMR (juce::StringArray& lines, int count);
 
     // Sets the window scale (parameter 21 and the "scale" setting, saved at once).
     void setScale (float scale);

@@ -3,6 +3,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "params/SharedTables.h"
+#include "platform/AtomicFile.h"
 
 bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
 {
@@ -75,19 +76,13 @@ bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
     knownPlugins.sort (juce::KnownPluginList::sortAlphabetically, true);
     publish ("Found " + juce::String (knownPlugins.getNumTypes()) + " Velmorane Instruments");
 
-    // Written beside the list and moved into place, so a reader never finds a
-    // half-written file.
+    // Replaced as one step, so a reader never finds a half-written list.
     if (auto xml = knownPlugins.createXml())
     {
-        installedPluginsFile.getParentDirectory().createDirectory();
-        juce::TemporaryFile temp (installedPluginsFile);
-
-        juce::XmlElement::TextFormat format;
-        format.newLineChars = "\r\n";
-        format.lineWrapLength = 60;
-
-        if (xml->writeTo (temp.getFile(), format))
-            temp.overwriteTargetFileWithTemporary();
+        juce::XmlElement::TextFormat textFormat;
+        textFormat.newLineChars = "\r\n";
+        textFormat.lineWrapLength = 60;
+        writeFileAtomically (installedPluginsFile, xml->toString (textFormat));
     }
 
     scanning = false;

@@ -3,7 +3,9 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
+#include "processor/PresetPaths.h"
 
 void PluginProcessor::writeNameIntoParameters (int base, const juce::String& name)
 {
@@ -35,63 +37,32 @@ void PluginProcessor::putPresetNameIntoPars()
 void PluginProcessor::SaveMasterPreset (const juce::String& name, bool force)
 {
     auto n = name.isEmpty() ? presetName : name;
-    auto file = bankFolder.getChildFile (bankName).getChildFile (n + ".prm");
+    auto file = PresetPaths::presetFile (bankFolder, bankName, n);
 
-    if (file.getFullPathName().isEmpty())
+    // A name that is no single file name inside the bank is never written.
+    if (file == juce::File())
+    {
+        MessageString ("Could not save Presert file: " + bankName + "/" + n);
         return;
+    }
 
     if (file.existsAsFile() && ! force
         && ! MessageStringCancel ("preset " + n + " already exists. Replace ?"))
         return;
 
-    if (! file.getParentDirectory().createDirectory())
-        return;
-
     juce::MemoryBlock chunk;
     getStateInformation (chunk);
 
-    if (chunk.getSize() > 0)
+    // Written beside the file and renamed over it: a failed save leaves the
+    // old preset whole.
+    if (! writeFileAtomically (file, chunk))
     {
-        // Written beside the file and moved into place, so a failed write never
-        // leaves a half-written preset where a good one was.
-        juce::TemporaryFile temp (file);
-        bool written = false;
-
-        if (auto out = temp.getFile().createOutputStream (8192))
-        {
-            written = out->write (chunk.getData(), chunk.getSize());
-            out->flush();
-            written = written && out->getStatus().wasOk();
-        }
-
-        if (! written || ! temp.overwriteTargetFileWithTemporary())
-        {
-            MessageString ("Could not save Presert file: " + bankName + "/" + presetName);
-            return;
-        }
+        MessageString ("Could not save Presert file: " + bankName + "/" + n);
+        return;
     }
 
     presetName = n;
     presetEdited = false;
     originalState = chunk;
     guiRebuildRequest = true;
-}
-
-void PluginProcessor::loadBankTable()
-{
-    // The bank and preset tables are filled from the bank folders.
-    bankNames.clear();
-    bankCount = 0;
-    currentBankIndex = 0;
-    presetNames.clear();
-    presetNamesByDate.clear();
-    visiblePresetNames.clear();
-    presetCount = 0;
-    currentPresetIndex = 0;
-}
-
-void PluginProcessor::scanBankPresetTag()
-{
-    presetTagTable.clear();
-    starredPresetNames.clear();
 }

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Preset and bank names come from users, from preset files and from state
+// chunks. Each is used as one path component inside its folder and nothing
+// else: a name that is empty, "." or "..", or holds a path separator (or a
+// character no file name may hold) never reaches a file operation.
+namespace PresetPaths
+{
+    bool isSafeName (const juce::String& name);
+
+    // bankFolder / bank, or an invalid File when the name is not safe.
+    juce::File bankDirectory (const juce::File& bankFolder, const juce::String& bank);
+
+    // bankFolder / bank / (preset + ".prm"), or an invalid File when either
+    // name is not safe.
+    juce::File presetFile (const juce::File& bankFolder, const juce::String& bank, const juce::String& preset);
+}
