@@ -183,8 +183,14 @@ const juce::String PluginProcessor::getParameterText (int index)
 //==============================================================================
 VirtualInstrument* PluginProcessor::getLayer (int layer) const
 {
-    const juce::ScopedLock sl (layers.getLock());
-    return layers[layer];
+    // The four layers are made in the constructor and removed only in the
+    // destructor, so between the two the array's storage never changes and is
+    // read without its lock: the parameter setter runs on the audio thread too
+    // (the controller map), which must never wait for the message thread.
+    if ((unsigned) layer >= (unsigned) layers.size())
+        return nullptr;
+
+    return layers.data()[layer];
 }
 
 int PluginProcessor::getLayerIndex (const VirtualInstrument* layer) const

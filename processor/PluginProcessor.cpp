@@ -407,9 +407,12 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             continue;
 
         // The array never changes after construction, so reading it here needs
-        // no lock; the layer keeps its instrument safe on its own.
-        if (auto* layer = layers.getUnchecked (L))
-            layer->processBlock (layerBuffer, midiCopy);
+        // no lock; the layer keeps its instrument safe on its own. (The
+        // array's element accessors, getUnchecked included, take the lock:
+        // only its raw data is read without it.)
+        if (L < layers.size())
+            if (auto* layer = layers.data()[L])
+                layer->processBlock (layerBuffer, midiCopy);
     }
 
     for (auto& b : sendBuffers)
@@ -531,19 +534,4 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - t0;
     processTimeMs = processTimeMs + 0.05 * (elapsed - processTimeMs);
-}
-
-void PluginProcessor::timerCallback()
-{
-    customPlayHead->publishHostTempo();
-
-    if (currentSampleRate > 0.0 && lastBlockSize > 0)
-    {
-        auto blockMs = (double) lastBlockSize * 1000.0 / currentSampleRate;
-        cpuLoadPercent = (float) juce::jlimit (0.0, 100.0, 100.0 * processTimeMs / blockMs);
-    }
-
-    for (auto& peak : peakLevel)
-        if (peak > 0.0f)
-            peak = (float) ((double) peak * 0.8);
 }

@@ -175,6 +175,7 @@ public:
     std::atomic<int> fadeOutCountdown { -1 }, deferredChunkCountdown { -1 }, loadEndCountdown { -1 }, hostedStateCountdown { -1 };
     juce::MemoryBlock deferredChunk;
     juce::HeapBlock<char> pendingHostedStates;
+    size_t pendingHostedStatesSize = 0;   // bytes in pendingHostedStates
     std::array<juce::int32, NUM_LAYERS> hostedStateSizes {};
     std::atomic<bool> pluginWindowWasOpen { false };
     std::array<float, NUM_ZMR_ENTRIES> zmrBackup {};
@@ -212,6 +213,8 @@ public:
 private:
     static BusesProperties makeBuses();
     bool runFadeSteps (juce::AudioBuffer<float>&);
+    void handHostedStatesToInstruments();
+    void reloadPresetFromFile();
     void handleIncomingMidi (juce::MidiBuffer& midi);
     void prepareScratch (int numChannels, int numSamples);
     static int layerBufferChannels (int layer, int numChannels) noexcept;

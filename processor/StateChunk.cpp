@@ -1,58 +1,260 @@
 // The state chunk: the whole sound as one binary block, which is also the
 // content of every ".prm" preset file.
+//
+// Layout; integers are int32 and values float32, both little-endian:
+//
+//   0             "ztvq"
+//   4             current program (always 0)
+//   8             number of programs (always 1)
+//   12            N, the number of parameter values stored (1507)
+//   16            L, the number of layers (4)
+//   20            format version, 1
+//   24            preset name: 32 bytes of UTF-8, zero-padded (no zero when full)
+//   56            bank name, the same way
+//   88            L hosted-state sizes in bytes, 0 for an empty layer
+//   88 + 4L       N parameter values
+//   88 + 4L + 4N  the hosted states, one after another in layer order
+//
+// Chunks come from hosts, session files, the clipboard and preset files that
+// may be damaged or made by hand, so the reader checks every count and size
+// against the bytes it was given before it changes anything.
 
 #include "processor/PluginProcessor.h"
 
 #include "layers/VirtualInstrument.h"
+#include "layerui/PluginWindowList.h"
+#include "params/ParameterEncoding.h"
+#include "platform/Dialogs.h"
+
+#include <cstring>
 
 namespace
 {
+    constexpr char chunkMagic[4] = { 'z', 't', 'v', 'q' };
     constexpr int chunkVersion = 1;
-    constexpr int nameFieldSize = 32;
     constexpr int fixedHeaderSize = 24;
+    constexpr int presetNameOffset = 24;
+    constexpr int bankNameOffset = 56;
+    constexpr int nameFieldSize = 32;
     constexpr int sizesOffset = 88;
 
-    void appendInt (juce::MemoryOutputStream& out, int value)
+    juce::int32 intAt (const unsigned char* bytes, juce::int64 offset)
     {
-        out.writeInt (value);   // little-endian
+        return (juce::int32) juce::ByteOrder::littleEndianInt (bytes + offset);
     }
 
+    float floatAt (const unsigned char* bytes, juce::int64 offset)
+    {
+        auto bits = juce::ByteOrder::littleEndianInt (bytes + offset);
+        float value;
+        std::memcpy (&value, &bits, sizeof (value));
+        return value;
+    }
+
+    // The name as UTF-8, cut to the field at a character boundary: a reader
+    // must never meet half a character at the end of a full field.
     void appendName (juce::MemoryOutputStream& out, const juce::String& name)
     {
         char field[nameFieldSize] = {};
         auto utf8 = name.toUTF8();
-        auto length = juce::jmin ((int) utf8.sizeInBytes() - 1, nameFieldSize);
-        std::memcpy (field, utf8.getAddress(), (size_t) length);
+        auto* text = reinterpret_cast<const unsigned char*> (utf8.getAddress());
+        auto length = (int) utf8.sizeInBytes() - 1;
+
+        if (length > nameFieldSize)
+        {
+            length = nameFieldSize;
+
+            while (length > 0 && (text[length] & 0xC0) == 0x80)
+                --length;
+        }
+
+        std::memcpy (field, text, (size_t) length);
         out.write (field, nameFieldSize);
+    }
+
+    // Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF
+    // and no sequence cut off by the end.
+    bool isValidUtf8 (const unsigned char* s, int length)
+    {
+        for (int i = 0; i < length;)
+        {
+            const unsigned c = s[i];
+            int extra = 0;
+            unsigned minimum = 0, code = 0;
+
+            if (c < 0x80)                    { ++i; continue; }
+            else if (c >= 0xC2 && c <= 0xDF) { extra = 1; minimum = 0x80;    code = c & 0x1F; }
+            else if (c >= 0xE0 && c <= 0xEF) { extra = 2; minimum = 0x800;   code = c & 0x0F; }
+            else if (c >= 0xF0 && c <= 0xF4) { extra = 3; minimum = 0x10000; code = c & 0x07; }
+            else return false;
+
+            if (i + extra >= length)
+                return false;
+
+            for (int k = 1; k <= extra; ++k)
+            {
+                const unsigned next = s[i + k];
+
+                if ((next & 0xC0) != 0x80)
+                    return false;
+
+                code = (code << 6) | (next & 0x3F);
+            }
+
+            if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+                return false;
+
+            i += 1 + extra;
+        }
+
+        return true;
+    }
+
+    // A name field: up to its first zero byte, never beyond its 32 bytes. Read
+    // as UTF-8 when the bytes are valid UTF-8, otherwise one character per
+    // byte (Latin-1), so that no chunk loses its name.
+    juce::String readName (const unsigned char* field)
+    {
+        int length = 0;
+
+        while (length < nameFieldSize && field[length] != 0)
+            ++length;
+
+        if (isValidUtf8 (field, length))
+            return juce::String::fromUTF8 (reinterpret_cast<const char*> (field), length);
+
+        juce::String name;
+
+        for (int i = 0; i < length; ++i)
+            name += (juce::juce_wchar) field[i];
+
+        return name;
+    }
+
+    bool isEasyValue (int index)
+    {
+        for (int L = 0; L < NUM_LAYERS; ++L)
+        {
+            const int first = layerBase (L) + LAYER_EASY_VALUE;
+
+            if (index >= first && index < first + NUM_EASY_CONTROLS)
+                return true;
+        }
+
+        return false;
+    }
+
+    // What a chunk holds, checked against its own length. Every offset below
+    // lies inside the chunk once the verdict is "accepted".
+    struct CheckedChunk
+    {
+        enum class Verdict { accepted, ignored, tooShort };
+
+        Verdict verdict = Verdict::ignored;
+        const unsigned char* bytes = nullptr;
+        int numValues = 0;                                  // N
+        int numLayers = 0;                                  // L
+        std::array<juce::int32, NUM_LAYERS> stateSizes {};  // 0 for layers from L on
+        juce::int64 valuesOffset = 0, statesOffset = 0, statesSize = 0;
+
+        float value (int index) const { return floatAt (bytes, valuesOffset + 4 * (juce::int64) index); }
+    };
+
+    CheckedChunk checkChunk (const void* data, int sizeInBytes)
+    {
+        using Verdict = CheckedChunk::Verdict;
+        CheckedChunk chunk;
+
+        // Not a chunk of ours (or of a format we do not know): ignored quietly.
+        if (data == nullptr || sizeInBytes < fixedHeaderSize)
+            return chunk;
+
+        const auto* bytes = static_cast<const unsigned char*> (data);
+
+        if (std::memcmp (bytes, chunkMagic, 4) != 0 || intAt (bytes, 20) != chunkVersion)
+            return chunk;
+
+        const auto N = intAt (bytes, 12);
+        const auto L = intAt (bytes, 16);
+
+        if (N < 0 || L < 0 || L > NUM_LAYERS)
+            return chunk;
+
+        // From here on the header is ours and the body must hold what it says.
+        chunk.verdict = Verdict::tooShort;
+
+        const juce::int64 size = sizeInBytes;
+        const juce::int64 valuesOffset = sizesOffset + 4 * (juce::int64) L;
+        const juce::int64 statesOffset = valuesOffset + 4 * (juce::int64) N;
+
+        if (size < statesOffset)
+            return chunk;
+
+        juce::int64 total = 0;
+
+        for (int l = 0; l < L; ++l)
+        {
+            const auto s = intAt (bytes, sizesOffset + 4 * l);
+
+            if (s < 0)
+                return chunk;
+
+            chunk.stateSizes[(size_t) l] = s;
+            total += s;
+        }
+
+        if (total > size - statesOffset)
+            return chunk;
+
+        chunk.verdict = Verdict::accepted;
+        chunk.bytes = bytes;
+        chunk.numValues = N;
+        chunk.numLayers = L;
+        chunk.valuesOffset = valuesOffset;
+        chunk.statesOffset = statesOffset;
+        chunk.statesSize = total;
+        return chunk;
     }
 }
 
+//==============================================================================
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     destData.reset();
     juce::MemoryOutputStream out (destData, false);
 
-    out.write ("ztvq", 4);
-    appendInt (out, getCurrentProgram());
-    appendInt (out, getNumPrograms());
-    appendInt (out, NUM_HOST_PARAMETERS);
-    appendInt (out, NUM_LAYERS);
-    appendInt (out, chunkVersion);
+    out.write (chunkMagic, 4);
+    out.writeInt (getCurrentProgram());
+    out.writeInt (getNumPrograms());
+    out.writeInt (NUM_HOST_PARAMETERS);
+    out.writeInt (NUM_LAYERS);
+    out.writeInt (chunkVersion);
     appendName (out, presetName);
     appendName (out, bankName);
 
-    // Each layer's state is measured as it is written, so the size field always
-    // matches the bytes that follow, whatever the instrument's state does later.
+    // Each instrument is asked for its state once, and the size written is the
+    // size of exactly those bytes: an instrument's state may grow or shrink
+    // after it was loaded.
     std::array<juce::MemoryBlock, NUM_LAYERS> states;
 
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
         auto* layer = getLayer (L);
+        auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr;
 
-        if (layer != nullptr && layer->hostedStateSize != 0 && layer->hostedPlugin != nullptr)
-            layer->hostedPlugin->getStateInformation (states[(size_t) L]);
+        if (instrument != nullptr)
+        {
+            if (layer->hostedStateSize != 0)
+                instrument->getStateInformation (states[(size_t) L]);
 
-        appendInt (out, (int) states[(size_t) L].getSize());
+            // The chunk carries the program each instrument is on now.
+            const auto programs = instrument->getNumPrograms();
+
+            if (programs >= 1)
+                setParameter (layerBase (L) + LAYER_PROGRAM, (float) instrument->getCurrentProgram() / (float) programs);
+        }
+
+        out.writeInt ((int) states[(size_t) L].getSize());
     }
 
     for (int i = 0; i < NUM_HOST_PARAMETERS; ++i)
@@ -62,44 +264,226 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
         out.write (state.getData(), state.getSize());
 }
 
+//==============================================================================
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // Parameters and names only; the layers' instruments follow the chunk once
-    // they can load.
-    if (data == nullptr || sizeInBytes < fixedHeaderSize)
-        return;
-
-    juce::MemoryInputStream in (data, (size_t) sizeInBytes, false);
-    char magic[4] = {};
-    in.read (magic, 4);
-
-    if (std::memcmp (magic, "ztvq", 4) != 0)
-        return;
-
-    in.readInt();
-    in.readInt();
-    auto N = (juce::int64) in.readInt();
-    auto L = (juce::int64) in.readInt();
-
-    if (in.readInt() != chunkVersion || N < 0 || L < 0 || L > NUM_LAYERS
-        || (juce::int64) sizeInBytes < sizesOffset + 4 * L + 4 * N)
-        return;
-
-    auto* bytes = static_cast<const char*> (data);
-    auto readName = [bytes] (int offset)
+    // A chunk that will be refused must not cost the current sound its
+    // instruments: it goes straight to the reader, which only reports it.
+    if (checkChunk (data, sizeInBytes).verdict != CheckedChunk::Verdict::accepted)
     {
-        juce::String name;
-        for (int i = 0; i < nameFieldSize && bytes[offset + i] != 0; ++i)
-            name += (juce::juce_wchar) (unsigned char) bytes[offset + i];
-        return name;
+        setStateInformationNow (data, sizeInBytes);
+        return;
+    }
+
+    // An instrument's editor window must be gone before its instrument is
+    // deleted; the chunk then waits until the layer has unloaded.
+    bool windowOpen = false;
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        if (auto* layer = getLayer (L))
+            if (layer->hostedPlugin != nullptr && activePluginWindows.isShown (layer->hostedPlugin.get()))
+                windowOpen = true;
+
+    UnloadAllPlugins();
+
+    if (windowOpen)
+    {
+        deferredChunk.replaceAll (data, (size_t) sizeInBytes);
+        deferredChunkCountdown = 10;
+        return;
+    }
+
+    // The newest chunk wins over an older one still waiting for a window.
+    deferredChunkCountdown = -1;
+    deferredChunk.reset();
+
+    setStateInformationNow (data, sizeInBytes);
+}
+
+void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
+{
+    const bool fromFile = reloadingFromFile;
+
+    if (! fromFile)
+        presetLoading = true;
+
+    const auto chunk = checkChunk (data, sizeInBytes);
+
+    if (chunk.verdict != CheckedChunk::Verdict::accepted)
+    {
+        if (chunk.verdict == CheckedChunk::Verdict::tooShort)
+            MessageString ("restoring chunk too short");
+
+        // The wait text goes away as after a chunk that was applied.
+        if (! fromFile)
+            loadEndCountdown = 10;
+
+        return;
+    }
+
+    if (! fromFile)
+    {
+        presetName = readName (chunk.bytes + presetNameOffset);
+        bankName = readName (chunk.bytes + bankNameOffset);
+    }
+
+    const int n = juce::jmin (chunk.numValues, NUM_HOST_PARAMETERS);
+
+    // The values go in as they are first, so that the layers find the names of
+    // their instruments; every value is made finite and put inside 0..1.
+    auto copyValues = [this, &chunk, n]
+    {
+        for (int j = 0; j < n; ++j)
+            parameterValues[(size_t) j] = ParameterEncoding::sanitise (chunk.value (j));
     };
 
-    presetName = readName (fixedHeaderSize);
-    bankName = readName (fixedHeaderSize + nameFieldSize);
+    copyValues();
 
-    auto n = (int) juce::jmin (N, (juce::int64) NUM_HOST_PARAMETERS);
-    juce::MemoryInputStream values (bytes + sizesOffset + 4 * L, (size_t) (4 * n), false);
+    // Layers whose instrument was found but would not load: their names are
+    // cleared, so that the layer is saved as empty from now on.
+    std::array<bool, NUM_LAYERS> loadFailed {};
 
+    // The layers follow the chunk only when instruments can be found by name;
+    // the states kept for them always belong to the layers that follow.
+    if (knownPlugins.getNumTypes() > 0)
+    {
+        const auto descriptions = knownPlugins.getTypes();
+
+        auto emptyLayer = [] (VirtualInstrument& layer)
+        {
+            layer.unloading = true;
+
+            if (auto* instance = layer.hostedPlugin.get(); instance != nullptr && activePluginWindows.isShown (instance))
+            {
+                activePluginWindows.close (instance);
+                layer.dispatchPendingMessages();
+            }
+
+            layer.unloadPluginNow();
+        };
+
+        for (int L = 0; L < chunk.numLayers; ++L)
+        {
+            auto* layer = getLayer (L);
+
+            if (layer == nullptr)
+                continue;
+
+            // A delayed unload still counting down would later take away
+            // whatever this chunk puts into the layer; it is done now.
+            if (layer->unloadCountdown >= 0)
+            {
+                layer->unloadCountdown = -1;
+                layer->unloading = true;
+                layer->unloadPluginNow();
+            }
+
+            const int B = layerBase (L);
+
+            if (chunk.stateSizes[(size_t) L] != 0)
+            {
+                float nameValues[NAME_SLOTS];
+
+                for (int i = 0; i < NAME_SLOTS; ++i)
+                    nameValues[i] = parameterValues[(size_t) (B + LAYER_PLUGIN_NAME + i)].load();
+
+                const auto name = ParameterEncoding::decodeText (nameValues, NAME_SLOTS);
+                layer->pluginMissing = false;
+                bool found = false;
+
+                for (const auto& description : descriptions)
+                {
+                    if (description.name != name)
+                        continue;
+
+                    found = true;
+
+                    if (! layer->loadPlugin (description))
+                    {
+                        loadFailed[(size_t) L] = true;
+
+                        for (int i = 0; i < NAME_SLOTS; ++i)
+                            setParameter (B + LAYER_PLUGIN_NAME + i, 0.0f);
+
+                        MessageString ("Cant load plugin " + name);
+                    }
+                }
+
+                if (! found)
+                {
+                    // Whatever the layer held would otherwise be handed the
+                    // missing instrument's state.
+                    if (layer->hasInstrument())
+                        emptyLayer (*layer);
+
+                    MessageString ("Cant find plugin " + name);
+                    layer->pluginMissing = true;
+                    layer->missingPluginName = name;
+                }
+            }
+            else if (layer->hasInstrument() && ! layer->unloading)
+            {
+                emptyLayer (*layer);
+            }
+        }
+
+        hostedStateSizes = chunk.stateSizes;
+
+        if (chunk.statesSize >= 1)
+        {
+            pendingHostedStates.allocate ((size_t) chunk.statesSize, false);
+            std::memcpy (pendingHostedStates.get(), chunk.bytes + chunk.statesOffset, (size_t) chunk.statesSize);
+            pendingHostedStatesSize = (size_t) chunk.statesSize;
+            hostedStateCountdown = 10;
+        }
+        else
+        {
+            pendingHostedStates.free();
+            pendingHostedStatesSize = 0;
+            hostedStateCountdown = -1;
+        }
+    }
+
+    // Loading instruments sets parameters of their own (Easy values, zone
+    // mode); the chunk's values win.
+    copyValues();
+
+    // Every value once more through the setter for its side effects, except
+    // the Easy values: the instruments' own states, handed over later, carry
+    // them, and sending them now would change instruments not yet restored.
     for (int j = 0; j < n; ++j)
-        setParameter (j, values.readFloat());
+    {
+        if (isEasyValue (j))
+            continue;
+
+        setParameter (j, chunk.value (j));
+
+        // An Easy assignment takes up the current value of the hosted
+        // parameter it names, which is not yet the stored one.
+        if (isEasyValue (j - NUM_EASY_CONTROLS))
+            parameterValues[(size_t) (j - NUM_EASY_CONTROLS)] = ParameterEncoding::sanitise (chunk.value (j - NUM_EASY_CONTROLS));
+    }
+
+    // The chunk's values brought back the names cleared above.
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        if (loadFailed[(size_t) L])
+            for (int i = 0; i < NAME_SLOTS; ++i)
+                setParameter (layerBase (L) + LAYER_PLUGIN_NAME + i, 0.0f);
+
+    if (! fromFile)
+        guiRebuildRequest = true;
+
+    // A reload keeps the preset manager on screen; anything else shows the
+    // multi-control page.
+    setParameter (PARAM_VIEW, 0.3f);
+
+    if (! (fromFile && currentView == 0.2f))
+        currentView = getParameter (PARAM_VIEW);
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        if (auto* layer = getLayer (L))
+            layer->refreshUI = true;
+
+    if (! fromFile)
+        loadEndCountdown = 10;
 }

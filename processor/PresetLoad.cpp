@@ -1,0 +1,263 @@
+// Loading a preset exchanges the instruments of all four layers, which cannot
+// happen while they play, so a load runs in stages:
+//
+//   request    (message thread) the names are recorded, every instrument
+//              starts to unload and the fade-out starts;
+//   fade-out   (audio thread) the master fades to silence over 101 blocks,
+//              then arms fadeOutCountdown (1 tick, 10 after a closed window);
+//   reload     (timer) the preset file is read and applied as a state chunk,
+//              which loads the instruments again by name;
+//   end        (timer, 10 ticks later) the wait text goes, the instruments get
+//              their own states and programs, and the fade-in starts;
+//   fade-in    (audio thread) 101 blocks back to full gain; only then is the
+//              next request accepted.
+//
+// The same 50 ms tick applies a host chunk that had to wait for an editor
+// window to close, and keeps the CPU load and the meters up to date.
+
+#include "processor/PluginProcessor.h"
+
+#include "layers/CustomPlayHead.h"
+#include "layers/VirtualInstrument.h"
+#include "layerui/PluginWindowList.h"
+#include "platform/Dialogs.h"
+#include "processor/PresetPaths.h"
+
+#include <limits>
+
+namespace
+{
+    void startLoad (PluginProcessor& p)
+    {
+        p.UnloadAllPlugins();
+        p.presetLoading = true;
+        p.loadInProgress = true;
+        p.fadeOutActive = true;
+        p.selectedPresets.clear();
+    }
+}
+
+//==============================================================================
+void PluginProcessor::loadPreset (const juce::String& name)
+{
+    if (loadInProgress)
+        return;
+
+    presetName = name;
+    startLoad (*this);
+}
+
+void PluginProcessor::loadPreset (int index)
+{
+    // Choosing the preset already loaded again does nothing; loading it by
+    // name reloads it.
+    if (index < 0 || loadInProgress || index >= presetCount || index == currentPresetIndex)
+        return;
+
+    presetName = presetNames[index];
+    currentPresetIndex = index;
+    startLoad (*this);
+}
+
+bool PluginProcessor::loadBank (int index)
+{
+    if (loadInProgress || index >= bankCount || index < 0 || bankCount <= 0)
+        return false;
+
+    bankName = bankNames[index];
+
+    // A bank whose name is no single folder name counts as a missing folder.
+    if (! PresetPaths::bankDirectory (bankFolder, bankName).isDirectory())
+        return false;
+
+    currentBankIndex = index;
+    loadPresetTable();
+    selectedPresets.clear();
+
+    // An empty bank is switched to, but nothing is loaded.
+    if (presetCount > 0)
+    {
+        presetName = presetNames[0];
+        startLoad (*this);
+    }
+
+    return true;
+}
+
+void PluginProcessor::UnloadAllPlugins()
+{
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        auto* layer = getLayer (L);
+
+        if (layer == nullptr || layer->hostedPlugin == nullptr)
+            continue;
+
+        // The layer closes the window and unloads ten of its ticks later; the
+        // reload then waits long enough for that.
+        if (activePluginWindows.isShown (layer->hostedPlugin.get()))
+            pluginWindowWasOpen = true;
+
+        layer->unloadPluginDelayed();
+    }
+}
+
+//==============================================================================
+void PluginProcessor::timerCallback()
+{
+    customPlayHead->publishHostTempo();
+
+    // While the wait after the fade-out or a deferred chunk counts down,
+    // nothing else runs in the tick.
+    if (fadeOutCountdown > 0)
+    {
+        --fadeOutCountdown;
+        return;
+    }
+
+    if (fadeOutCountdown == 0)
+    {
+        fadeOutCountdown = -1;
+        reloadRequest = true;
+        return;
+    }
+
+    if (deferredChunkCountdown > 0)
+    {
+        --deferredChunkCountdown;
+        return;
+    }
+
+    if (deferredChunkCountdown == 0)
+    {
+        deferredChunkCountdown = -1;
+        juce::MemoryBlock chunk;
+        chunk.swapWith (deferredChunk);
+        setStateInformationNow (chunk.getData(), (int) chunk.getSize());
+        return;
+    }
+
+    if (loadEndCountdown > 0 && --loadEndCountdown == 0)
+    {
+        loadEndCountdown = -1;
+        fadeInActive = true;
+        presetLoading = false;
+        guiRebuildRequest = true;
+        updateHostDisplay (ChangeDetails().withLatencyChanged (true)
+                                          .withParameterInfoChanged (true)
+                                          .withProgramChanged (true));
+    }
+
+    if (hostedStateCountdown > 0 && --hostedStateCountdown == 0)
+    {
+        hostedStateCountdown = -1;
+        handHostedStatesToInstruments();
+    }
+
+    if (reloadRequest)
+        reloadPresetFromFile();
+
+    if (currentSampleRate > 0.0 && lastBlockSize > 0)
+    {
+        auto blockMs = (double) lastBlockSize * 1000.0 / currentSampleRate;
+        cpuLoadPercent = (float) juce::jlimit (0.0, 100.0, 100.0 * processTimeMs / blockMs);
+    }
+
+    for (auto& peak : peakLevel)
+        if (peak > 0.0f)
+            peak = (float) ((double) peak * 0.8);
+}
+
+void PluginProcessor::handHostedStatesToInstruments()
+{
+    if (pendingHostedStates != nullptr)
+    {
+        size_t position = 0;
+
+        for (int L = 0; L < NUM_LAYERS; ++L)
+        {
+            const auto size = hostedStateSizes[(size_t) L];
+
+            if (size <= 0)
+                continue;
+
+            // The sizes were checked against the chunk these bytes came from;
+            // this only guards against their ever parting company.
+            if (position + (size_t) size > pendingHostedStatesSize)
+                break;
+
+            auto* layer = getLayer (L);
+
+            if (auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr)
+            {
+                instrument->setStateInformation (pendingHostedStates.get() + position, size);
+
+                // The program was stored as program / programs; rounding (not
+                // truncating) gives back the program that was saved.
+                const auto programs = instrument->getNumPrograms();
+
+                if (programs > 0)
+                {
+                    const auto value = getParameter (layerBase (L) + LAYER_PROGRAM);
+                    instrument->setCurrentProgram (juce::jlimit (0, programs - 1, juce::roundToInt (value * (float) programs)));
+                }
+            }
+
+            position += (size_t) size;
+        }
+
+        pendingHostedStates.free();
+        pendingHostedStatesSize = 0;
+    }
+
+    guiRebuildRequest = true;
+}
+
+void PluginProcessor::reloadPresetFromFile()
+{
+    reloadRequest = false;
+    reloadingFromFile = true;
+
+    // The controller map belongs to the player, not to the preset.
+    for (int k = 0; k < NUM_ZMR_ENTRIES; ++k)
+        zmrBackup[(size_t) k] = getParameter (PARAM_ZMR_MAP + k);
+
+    setDefaultVariables();
+
+    // Names come from users and from chunks: only a preset and bank that are
+    // single names inside the bank folder are read.
+    const auto file = PresetPaths::presetFile (bankFolder, bankName, presetName);
+    juce::MemoryBlock bytes;
+    const bool read = file != juce::File()
+                      && file.existsAsFile()
+                      && file.loadFileAsData (bytes)
+                      && bytes.getSize() <= (size_t) std::numeric_limits<int>::max();
+
+    if (read)
+    {
+        originalState = bytes;
+        editedState.reset();
+        setStateInformation (bytes.getData(), (int) bytes.getSize());
+        presetEdited = false;
+
+        for (int k = 0; k < NUM_ZMR_ENTRIES; ++k)
+            setParameter (PARAM_ZMR_MAP + k, zmrBackup[(size_t) k]);
+
+        // No tail of the sound before may ring into the new one.
+        for (auto& eq : equalizers)
+            eq.prepare ((float) currentSampleRate);
+
+        for (int u = 0; u < NUM_FX_UNITS; ++u)
+            fxUnits[u].init ((float) currentSampleRate);
+    }
+    else
+    {
+        MessageString ("Could not load Presert file: " + bankName + "/" + presetName);
+    }
+
+    reloadingFromFile = false;
+
+    setParameter (PARAM_VIEW, currentView);
+    fadeOutActive = false;
+    loadEndCountdown = 10;
+}

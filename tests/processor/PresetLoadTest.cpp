@@ -1,0 +1,558 @@
+#include <gtest/gtest.h>
+
+#include "layers/VirtualInstrument.h"
+#include "layerui/PluginWindow.h"
+#include "layerui/PluginWindowList.h"
+#include "params/ParameterEncoding.h"
+#include "params/SharedGlobals.h"
+#include "platform/AtomicFile.h"
+#include "processor/PluginProcessor.h"
+#include "processor/PresetPaths.h"
+#include "support/ProcessorFixture.h"
+#include "support/TestInstruments.h"
+#include "support/XErrors.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The deferred preset load: requests, the fade-out and fade-in counted in
+// audio blocks, the reload and the end of the load counted in timer ticks,
+// and what a load keeps (the controller map) and what it brings (instruments,
+// their states and programs).
+
+namespace
+{
+constexpr int kBlockSize = 512;
+const juce::String kDefaultBank = "99 Default Preset";
+
+bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+void nameLayer (PluginProcessor& p, int L, const juce::String& name)
+{
+    for (int i = 0; i < NAME_SLOTS; ++i)
+        p.setParameter (layerBase (L) + LAYER_PLUGIN_NAME + i, i < name.length() ? (float) name[i] / 256.0f : 0.0f);
+}
+
+std::vector<float> zmrMap (const PluginProcessor& p)
+{
+    std::vector<float> map;
+    for (int k = 0; k < NUM_ZMR_ENTRIES; ++k)
+        map.push_back (p.parameterValues[(size_t) (PARAM_ZMR_MAP + k)].load());
+    return map;
+}
+
+std::vector<float> zmrMapIn (const juce::MemoryBlock& chunk)
+{
+    std::vector<float> map;
+    for (int k = 0; k < NUM_ZMR_ENTRIES; ++k)
+    {
+        float v;
+        std::memcpy (&v, static_cast<const char*> (chunk.getData()) + 104 + 4 * (PARAM_ZMR_MAP + k), 4);
+        map.push_back (v);
+    }
+    return map;
+}
+
+//==============================================================================
+// A prepared processor whose scan found "Tarvel" and "Ossel". Every timer is
+// stopped; the tests drive the processor's and the layers' ticks and the
+// audio blocks themselves.
+class PresetLoad : public ProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        savedRate = deviceSetup.sampleRate;
+        savedBufferSize = deviceSetup.bufferSize;
+
+        installTestInstrument ("Tarvel");
+        installTestInstrument ("Ossel");
+        ASSERT_TRUE (processor.rescanPlugins (false));
+        ASSERT_EQ (processor.knownPlugins.getNumTypes(), 2);
+
+        processor.stopTimer();
+        for (int L = 0; L < NUM_LAYERS; ++L)
+            layer (L).stopTimer();
+
+        processor.prepareToPlay (44100.0, kBlockSize);
+        dialogs.clear();
+    }
+
+    void TearDown() override
+    {
+        deviceSetup.sampleRate = savedRate;
+        deviceSetup.bufferSize = savedBufferSize;
+    }
+
+    bool load (int L, const juce::String& name)
+    {
+        for (const auto& d : processor.knownPlugins.getTypes())
+            if (d.name == name)
+            {
+                nameLayer (processor, L, name);
+                return layer (L).loadPlugin (d);
+            }
+
+        ADD_FAILURE() << name << " is not known";
+        return false;
+    }
+
+    // The current sound as preset file bank / preset.
+    juce::MemoryBlock saveAs (const juce::String& bank, const juce::String& preset)
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        EXPECT_TRUE (writeFileAtomically (PresetPaths::presetFile (processor.bankFolder, bank, preset), chunk));
+        return chunk;
+    }
+
+    void blocks (int count)
+    {
+        juce::AudioBuffer<float> buffer (2, kBlockSize);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < count; ++b)
+        {
+            buffer.clear();
+            midi.clear();
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    float fadeGain() const { return processor.mixGains[PluginProcessor::FADE_GAIN]; }
+
+    // One tick of the processor's timer, then of every layer's. (Two 50 ms
+    // timers keep no fixed order; the processor's comes first here.)
+    void tick (int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            processor.timerCallback();
+            for (int L = 0; L < NUM_LAYERS; ++L)
+                layer (L).timerCallback();
+        }
+    }
+
+    // Runs the fade-out to its end; false when it did not end on the 101st block.
+    bool fadeOut()
+    {
+        blocks (100);
+        if (! processor.fadeOutActive || fadeGain() <= 0.0f)
+            return false;
+
+        blocks (1);
+        return ! processor.fadeOutActive && fadeGain() == 0.0f;
+    }
+
+    // Ticks until the reload has happened; the number of the tick it came on.
+    int ticksUntilReload (int limit = 30)
+    {
+        for (int t = 1; t <= limit; ++t)
+        {
+            tick();
+            if (processor.loadEndCountdown == 10)
+                return t;
+        }
+
+        return -1;
+    }
+
+    // The rest of a load after its reload: the end ten ticks later and the
+    // fade-in.
+    void finishLoad()
+    {
+        tick (10);
+        blocks (101);
+    }
+
+    TestInstrumentProtocol::State stateOf (int L)
+    {
+        auto* instance = layer (L).hostedPlugin.get();
+        EXPECT_NE (instance, nullptr);
+        auto state = instance != nullptr ? currentTestInstrumentState (*instance) : std::nullopt;
+        EXPECT_TRUE (state.has_value());
+        return state.value_or (TestInstrumentProtocol::State {});
+    }
+
+    double savedRate = 0.0;
+    int savedBufferSize = 0;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (PresetLoad, RunsFromRequestToFadeInInItsCountedBlocksAndTicks)
+{
+    // The preset: Tarvel in layer 0 on its second program with a parameter
+    // of its own changed.
+    ASSERT_TRUE (load (0, "Tarvel"));
+    layer (0).hostedPlugin->getParameters()[7]->setValue (0.4f);
+    layer (0).hostedPlugin->setCurrentProgram (1);
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.5f);
+    const auto saved = stateOf (0);
+    saveAs (kDefaultBank, "Pad");
+
+    // The sound before: Ossel in layer 1.
+    layer (0).unloadPluginNow();
+    ASSERT_TRUE (load (1, "Ossel"));
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.8f);
+    processor.selectedPresets.add (3);
+
+    processor.loadPreset ("Pad");
+
+    EXPECT_EQ (processor.presetName, "Pad");
+    EXPECT_TRUE (processor.presetLoading);
+    EXPECT_TRUE (processor.loadInProgress);
+    EXPECT_TRUE (processor.fadeOutActive);
+    EXPECT_TRUE (processor.selectedPresets.isEmpty());
+    EXPECT_FALSE (layer (1).hasInstrument()) << "no window: unloaded at once";
+
+    ASSERT_TRUE (fadeOut());
+    EXPECT_EQ (processor.fadeOutCountdown, 1);
+
+    processor.loadPreset ("Other");
+    EXPECT_EQ (processor.presetName, "Pad") << "refused while loading";
+
+    ASSERT_EQ (ticksUntilReload(), 3);
+    EXPECT_EQ (layer (0).pluginName, "Tarvel");
+    EXPECT_FALSE (layer (1).hasInstrument());
+    EXPECT_FLOAT_EQ (processor.getParameter (PARAM_MASTER_VOLUME), 0.5f);
+    EXPECT_FALSE (processor.reloadingFromFile);
+    EXPECT_FALSE (processor.presetEdited);
+    EXPECT_EQ (processor.hostedStateCountdown, 10);
+
+    // Nine ticks of waiting: the wait text stays, the instrument is fresh.
+    for (int t = 1; t <= 9; ++t)
+    {
+        SCOPED_TRACE ("tick " + std::to_string (t) + " after the reload");
+        tick();
+        EXPECT_TRUE (processor.presetLoading);
+        EXPECT_FALSE (processor.fadeInActive);
+        EXPECT_EQ (stateOf (0).program, 0);
+    }
+
+    // The tenth ends the load and hands over the instrument's state and program.
+    processor.guiRebuildRequest = false;
+    tick();
+    EXPECT_FALSE (processor.presetLoading);
+    EXPECT_TRUE (processor.fadeInActive);
+    EXPECT_TRUE (processor.guiRebuildRequest);
+    EXPECT_EQ (stateOf (0).parameters, saved.parameters);
+    EXPECT_EQ (stateOf (0).program, 1);
+
+    // The fade-in: 101 blocks, and requests are refused until it is complete.
+    blocks (100);
+    EXPECT_TRUE (processor.loadInProgress);
+    EXPECT_LT (fadeGain(), 1.0f);
+    processor.loadPreset ("Other");
+    EXPECT_EQ (processor.presetName, "Pad");
+
+    blocks (1);
+    EXPECT_FALSE (processor.loadInProgress);
+    EXPECT_FALSE (processor.fadeInActive);
+    EXPECT_EQ (fadeGain(), 1.0f);
+
+    processor.loadPreset ("Pad");
+    EXPECT_TRUE (processor.loadInProgress) << "accepted, the same preset loads again";
+    EXPECT_TRUE (dialogs.shown().empty());
+}
+
+TEST_F (PresetLoad, WithAnEditorWindowOpenTheReloadComesOnTheTwelfthTick)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "a plug-in window needs an X display (DISPLAY is not set); run under xvfb-run";
+
+    tolerateXErrors();
+
+    ASSERT_TRUE (load (2, "Ossel"));
+    saveAs (kDefaultBank, "Keys");
+    layer (2).unloadPluginNow();
+
+    ASSERT_TRUE (load (0, "Tarvel"));
+    auto* shown = layer (0).hostedPlugin.get();
+    activePluginWindows.add (new PluginWindow ("Tarvel", shown));
+
+    processor.loadPreset ("Keys");
+
+    EXPECT_TRUE (processor.pluginWindowWasOpen);
+    EXPECT_FALSE (activePluginWindows.isShown (shown));
+    EXPECT_EQ (layer (0).hostedPlugin.get(), shown) << "unloads ten ticks later";
+
+    ASSERT_TRUE (fadeOut());
+    EXPECT_EQ (processor.fadeOutCountdown, 10);
+    EXPECT_FALSE (processor.pluginWindowWasOpen);
+
+    ASSERT_EQ (ticksUntilReload(), 12);
+    EXPECT_FALSE (layer (0).hasInstrument());
+    EXPECT_EQ (layer (2).pluginName, "Ossel");
+
+    finishLoad();
+    EXPECT_FALSE (processor.loadInProgress);
+    EXPECT_FALSE (layer (0).hasInstrument());
+    EXPECT_TRUE (dialogs.shown().empty());
+}
+
+TEST_F (PresetLoad, RequestsThatAreRefusedChangeNothing)
+{
+    processor.presetNames = juce::StringArray ("A", "B", "C");
+    processor.presetCount = 3;
+    processor.currentPresetIndex = 1;
+    processor.bankNames = juce::StringArray (kDefaultBank, "Gone", "..");
+    processor.bankCount = 3;
+    processor.currentBankIndex = 0;
+    processor.presetName = "B";
+    processor.bankName = kDefaultBank;
+
+    struct Case
+    {
+        const char* what;
+        bool loading;
+        std::function<bool (PluginProcessor&)> request;   // false when refused as it should be
+        juce::String bankAfter;
+    };
+
+    const std::vector<Case> cases {
+        { "the current preset again",       false, [] (PluginProcessor& p) { p.loadPreset (1); return true; }, kDefaultBank },
+        { "a negative index",               false, [] (PluginProcessor& p) { p.loadPreset (-1); return true; }, kDefaultBank },
+        { "an index past the table",        false, [] (PluginProcessor& p) { p.loadPreset (3); return true; }, kDefaultBank },
+        { "by name while loading",          true,  [] (PluginProcessor& p) { p.loadPreset ("A"); return true; }, kDefaultBank },
+        { "by index while loading",         true,  [] (PluginProcessor& p) { p.loadPreset (0); return true; }, kDefaultBank },
+        { "a bank while loading",           true,  [] (PluginProcessor& p) { return ! p.loadBank (0); }, kDefaultBank },
+        { "a bank past the list",           false, [] (PluginProcessor& p) { return ! p.loadBank (3); }, kDefaultBank },
+        { "a negative bank",                false, [] (PluginProcessor& p) { return ! p.loadBank (-1); }, kDefaultBank },
+        { "a bank whose folder has gone",   false, [] (PluginProcessor& p) { return ! p.loadBank (1); }, "Gone" },
+        { "a bank that is no folder name",  false, [] (PluginProcessor& p) { return ! p.loadBank (2); }, ".." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.bankName = kDefaultBank;
+        processor.loadInProgress = c.loading;
+        processor.presetLoading = false;
+        processor.fadeOutActive = false;
+        processor.selectedPresets = { 2 };
+
+        EXPECT_TRUE (c.request (processor));
+
+        EXPECT_EQ (processor.presetName, "B");
+        EXPECT_EQ (processor.currentPresetIndex, 1);
+        EXPECT_EQ (processor.currentBankIndex, 0);
+        EXPECT_EQ (processor.bankName, c.bankAfter);
+        EXPECT_FALSE (processor.presetLoading);
+        EXPECT_FALSE (processor.fadeOutActive);
+        EXPECT_EQ (processor.selectedPresets, juce::Array<int> ({ 2 }));
+    }
+
+    processor.loadInProgress = false;
+    processor.loadPreset (2);
+    EXPECT_EQ (processor.presetName, "C");
+    EXPECT_EQ (processor.currentPresetIndex, 2);
+    EXPECT_TRUE (processor.presetLoading);
+    EXPECT_TRUE (processor.loadInProgress);
+    EXPECT_TRUE (processor.fadeOutActive);
+    EXPECT_TRUE (processor.selectedPresets.isEmpty());
+}
+
+TEST_F (PresetLoad, ABankLoadsItsFirstPresetAndAnEmptyBankNothing)
+{
+    saveAs ("02 Leads", "Saw");
+    saveAs ("02 Leads", "Brass");
+    ASSERT_TRUE (processor.bankFolder.getChildFile ("03 Empty").createDirectory());
+    processor.loadBankTable();
+
+    const int leads = processor.bankNames.indexOf ("02 Leads");
+    const int empty = processor.bankNames.indexOf ("03 Empty");
+    ASSERT_GE (leads, 0);
+    ASSERT_GE (empty, 0);
+
+    EXPECT_TRUE (processor.loadBank (empty));
+    EXPECT_EQ (processor.bankName, "03 Empty");
+    EXPECT_EQ (processor.currentBankIndex, empty);
+    EXPECT_EQ (processor.presetCount, 0);
+    EXPECT_FALSE (processor.loadInProgress);
+    EXPECT_FALSE (processor.presetLoading);
+
+    EXPECT_TRUE (processor.loadBank (leads));
+    EXPECT_EQ (processor.bankName, "02 Leads");
+    EXPECT_EQ (processor.currentBankIndex, leads);
+    ASSERT_EQ (processor.presetCount, 2);
+    EXPECT_EQ (processor.presetName, processor.presetNames[0]);
+    EXPECT_TRUE (processor.loadInProgress);
+
+    ASSERT_TRUE (fadeOut());
+    ASSERT_EQ (ticksUntilReload(), 3);
+    EXPECT_TRUE (dialogs.shown().empty()) << "the first preset of the bank was read";
+}
+
+TEST_F (PresetLoad, AMissingOrUnreadablePresetFadesBackInWithDefaults)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String bank, preset;
+        std::function<void (PluginProcessor&)> prepare;
+    };
+
+    const std::vector<Case> cases {
+        { "the file has vanished", kDefaultBank, "Default Preset",
+          [] (PluginProcessor& p) { p.bankFolder.getChildFile (kDefaultBank).getChildFile ("Default Preset.prm").deleteFile(); } },
+        { "a folder in its place", kDefaultBank, "Folder",
+          [] (PluginProcessor& p) { p.bankFolder.getChildFile (kDefaultBank).getChildFile ("Folder.prm").createDirectory(); } },
+        { "a preset name leading out of the bank", kDefaultBank, "../02 Other/Pad",
+          [] (PluginProcessor&) {} },
+        { "a bank name leading out of the bank folder", "..", "Bank Folder/02 Other/Pad",
+          [] (PluginProcessor&) {} },
+    };
+
+    // Files that the two escaping names would reach.
+    saveAs ("02 Other", "Pad");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.prepare (processor);
+
+        if (! layer (0).hasInstrument())
+            ASSERT_TRUE (load (0, "Tarvel"));
+
+        processor.setParameter (PARAM_MASTER_VOLUME, 0.2f);
+        processor.currentView = 0.2f;
+        processor.bankName = c.bank;
+        dialogs.clear();
+
+        processor.loadPreset (c.preset);
+        ASSERT_TRUE (fadeOut());
+        ASSERT_EQ (ticksUntilReload(), 3);
+
+        EXPECT_EQ (dialogs.messages(), juce::StringArray ("Could not load Presert file: " + c.bank + "/" + c.preset));
+        EXPECT_FALSE (layer (0).hasInstrument());
+        EXPECT_FLOAT_EQ (processor.getParameter (PARAM_MASTER_VOLUME), 0.63f);
+        EXPECT_FLOAT_EQ (processor.getParameter (PARAM_VIEW), 0.2f);
+        EXPECT_FALSE (processor.reloadingFromFile);
+        EXPECT_TRUE (processor.presetLoading);
+
+        finishLoad();
+        EXPECT_FALSE (processor.presetLoading);
+        EXPECT_FALSE (processor.loadInProgress);
+        EXPECT_EQ (fadeGain(), 1.0f);
+    }
+}
+
+TEST_F (PresetLoad, ThePlayersControllerMapSurvivesAPresetButNotAHostChunk)
+{
+    // The preset file maps controllers 7 and 20.
+    processor.setParameter (PARAM_ZMR_MAP + 7, ParameterEncoding::encodeIndex (300));
+    processor.setParameter (PARAM_ZMR_MAP + 20, ParameterEncoding::encodeIndex (400));
+    const auto file = saveAs (kDefaultBank, "Mapped");
+    const auto fileMap = zmrMapIn (file);
+
+    // The player maps controllers 7 and 9.
+    processor.setParameter (PARAM_ZMR_MAP + 7, ParameterEncoding::encodeIndex (232));
+    processor.setParameter (PARAM_ZMR_MAP + 9, ParameterEncoding::encodeIndex (1208));
+    processor.setParameter (PARAM_ZMR_MAP + 20, 0.0f);
+    const auto playerMap = zmrMap (processor);
+    ASSERT_NE (playerMap, fileMap);
+
+    processor.loadPreset ("Mapped");
+    ASSERT_TRUE (fadeOut());
+    ASSERT_EQ (ticksUntilReload(), 3);
+    EXPECT_EQ (zmrMap (processor), playerMap);
+    EXPECT_EQ (processor.originalState, file);
+    EXPECT_TRUE (processor.editedState.isEmpty());
+
+    finishLoad();
+    EXPECT_EQ (zmrMap (processor), playerMap);
+
+    processor.setStateInformation (file.getData(), (int) file.getSize());
+    EXPECT_EQ (zmrMap (processor), fileMap);
+}
+
+TEST_F (PresetLoad, MetersRestWhileTheFirstTwoCountdownsRun)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (PluginProcessor&)> arm;
+    };
+
+    const std::vector<Case> cases {
+        { "fade-out wait counting",   [] (PluginProcessor& p) { p.fadeOutCountdown = 1; } },
+        { "fade-out wait ending",     [] (PluginProcessor& p) { p.fadeOutCountdown = 0; } },
+        { "deferred chunk counting",  [] (PluginProcessor& p) { p.deferredChunkCountdown = 1; } },
+        { "deferred chunk due",       [] (PluginProcessor& p) { p.deferredChunk.reset(); p.deferredChunkCountdown = 0; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.peakLevel[0] = 0.5f;
+        c.arm (processor);
+
+        processor.timerCallback();
+        EXPECT_EQ (processor.peakLevel[0].load(), 0.5f);
+
+        processor.reloadRequest = false;
+        processor.fadeOutCountdown = -1;
+        processor.deferredChunkCountdown = -1;
+        processor.loadEndCountdown = -1;
+        processor.timerCallback();
+        EXPECT_FLOAT_EQ (processor.peakLevel[0].load(), 0.4f);
+    }
+}
+
+TEST_F (PresetLoad, AHostChunkWaitsTenTicksForAnOpenEditorWindow)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "a plug-in window needs an X display (DISPLAY is not set); run under xvfb-run";
+
+    tolerateXErrors();
+
+    // The chunk: Tarvel in layer 0 with a state of its own.
+    ASSERT_TRUE (load (0, "Tarvel"));
+    layer (0).hostedPlugin->getParameters()[4]->setValue (0.7f);
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.3f);
+    const auto saved = stateOf (0);
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+
+    // On screen now: another Tarvel with its window open.
+    layer (0).unloadPluginNow();
+    ASSERT_TRUE (load (0, "Tarvel"));
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.9f);
+    auto* shown = layer (0).hostedPlugin.get();
+    activePluginWindows.add (new PluginWindow ("Tarvel", shown));
+
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+    EXPECT_FALSE (activePluginWindows.isShown (shown));
+    EXPECT_EQ (processor.deferredChunkCountdown, 10);
+    EXPECT_FALSE (processor.presetLoading);
+
+    for (int t = 1; t <= 10; ++t)
+    {
+        SCOPED_TRACE ("tick " + std::to_string (t));
+        tick();
+        EXPECT_FLOAT_EQ (processor.getParameter (PARAM_MASTER_VOLUME), 0.9f);
+        EXPECT_EQ (layer (0).hostedPlugin.get(), shown);
+    }
+
+    // The eleventh tick applies it, in the same tick as the layer's own
+    // delayed unload: the instrument the chunk loads is not unloaded again.
+    tick();
+    EXPECT_FLOAT_EQ (processor.getParameter (PARAM_MASTER_VOLUME), 0.3f);
+    EXPECT_EQ (processor.deferredChunkCountdown, -1);
+    EXPECT_TRUE (processor.presetLoading);
+    ASSERT_TRUE (layer (0).hasInstrument());
+    EXPECT_EQ (layer (0).pluginName, "Tarvel");
+    EXPECT_EQ (layer (0).unloadCountdown, -1);
+
+    tick (10);
+    ASSERT_TRUE (layer (0).hasInstrument());
+    EXPECT_EQ (stateOf (0).parameters, saved.parameters);
+    EXPECT_FALSE (processor.presetLoading);
+    EXPECT_TRUE (dialogs.shown().empty());
+}
