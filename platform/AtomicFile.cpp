@@ -8,7 +8,11 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t num
     if (! target.getParentDirectory().createDirectory().wasOk())
         return false;
 
-    juce::TemporaryFile temp (target);
+    // A hidden name without the target's extension: if the program dies
+    // mid-write, the leftover is never taken for a preset or a list.
+    auto tempName = "." + target.getFileName() + ".tmp"
+                  + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+    juce::TemporaryFile temp (target, target.getSiblingFile (tempName));
 
     {
         auto out = temp.getFile().createOutputStream (8192);

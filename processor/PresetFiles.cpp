@@ -17,13 +17,15 @@ void PluginProcessor::writeNameIntoParameters (int base, const juce::String& nam
     if (name.isEmpty())
         return;
 
-    // Bytes of 128 and above are stored as 0 by the setter's clamp, which ends
-    // the text for every reader.
+    // One parameter per UTF-8 byte (not per character: a character may take
+    // several bytes). Bytes of 128 and above are stored as 0 by the setter's
+    // clamp, which ends the text for every reader.
     auto utf8 = name.toUTF8();
+    const auto* bytes = utf8.getAddress();
     auto length = juce::jmin ((int) utf8.sizeInBytes() - 1, NAME_SLOTS - 1);
 
     for (int k = 0; k < length; ++k)
-        setParameter (base + k, (float) (signed char) utf8[k] / 256.0f);
+        setParameter (base + k, (float) (signed char) bytes[k] / 256.0f);
 
     setParameter (base + length, 0.0f);
 }

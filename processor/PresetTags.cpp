@@ -1,9 +1,204 @@
 // Category tags, stars and search over every preset of every bank.
+//
+// A preset's 66 tags live in its own parameters 10..15, eleven per parameter,
+// so the scan reads them straight out of each ".prm" file. Stars live apart
+// from the presets, in "Star.txt" in the bank root: one "bank||preset" line per
+// starred preset. The lines are only ever compared with the names the scan
+// found on disk; no line is turned into a path.
 
 #include "processor/PluginProcessor.h"
+
+#include "platform/AtomicFile.h"
+#include "processor/PresetPaths.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+    // Where parameters 10..15 lie in a state chunk with four layers: the fixed
+    // header, the two name fields and the four state sizes take 104 bytes, and
+    // the parameters follow as little-endian floats.
+    constexpr juce::int64 tagBytesOffset = 144;
+    constexpr int tagParameterCount = 6;
+    constexpr int tagsPerParameter = 11;
+
+    const char* const placeholderPresetName = "-- Select Preset --";
+
+    juce::String starLine (const juce::String& bank, const juce::String& preset)
+    {
+        return bank + "||" + preset;
+    }
+
+    // Only regular files are opened: a FIFO or device named "x.prm" would block
+    // or feed the scan endlessly.
+    bool isRegularFile (const juce::File& file)
+    {
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+
+    // The mask a tag parameter holds, as the tag encoding stores it. Values no
+    // valid file holds (not finite, or beyond any int) give no tags rather
+    // than an undefined conversion.
+    int tagMaskOf (float v)
+    {
+        const auto scaled = (double) v * 4096.0;
+
+        if (! std::isfinite (scaled) || scaled >= 2147483648.0 || scaled <= -2147483649.0)
+            return 0;
+
+        return (int) (v * 4096.0f);
+    }
+
+    // The 66 tags of one preset file. A file that cannot be read has none; a
+    // file too short for all six parameters has tags only from the floats that
+    // are wholly present.
+    void readTags (const juce::File& file, std::array<bool, 66>& tags)
+    {
+        tags.fill (false);
+
+        if (! isRegularFile (file))
+            return;
+
+        juce::FileInputStream in (file);
+
+        if (in.failedToOpen() || ! in.setPosition (tagBytesOffset))
+            return;
+
+        char bytes[tagParameterCount * 4] = {};
+        const auto got = in.read (bytes, (int) sizeof (bytes));
+
+        for (int p = 0; p < tagParameterCount && (p + 1) * 4 <= got; ++p)
+        {
+            const auto bits = juce::ByteOrder::littleEndianInt (bytes + 4 * p);
+            float v;
+            std::memcpy (&v, &bits, sizeof (v));
+
+            const auto mask = tagMaskOf (v);
+
+            for (int b = 0; b < tagsPerParameter; ++b)
+                tags[(size_t) (tagsPerParameter * p + b)] = ((mask / (1 << b)) % 2) != 0;
+        }
+    }
+}
 
 void PluginProcessor::scanBankPresetTag()
 {
     presetTagTable.clear();
-    starredPresetNames.clear();
+
+    juce::StringArray starLines;
+
+    if (starFile.getFullPathName().isNotEmpty() && isRegularFile (starFile))
+        starFile.readLines (starLines);
+
+    if (bankFolder.getFullPathName().isEmpty() || ! bankFolder.exists())
+        return;
+
+    for (auto& bankDir : bankFolder.findChildFiles (juce::File::findDirectories, false, "*"))
+    {
+        const auto bank = bankDir.getFileName();
+
+        // The same banks as the bank table lists.
+        if (! PresetPaths::isSafeName (bank) || ! bankDir.exists())
+            continue;
+
+        const auto bankIndex = bankNames.indexOf (bank);
+
+        for (auto& file : bankDir.findChildFiles (juce::File::findFiles, false, "*"))
+        {
+            if (file.getFileExtension() != ".prm")
+                continue;
+
+            const auto preset = file.getFileNameWithoutExtension();
+
+            if (! PresetPaths::isSafeName (preset))
+                continue;
+
+            presetBankTag record;
+            record.presetName = preset;
+            record.bankName = bank;
+            record.bankIndex = bankIndex;
+            readTags (file, record.tags);
+            record.starred = starLines.contains (starLine (bank, preset));
+            presetTagTable.add (record);
+        }
+    }
+}
+
+void PluginProcessor::doSearchCategoryPreset (juce::String)
+{
+    searchResultCount = 0;
+    searchResults.clear();
+
+    for (auto& record : presetTagTable)
+    {
+        if (record.presetName == placeholderPresetName)
+            continue;
+
+        bool matches = true;
+
+        for (size_t t = 0; t < searchTags.size() && matches; ++t)
+            if (searchTags[t] != 0 && ! record.tags[t])
+                matches = false;
+
+        if (matches)
+        {
+            searchResults.add (record);
+            ++searchResultCount;
+        }
+    }
+}
+
+bool PluginProcessor::getIsPresetStarred (juce::String& bank, juce::String& preset)
+{
+    for (auto& record : presetTagTable)
+        if (record.presetName == preset && record.bankName == bank)
+            return record.starred;
+
+    return false;
+}
+
+void PluginProcessor::toggleStarPresetName (juce::String& bank, juce::String& preset)
+{
+    const auto wasStarred = getIsPresetStarred (bank, preset);
+
+    for (int i = 0; i < presetTagTable.size(); ++i)
+    {
+        const auto& record = presetTagTable.getReference (i);
+
+        if (record.presetName == preset && record.bankName == bank)
+        {
+            // The toggled preset moves to the end of the table, and so to the
+            // end of later search results, until the next scan.
+            auto moved = record;
+            moved.starred = ! wasStarred;
+            presetTagTable.remove (i);
+            presetTagTable.add (moved);
+            break;
+        }
+    }
+
+    // The file is rebuilt from the table, so lines naming presets that no
+    // longer exist drop out. It is only written into an existing bank root.
+    if (starFile.getFullPathName().isEmpty() || ! starFile.getParentDirectory().isDirectory())
+        return;
+
+    juce::String text;
+
+    for (auto& record : presetTagTable)
+    {
+        // A name holding a line break would split into lines that star other
+        // presets; such a star lasts only until the next scan.
+        if (! record.starred || record.bankName.containsAnyOf ("\r\n") || record.presetName.containsAnyOf ("\r\n"))
+            continue;
+
+        text << starLine (record.bankName, record.presetName) << "\n";
+    }
+
+    // Written beside the old file and renamed over it: an interrupted write
+    // never leaves half a star list. A failure is not reported.
+    writeFileAtomically (starFile, text);
 }

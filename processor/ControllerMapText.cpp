@@ -1,0 +1,64 @@
+// The MIDI-controller map as text: one decimal target index per controller,
+// controller 0 first, as the back panel's ZMR files hold it.
+//
+// Lines come from files anybody may have edited. A line only ever sets the map
+// entry of its own position, clamped to the index range; what a target index
+// then drives is checked where controller messages are applied.
+
+#include "processor/PluginProcessor.h"
+
+#include "params/ParameterEncoding.h"
+
+#include <limits>
+
+namespace
+{
+    // The integer a line starts with, read as atoi reads it: leading white
+    // space, an optional sign, then decimal digits up to the first other
+    // character; 0 when there are no digits. Digits beyond the int range
+    // saturate instead of overflowing, which the clamp then treats like any
+    // other value out of range.
+    int leadingInteger (const juce::String& line)
+    {
+        auto* p = line.toRawUTF8();
+
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
+            ++p;
+
+        bool negative = false;
+
+        if (*p == '+' || *p == '-')
+            negative = (*p++ == '-');
+
+        juce::int64 value = 0;
+
+        for (; *p >= '0' && *p <= '9'; ++p)
+            value = juce::jmin (value * 10 + (*p - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
+
+        value = negative ? -value : value;
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                                   (juce::int64) std::numeric_limits<int>::max(), value);
+    }
+}
+
+void PluginProcessor::getZMR (juce::Array<juce::String>* lines)
+{
+    if (lines == nullptr)
+        return;
+
+    // The value as the store hands it out (clamped to 0..1), so a stored 1.0
+    // reads as 32768, one above what a line can set.
+    for (int n = 0; n < NUM_ZMR_ENTRIES; ++n)
+        lines->add (juce::String ((int) ((getParameter (PARAM_ZMR_MAP + n) - 0.5f) * 65536.0f)));
+}
+
+void PluginProcessor::setZMR (juce::StringArray& lines, int count)
+{
+    // Never more entries than the map has or lines were given, whatever the
+    // caller counted.
+    const auto n = juce::jmin (count, NUM_ZMR_ENTRIES, lines.size());
+
+    // Entries past the last line keep their values.
+    for (int k = 0; k < n; ++k)
+        setParameter (PARAM_ZMR_MAP + k, ParameterEncoding::encodeIndex (leadingInteger (lines[k])));
+}

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include "support/ProcessorFixture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace
+{
+
+// Sets a file's modification time to the millisecond (JUCE's own setter keeps
+// whole seconds only).
+void setModified (const juce::File& file, juce::int64 millis)
+{
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = (time_t) (millis / 1000);
+    times[1].tv_nsec = (long) (millis % 1000) * 1000000L;
+    ASSERT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0) << file.getFullPathName();
+}
+
+juce::StringArray names (std::initializer_list<const char*> list)
+{
+    juce::StringArray a;
+    for (auto* s : list)
+        a.add (s);
+    return a;
+}
+
+class BankTables : public ProcessorFixture
+{
+protected:
+    // The bank root holds only what a test puts there (the start-up's default
+    // bank is removed).
+    BankTables()
+    {
+        root = processor.bankFolder;
+        root.deleteRecursively();
+        root.createDirectory();
+    }
+
+    juce::File bank (const juce::String& name)
+    {
+        auto dir = root.getChildFile (name);
+        dir.createDirectory();
+        return dir;
+    }
+
+    static juce::File touch (const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText ("x");
+        return file;
+    }
+
+    void expectPresetTableConsistent()
+    {
+        EXPECT_EQ (processor.presetCount, processor.presetNames.size());
+        EXPECT_EQ (processor.presetCount, processor.presetNamesByDate.size());
+
+        auto byName = processor.presetNamesByDate;
+        byName.sort (true);
+        EXPECT_EQ (byName, processor.presetNames);
+    }
+
+    juce::File root;
+};
+
+} // namespace
+
+//==============================================================================
+TEST_F (BankTables, BanksAreTheFoldersOfTheRootSortedIgnoringCase)
+{
+    bank ("strings");
+    bank ("Bass");
+    bank (".hidden");
+    bank ("99 Default Preset");
+    bank ("Pads").getChildFile ("Nested Bank").createDirectory();   // not a bank
+    touch (root.getChildFile ("Star.txt"));
+    touch (root.getChildFile ("Loose.prm"));
+
+    struct Case { const char* bankName; int index; };
+    const std::vector<Case> cases = {
+        { "Pads", 3 },
+        { "99 Default Preset", 1 },
+        { ".hidden", 0 },
+        { "Strings", -1 },          // the folder is "strings": compared exactly
+        { "Nested Bank", -1 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.bankName);
+        processor.bankName = c.bankName;
+        processor.loadBankTable();
+
+        EXPECT_EQ (processor.bankNames, names ({ ".hidden", "99 Default Preset", "Bass", "Pads", "strings" }));
+        EXPECT_EQ (processor.bankCount, 5);
+        EXPECT_EQ (processor.currentBankIndex, c.index);
+    }
+}
+
+TEST_F (BankTables, MissingRootKeepsTheOldNamesWithCountZero)
+{
+    bank ("Keys");
+    bank ("Pads");
+    processor.bankName = "Pads";
+    processor.loadBankTable();
+    ASSERT_EQ (processor.bankCount, 2);
+
+    ASSERT_TRUE (root.deleteRecursively());
+    processor.loadBankTable();
+
+    EXPECT_EQ (processor.bankCount, 0);
+    EXPECT_EQ (processor.bankNames, names ({ "Keys", "Pads" }));
+    EXPECT_EQ (processor.currentBankIndex, 1);
+
+    // An empty root empties the table.
+    root.createDirectory();
+    processor.loadBankTable();
+    EXPECT_EQ (processor.bankCount, 0);
+    EXPECT_TRUE (processor.bankNames.isEmpty());
+    EXPECT_EQ (processor.currentBankIndex, -1);
+}
+
+TEST_F (BankTables, PresetsAreTheExactPrmFilesOfTheCurrentBank)
+{
+    auto synths = bank ("Synths");
+    touch (synths.getChildFile ("a.prm"));
+    touch (synths.getChildFile ("B.prm"));
+    touch (synths.getChildFile (".Hidden.prm"));
+    touch (synths.getChildFile ("c.txt"));
+    touch (synths.getChildFile ("Lead.PRM"));
+    touch (synths.getChildFile ("Pad.prm.bak"));
+    touch (synths.getChildFile ("Old.Prm"));
+    synths.getChildFile ("Folder.prm").createDirectory();
+    touch (synths.getChildFile ("Inner/Deep.prm"));
+    touch (bank ("Other").getChildFile ("Elsewhere.prm"));
+
+    struct Case { const char* presetName; int index; };
+    const std::vector<Case> cases = {
+        { "B", 2 },
+        { "b", -1 },
+        { ".Hidden", 0 },
+        { "Lead", -1 },
+        { "Elsewhere", -1 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.presetName);
+        processor.bankName = "Synths";
+        processor.presetName = c.presetName;
+        processor.loadPresetTable();
+
+        EXPECT_EQ (processor.presetNames, names ({ ".Hidden", "a", "B" }));
+        EXPECT_EQ (processor.presetCount, 3);
+        EXPECT_EQ (processor.currentPresetIndex, c.index);
+        expectPresetTableConsistent();
+    }
+}
+
+TEST_F (BankTables, DateOrderListsTheNewestFirst)
+{
+    auto bankDir = bank ("Pads");
+    const juce::int64 t0 = 1700000000000;
+
+    auto alpha = touch (bankDir.getChildFile ("Alpha.prm"));
+    auto beta  = touch (bankDir.getChildFile ("Beta.prm"));
+    auto gamma = touch (bankDir.getChildFile ("gamma.prm"));
+    auto notes = touch (bankDir.getChildFile ("notes.txt"));
+    setModified (gamma, t0);
+    setModified (beta, t0 + 10000);
+    setModified (alpha, t0 + 20000);
+    setModified (notes, t0 + 30000);
+
+    processor.bankName = "Pads";
+    processor.loadPresetTable();
+    EXPECT_EQ (processor.presetNamesByDate, names ({ "Alpha", "Beta", "gamma" }));
+    EXPECT_EQ (processor.presetNames, names ({ "Alpha", "Beta", "gamma" }));
+
+    // Beta saved again: first by date, the name order unchanged.
+    setModified (beta, t0 + 40000);
+    processor.loadPresetTable();
+    EXPECT_EQ (processor.presetNamesByDate, names ({ "Beta", "Alpha", "gamma" }));
+    EXPECT_EQ (processor.presetNames, names ({ "Alpha", "Beta", "gamma" }));
+
+    // Presets saved within one second still come in the order they were saved.
+    setModified (gamma, t0 + 40300);
+    setModified (alpha, t0 + 40600);
+    processor.loadPresetTable();
+    EXPECT_EQ (processor.presetNamesByDate, names ({ "Alpha", "gamma", "Beta" }));
+    expectPresetTableConsistent();
+}
+
+TEST_F (BankTables, MissingOrUnusableBankKeepsTheOldListsWithCountZero)
+{
+    auto keys = bank ("Keys");
+    touch (keys.getChildFile ("Piano.prm"));
+    touch (keys.getChildFile ("Organ.prm"));
+
+    // Preset files that lie where a bad bank name would lead.
+    touch (root.getChildFile ("Escaped.prm"));
+    touch (root.getParentDirectory().getChildFile ("Outside.prm"));
+
+    const std::vector<const char*> badBanks = { "Gone", "", ".", "..", "../Bank Folder", "Keys/..", "Keys/../Keys" };
+
+    for (auto* badBank : badBanks)
+    {
+        SCOPED_TRACE (badBank);
+        processor.bankName = "Keys";
+        processor.presetName = "Piano";
+        processor.loadPresetTable();
+        ASSERT_EQ (processor.presetCount, 2);
+
+        processor.bankName = badBank;
+        processor.loadPresetTable();
+
+        EXPECT_EQ (processor.presetCount, 0);
+        EXPECT_EQ (processor.presetNames, names ({ "Organ", "Piano" }));
+        EXPECT_EQ (processor.presetNamesByDate.size(), 2);
+        EXPECT_EQ (processor.currentPresetIndex, 1);
+    }
+
+    // A bank folder that holds no preset empties the lists.
+    bank ("Empty");
+    touch (root.getChildFile ("Empty/readme.txt"));
+    processor.bankName = "Empty";
+    processor.loadPresetTable();
+    EXPECT_EQ (processor.presetCount, 0);
+    EXPECT_TRUE (processor.presetNames.isEmpty());
+    EXPECT_TRUE (processor.presetNamesByDate.isEmpty());
+    EXPECT_EQ (processor.currentPresetIndex, -1);
+}
+
+TEST_F (BankTables, StartUpListsTheDefaultBank)
+{
+    // The tables as the constructor left them (the fixture empties the root
+    // only afterwards).
+    EXPECT_EQ (processor.bankNames, names ({ "99 Default Preset" }));
+    EXPECT_EQ (processor.bankCount, 1);
+    EXPECT_EQ (processor.currentBankIndex, 0);
+}
