@@ -238,6 +238,170 @@ void VirtualInstrument::applyEasyDefaults (int row)
     }
 }
 
+//==============================================================================
+namespace
+{
+    // The leading decimal integer of a layout line, read as the C library's
+    // atoi reads it (leading white space, an optional sign, digits up to the
+    // first other character, 0 when there are none), except that a number too
+    // long for an int saturates instead of being undefined.
+    int leadingInteger (const juce::String& text) noexcept
+    {
+        auto p = text.getCharPointer();
+
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
+            ++p;
+
+        bool negative = false;
+
+        if (*p == '-' || *p == '+')
+        {
+            negative = (*p == '-');
+            ++p;
+        }
+
+        constexpr juce::int64 ceiling = 1000000;   // far beyond any assignment
+        juce::int64 n = 0;
+
+        for (; *p >= '0' && *p <= '9'; ++p)
+            n = juce::jmin (ceiling, n * 10 + (juce::int64) (*p - '0'));
+
+        return (int) (negative ? -n : n);
+    }
+}
+
+void VirtualInstrument::audioProcessorParameterChanged (juce::AudioProcessor* instance, int index, float value)
+{
+    // An instance being disposed of can still report while it is taken apart;
+    // only the layer's own instrument drives its Easy values.
+    if (instance == nullptr || instance != hostedPlugin.get())
+        return;
+
+    const auto self = juce::Thread::getCurrentThreadId();
+
+    if (easyMirrorThread.load() == self)
+        return;
+
+    const int B = layerBase (layer);
+    const int count = getHostedParameterCount();
+
+    for (int k = 0; k < NUM_EASY_CONTROLS; ++k)
+    {
+        const auto a = ParameterEncoding::decodeIndex (processor.getParameter (B + LAYER_EASY_ASSIGN + k));
+
+        if (a <= 0 || a >= count || a != index)
+            continue;
+
+        const int target = B + LAYER_EASY_VALUE + k;
+        const auto v = ParameterEncoding::sanitise (value);
+
+        // Already mirrored: this is the instrument echoing a value that came
+        // from the Easy control itself (or from us). Telling the host again
+        // would make a host that is playing automation see a touch.
+        if (processor.getParameter (target) == v)
+            return;
+
+        // Writing the Easy value writes the hosted parameter back, and an
+        // instrument may answer that with another report, possibly of a value
+        // of its own. Reports on this thread are ignored until the write is
+        // done, so the chain ends after one round; the next polling tick picks
+        // up whatever the instrument holds by then. A report on another thread
+        // at the same moment is a separate change and is mirrored as usual.
+        juce::Thread::ThreadID idle = nullptr;
+        const bool guarding = easyMirrorThread.compare_exchange_strong (idle, self);
+
+        processor.setParameterNotifyingHost (target, v);
+        processor.presetEdited = true;
+        processor.editStateChanged = true;
+
+        if (guarding)
+            easyMirrorThread.store (nullptr);
+
+        return;   // only the first control on this parameter; the poll brings the others up
+    }
+}
+
+void VirtualInstrument::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&)
+{
+    fetchEasyParams();
+}
+
+void VirtualInstrument::refreshEasyValues()
+{
+    const int B = layerBase (layer);
+    const int count = getHostedParameterCount();
+
+    for (int k = 0; k < NUM_EASY_CONTROLS; ++k)
+    {
+        const auto a = ParameterEncoding::decodeIndex (processor.getParameter (B + LAYER_EASY_ASSIGN + k));
+
+        // Straight into the array: the instrument already holds the value, so
+        // the setter's write-back and the host's notification have no work.
+        // The clamp keeps the array's values in 0..1 whatever an instrument says.
+        if (a > 0 && a < count)
+            processor.parameterValues[(size_t) (B + LAYER_EASY_VALUE + k)] =
+                ParameterEncoding::sanitise (getHostedParameter (a));
+    }
+
+    const int first = B + LAYER_EASY_VALUE;
+
+    for (int s = 0; s < NUM_MULTI_SLOTS; ++s)
+    {
+        const auto target = processor.multiControlTarget[(size_t) s].load();
+
+        if (target >= first && target < first + NUM_EASY_CONTROLS)
+            processor.multiControlValue[(size_t) s] = processor.getParameter (target);
+    }
+}
+
+void VirtualInstrument::fetchEasyParams()
+{
+    refreshEasyValues();
+    refreshUI = true;
+}
+
+void VirtualInstrument::updateEasyParameters()
+{
+    if (hostedPlugin == nullptr)
+        return;
+
+    refreshEasyValues();
+}
+
+void VirtualInstrument::setEasyDefaults()
+{
+    const auto row = findCatalogueRow (pluginName);
+
+    if (row >= 0)
+        applyEasyDefaults (row);
+
+    refreshUI = true;
+}
+
+void VirtualInstrument::getEasyParameters (juce::StringArray& lines) const
+{
+    if (findCatalogueRow (pluginName) < 0)
+        return;
+
+    const int B = layerBase (layer);
+
+    for (int k = 0; k < NUM_EASY_CONTROLS; ++k)
+        lines.add (juce::String (ParameterEncoding::decodeIndex (processor.getParameter (B + LAYER_EASY_ASSIGN + k))));
+}
+
+void VirtualInstrument::setEasyParameters (const juce::StringArray& lines, int count)
+{
+    // Only the assignment parameters are written here; an assignment in use
+    // then makes its own Easy value take up the hosted value (and nothing else).
+    const int n = juce::jmin (count, lines.size(), NUM_EASY_CONTROLS);
+    const int B = layerBase (layer);
+
+    for (int i = 0; i < n; ++i)
+        processor.setParameter (B + LAYER_EASY_ASSIGN + i,
+                                ParameterEncoding::encodeIndex (leadingInteger (lines[i])));
+}
+
+//==============================================================================
 void VirtualInstrument::unloadPluginNow()
 {
     if (auto instance = takeInstance())
@@ -318,6 +482,10 @@ void VirtualInstrument::timerCallback()
             currentProgramName = name;
             refreshUI = true;
         }
+
+        // Instruments do not report every change (a program change, their own
+        // modulation), so the Easy values are brought up to date on every tick.
+        updateEasyParameters();
     }
 }
 
@@ -529,8 +697,12 @@ void VirtualInstrument::setHostedParameter (int index, float value)
     if (hostedPlugin == nullptr)
         return;
 
+    // A value the instrument already holds is not sent again: an instrument
+    // that answers every write with a change report would otherwise bounce it
+    // straight back into the Easy value that sent it.
     if (auto* p = hostedPlugin->getParameters()[index])
-        p->setValue (value);
+        if (p->getValue() != value)
+            p->setValue (value);
 }
 
 juce::String VirtualInstrument::getHostedParameterName (int index, int maximumLength) const

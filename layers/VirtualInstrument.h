@@ -64,9 +64,39 @@ public:
     void setHostedParameter (int index, float value);
     juce::String getHostedParameterName (int index, int maximumLength) const;
 
-    // AudioProcessorListener
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    //==============================================================================
+    // Easy controls: twelve pairs of layer parameters, an assignment (which
+    // hosted parameter, index encoded; in use only when 0 < a < the instrument's
+    // parameter count) and a value that mirrors that hosted parameter.
+
+    // The instrument reports a parameter change (on whatever thread it likes):
+    // the first Easy control in use on that parameter takes the value, the host
+    // is told and the preset counts as edited. Beyond what the parameter setter
+    // and the host notification do, it takes no lock and allocates nothing, so
+    // an instrument may call it from its audio thread. See the implementation
+    // for instruments that answer a write with a report of their own.
+    void audioProcessorParameterChanged (juce::AudioProcessor* instance, int index, float value) override;
+    // The instrument reports a change of its own (a program, say): the Easy
+    // values are fetched again and the layer page is asked to rebuild.
+    void audioProcessorChanged (juce::AudioProcessor* instance, const ChangeDetails&) override;
+
+    // Reads every Easy value in use straight from the instrument into the
+    // parameter array (no setter, no host notification, no change flag), brings
+    // the multi-control slots aimed at them up to date and sets refreshUI.
+    void fetchEasyParams();
+    // The same without refreshUI; nothing at all while the layer is empty.
+    void updateEasyParameters();
+    // The catalogue's default assignments for the loaded instrument, each Easy
+    // value taking up its hosted parameter's value; only refreshUI without a
+    // catalogue row.
+    void setEasyDefaults();
+    // Appends the twelve assignments as decimal integers, one line each; appends
+    // nothing for an instrument outside the catalogue.
+    void getEasyParameters (juce::StringArray& lines) const;
+    // Sets the assignments from the first min (count, lines, 12) lines, each
+    // read as its leading decimal integer (0 when it has none) and clamped to
+    // -32767..32767. Assignments past the lines given stay as they are.
+    void setEasyParameters (const juce::StringArray& lines, int count);
 
     //==============================================================================
     PluginProcessor& processor;
@@ -122,11 +152,17 @@ private:
     void addZoneMessages (const juce::MidiMessage& message, int samplePosition);
     void releaseMultiControlsOnEasyValues();
     void applyEasyDefaults (int row);
+    void refreshEasyValues();
     std::unique_ptr<juce::AudioPluginInstance> takeInstance();
     static void disposeInstance (std::unique_ptr<juce::AudioPluginInstance> instance, VirtualInstrument* listener);
     void closeEditorWindow();
 
     juce::MidiBuffer layerMidi;
+
+    // The thread that is mirroring a hosted change into an Easy value, or null.
+    // A report arriving on that same thread meanwhile is the instrument
+    // answering our own write-back, and is not mirrored again.
+    std::atomic<juce::Thread::ThreadID> easyMirrorThread { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirtualInstrument)
 };

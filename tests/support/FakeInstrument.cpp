@@ -5,6 +5,15 @@ FakeInstrument::Parameter::Parameter (const juce::String& parameterId, const juc
 {
 }
 
+void FakeInstrument::Parameter::setValue (float newValue)
+{
+    value.store (newValue);
+    ++writes;
+
+    if (reportsWrites.load())
+        sendValueChangedMessageToListeners (newValue + reportDrift.load());
+}
+
 juce::String FakeInstrument::Parameter::getName (int maximumStringLength) const
 {
     return name.substring (0, juce::jmax (0, maximumStringLength));
@@ -45,6 +54,30 @@ void FakeInstrument::setValueOf (int index, float value)
 {
     if (auto* p = parameter (index))
         p->setValue (value);
+}
+
+void FakeInstrument::automate (int index, float value)
+{
+    if (auto* p = parameter (index))
+    {
+        p->setValue (value);
+
+        // An instrument that reports every write has just told its listeners.
+        if (! p->reportsWrites.load())
+            p->sendValueChangedMessageToListeners (value);
+    }
+}
+
+void FakeInstrument::reportEveryWrite (float drift)
+{
+    for (auto* p : getParameters())
+    {
+        if (auto* fake = dynamic_cast<Parameter*> (p))
+        {
+            fake->reportDrift = drift;
+            fake->reportsWrites = true;
+        }
+    }
 }
 
 void FakeInstrument::fillInPluginDescription (juce::PluginDescription& d) const

@@ -28,7 +28,7 @@ public:
         Parameter (const juce::String& parameterId, const juce::String& parameterName);
 
         float getValue() const override                        { return value.load(); }
-        void setValue (float newValue) override                { value.store (newValue); ++writes; }
+        void setValue (float newValue) override;
         float getDefaultValue() const override                 { return 0.0f; }
         juce::String getName (int maximumStringLength) const override;
         juce::String getLabel() const override                 { return {}; }
@@ -37,6 +37,10 @@ public:
         juce::String getParameterID() const override           { return id; }
 
         std::atomic<int> writes { 0 };   // calls of setValue, from any side
+
+        // Set by FakeInstrument::reportEveryWrite.
+        std::atomic<bool> reportsWrites { false };
+        std::atomic<float> reportDrift { 0.0f };
 
     private:
         const juce::String id, name;
@@ -47,8 +51,18 @@ public:
     Parameter* parameter (int index) const;
     // Parameter i's value as the instrument holds it (0 outside the list).
     float valueOf (int index) const;
-    // Sets parameter i the way the instrument's own panel would: no host is told.
+    // Sets parameter i the way the instrument's own panel would: no host is told
+    // (unless reportEveryWrite is on).
     void setValueOf (int index, float value);
+    // Sets parameter i from the instrument's own panel and reports the change
+    // to its listeners, as a VST 2 instrument's automate call does.
+    void automate (int index, float value);
+    // From now on every write of a parameter, from any side, is reported to the
+    // listeners as well (an instrument that answers each setParameter with an
+    // automate call). The report carries the value written plus drift: a
+    // drift other than 0 makes an instrument that answers with a value of its
+    // own, as one that smooths or nudges what it is given might.
+    void reportEveryWrite (float drift = 0.0f);
 
     //==============================================================================
     void fillInPluginDescription (juce::PluginDescription&) const override;
