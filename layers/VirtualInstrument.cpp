@@ -442,6 +442,8 @@ void VirtualInstrument::unloadPluginDelayed()
 
 void VirtualInstrument::timerCallback()
 {
+    servePendingEasyWrites();
+
     if (unloadCountdown > 0)
     {
         --unloadCountdown;
@@ -495,10 +497,27 @@ void VirtualInstrument::reserveMidi (int bytes)
     layerMidi.ensureSize ((size_t) juce::jmax (bytes, defaultMidiReserve));
 }
 
-void VirtualInstrument::queueMidiMessage (const juce::MidiMessage& message)
+bool VirtualInstrument::queueMidiMessage (const juce::MidiMessage& message)
 {
-    pendingMidiMessage = message;
-    pendingMidiFlag.store (true, std::memory_order_release);
+    const int size = message.getRawDataSize();
+
+    if (size < 1 || size > 3)
+        return false;
+
+    const auto* raw = message.getRawData();
+    juce::uint32 packed = (juce::uint32) size << 24;
+
+    for (int i = 0; i < size; ++i)
+        packed |= (juce::uint32) raw[i] << (8 * i);
+
+    const auto scope = pendingMidiFifo.write (1);
+
+    if (scope.blockSize1 + scope.blockSize2 < 1)
+        return false;
+
+    pendingMidiData[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = packed;
+    pendingMidiFlag = true;
+    return true;
 }
 
 void VirtualInstrument::processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& incomingMidi)
@@ -542,11 +561,19 @@ void VirtualInstrument::processBlock (juce::AudioBuffer<float>& buffer, const ju
         buildLayerMidi (incomingMidi);
     }
 
-    if (pendingMidiFlag.load (std::memory_order_acquire))
+    if (const int waiting = pendingMidiFifo.getNumReady(); waiting > 0)
     {
-        layerMidi.addEvent (pendingMidiMessage, 0);
-        pendingMidiFlag.store (false, std::memory_order_release);
+        const auto scope = pendingMidiFifo.read (waiting);
+
+        scope.forEach ([this] (int index)
+        {
+            const auto packed = pendingMidiData[(size_t) index];
+            const juce::uint8 bytes[] = { (juce::uint8) packed, (juce::uint8) (packed >> 8), (juce::uint8) (packed >> 16) };
+            layerMidi.addEvent (bytes, (int) (packed >> 24), 0);
+        });
     }
+
+    pendingMidiFlag = pendingMidiFifo.getNumReady() > 0;
 
     hostedPlugin->processBlock (buffer, layerMidi);
 }
@@ -671,47 +698,78 @@ void VirtualInstrument::addZoneMessages (const juce::MidiMessage& message, int p
 }
 
 //==============================================================================
+template <typename Fn>
+auto VirtualInstrument::withInstance (Fn&& fn) const -> decltype (fn (nullptr))
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messageManager != nullptr && messageManager->isThisTheMessageThread())
+        return fn (hostedPlugin.get());
+
+    const juce::ScopedLock sl (instanceLock);
+    return fn (hostedPlugin.get());
+}
+
 bool VirtualInstrument::hasInstrument() const
 {
-    return hostedPlugin != nullptr;
+    return withInstance ([] (juce::AudioPluginInstance* p) { return p != nullptr; });
 }
 
 int VirtualInstrument::getHostedParameterCount() const
 {
-    return hostedPlugin != nullptr ? hostedPlugin->getParameters().size() : 0;
+    return withInstance ([] (juce::AudioPluginInstance* p) { return p != nullptr ? p->getParameters().size() : 0; });
 }
 
 float VirtualInstrument::getHostedParameter (int index) const
 {
-    if (hostedPlugin == nullptr)
+    return withInstance ([index] (juce::AudioPluginInstance* p)
+    {
+        if (p != nullptr)
+            if (auto* parameter = p->getParameters()[index])
+                return parameter->getValue();
+
         return 0.0f;
-
-    if (auto* p = hostedPlugin->getParameters()[index])
-        return p->getValue();
-
-    return 0.0f;
+    });
 }
 
 void VirtualInstrument::setHostedParameter (int index, float value)
 {
-    if (hostedPlugin == nullptr)
-        return;
-
     // A value the instrument already holds is not sent again: an instrument
     // that answers every write with a change report would otherwise bounce it
     // straight back into the Easy value that sent it.
-    if (auto* p = hostedPlugin->getParameters()[index])
-        if (p->getValue() != value)
-            p->setValue (value);
+    withInstance ([index, value] (juce::AudioPluginInstance* p)
+    {
+        if (p != nullptr)
+            if (auto* parameter = p->getParameters()[index])
+                if (parameter->getValue() != value)
+                    parameter->setValue (value);
+    });
 }
 
 juce::String VirtualInstrument::getHostedParameterName (int index, int maximumLength) const
 {
-    if (hostedPlugin == nullptr)
-        return {};
+    return withInstance ([index, maximumLength] (juce::AudioPluginInstance* p)
+    {
+        if (p != nullptr)
+            if (auto* parameter = p->getParameters()[index])
+                return parameter->getName (maximumLength);
 
-    if (auto* p = hostedPlugin->getParameters()[index])
-        return p->getName (maximumLength);
+        return juce::String();
+    });
+}
 
-    return {};
+void VirtualInstrument::servePendingEasyWrites()
+{
+    const auto assignments = pendingEasyAssignments.exchange (0);
+    const auto values = pendingEasyValueWrites.exchange (0);
+    const int B = layerBase (layer);
+
+    // Writing the parameter again runs its side effect here, on the message thread.
+    for (int e = 0; e < NUM_EASY_CONTROLS; ++e)
+        if ((assignments >> e) & 1u)
+            processor.setParameter (B + LAYER_EASY_ASSIGN + e, processor.getParameter (B + LAYER_EASY_ASSIGN + e));
+
+    for (int e = 0; e < NUM_EASY_CONTROLS; ++e)
+        if (((values >> e) & 1u) && ! ((assignments >> e) & 1u))
+            processor.setParameter (B + LAYER_EASY_VALUE + e, processor.getParameter (B + LAYER_EASY_VALUE + e));
 }

@@ -52,8 +52,9 @@ public:
     // Sizes the layer's own MIDI buffer so that processBlock never allocates.
     void reserveMidi (int bytes);
 
-    // Queues a program change or bank select for the next block that plays.
-    void queueMidiMessage (const juce::MidiMessage& message);
+    // Queues a program change or bank select (any message of up to three
+    // bytes) for the next block that plays; false when it cannot be queued.
+    bool queueMidiMessage (const juce::MidiMessage& message);
 
     //==============================================================================
     // The hosted instrument's parameters, as the parameter model reaches them.
@@ -137,16 +138,29 @@ public:
     std::array<std::bitset<128>, 10> heldZoneNotes {};
     std::atomic<bool> clearZoneNotesRequest { false };
 
-    // A program change or bank select waiting for the next block: the message
-    // is written first, then the flag is raised; the audio thread reads it only
-    // while the flag is up.
-    juce::MidiMessage pendingMidiMessage;
+    // Easy writes that arrived on the audio thread (a MIDI controller mapped to
+    // an Easy control). Talking to an instrument's parameters can wait on the
+    // instrument's own lock, which its editor and state calls hold on the
+    // message thread, so the audio thread only marks them here; the layer's
+    // timer carries them out. One bit per Easy control.
+    std::atomic<juce::uint32> pendingEasyValueWrites { 0 }, pendingEasyAssignments { 0 };
+    void servePendingEasyWrites();
+
+    // Program changes and bank selects waiting for the next block, in order.
+    // The message thread pushes and the audio thread pops through a lock-free
+    // FIFO of packed short messages; pendingMidiFlag tells whether any wait.
     std::atomic<bool> pendingMidiFlag { false };
 
     // The note each trigger zone plays.
     static constexpr int zoneNotes[10] = { 60, 62, 64, 65, 61, 63, 66, 67, 68, 69 };
 
 private:
+    // Runs fn with the instance while it cannot be deleted. The message thread
+    // is the one that replaces instances, so it uses it directly; any other
+    // thread holds the instance lock for the call.
+    template <typename Fn>
+    auto withInstance (Fn&& fn) const -> decltype (fn (nullptr));
+
     float layerParameter (int offset) const;
     void buildLayerMidi (const juce::MidiBuffer& incoming);
     void addZoneMessages (const juce::MidiMessage& message, int samplePosition);
@@ -158,6 +172,10 @@ private:
     void closeEditorWindow();
 
     juce::MidiBuffer layerMidi;
+
+    static constexpr int pendingMidiCapacity = 32;
+    juce::AbstractFifo pendingMidiFifo { pendingMidiCapacity };
+    std::array<juce::uint32, pendingMidiCapacity> pendingMidiData {};
 
     // The thread that is mirroring a hosted change into an Easy value, or null.
     // A report arriving on that same thread meanwhile is the instrument

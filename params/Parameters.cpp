@@ -306,6 +306,14 @@ void PluginProcessor::applyRangePush (int index, int offset)
 
 void PluginProcessor::applyEasyValue (VirtualInstrument& layer, int index, float value)
 {
+    // The audio thread never talks to an instrument's parameters: the layer's
+    // timer sends the value on.
+    if (isAudioThread())
+    {
+        layer.pendingEasyValueWrites.fetch_or (1u << (index - layerBase (layer.layer) - LAYER_EASY_VALUE));
+        return;
+    }
+
     if (! layer.hasInstrument())
         return;
 
@@ -317,6 +325,12 @@ void PluginProcessor::applyEasyValue (VirtualInstrument& layer, int index, float
 
 void PluginProcessor::applyEasyAssign (VirtualInstrument& layer, int index, float value)
 {
+    if (isAudioThread())
+    {
+        layer.pendingEasyAssignments.fetch_or (1u << (index - layerBase (layer.layer) - LAYER_EASY_ASSIGN));
+        return;
+    }
+
     auto a = ParameterEncoding::decodeIndex (value);
 
     if (layer.hasInstrument() && a > 0 && a < layer.getHostedParameterCount())

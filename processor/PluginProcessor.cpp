@@ -356,9 +356,35 @@ void PluginProcessor::handleIncomingMidi (juce::MidiBuffer& midi)
     }
 }
 
+namespace
+{
+    thread_local bool runningBlock = false;
+
+    struct AudioThreadScope
+    {
+        AudioThreadScope()  { runningBlock = true; }
+        ~AudioThreadScope() { runningBlock = false; }
+    };
+}
+
+bool PluginProcessor::isAudioThread() noexcept
+{
+    return runningBlock;
+}
+
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const AudioThreadScope audioThread;
     const auto t0 = juce::Time::getMillisecondCounterHiRes();
+
+    if (resetEffectsRequest.exchange (false))
+    {
+        for (auto& eq : equalizers)
+            eq.prepare ((float) currentSampleRate);
+
+        for (int u = 0; u < NUM_FX_UNITS; ++u)
+            fxUnits[u].init ((float) currentSampleRate);
+    }
 
     if (! runFadeSteps (buffer))
         return;

@@ -207,6 +207,13 @@ public:
     // The fade gain of the preset-load fades.
     static constexpr int FADE_GAIN = 9;
 
+    // True on the thread that is running processBlock, while it runs it.
+    static bool isAudioThread() noexcept;
+
+    // Set by the preset reload on the message thread; the audio thread clears
+    // the EQs' and effect units' state at the start of its next block.
+    std::atomic<bool> resetEffectsRequest { false };
+
     // The soft clipper's curve: odd, close to tanh, tending to about +-1.008.
     static float softClip (float x) noexcept;
 

@@ -140,8 +140,15 @@ void PluginProcessor::timerCallback()
     if (loadEndCountdown > 0 && --loadEndCountdown == 0)
     {
         loadEndCountdown = -1;
-        fadeInActive = true;
         presetLoading = false;
+
+        // A direct chunk that lands while a preset load is still fading out
+        // must not start a fade-in against it: the two would hold the gain
+        // still and the load would never end. The running load fades in when
+        // it is done.
+        if (! fadeOutActive)
+            fadeInActive = true;
+
         guiRebuildRequest = true;
         updateHostDisplay (ChangeDetails().withLatencyChanged (true)
                                           .withParameterInfoChanged (true)
@@ -228,8 +235,11 @@ void PluginProcessor::reloadPresetFromFile()
     // single names inside the bank folder are read.
     const auto file = PresetPaths::presetFile (bankFolder, bankName, presetName);
     juce::MemoryBlock bytes;
+    // Only a plain file of a sane size is read: a named pipe would block the
+    // message thread for good, and a huge file cannot be a preset.
     const bool read = file != juce::File()
-                      && file.existsAsFile()
+                      && PresetPaths::isRegularFile (file)
+                      && file.getSize() <= (juce::int64) std::numeric_limits<int>::max()
                       && file.loadFileAsData (bytes)
                       && bytes.getSize() <= (size_t) std::numeric_limits<int>::max();
 
@@ -244,11 +254,9 @@ void PluginProcessor::reloadPresetFromFile()
             setParameter (PARAM_ZMR_MAP + k, zmrBackup[(size_t) k]);
 
         // No tail of the sound before may ring into the new one.
-        for (auto& eq : equalizers)
-            eq.prepare ((float) currentSampleRate);
-
-        for (int u = 0; u < NUM_FX_UNITS; ++u)
-            fxUnits[u].init ((float) currentSampleRate);
+        // The audio thread runs the EQs and effect units all the while, so it
+        // clears them itself at the start of its next block.
+        resetEffectsRequest = true;
     }
     else
     {

@@ -1,5 +1,7 @@
 #include "processor/PresetPaths.h"
 
+#include <sys/stat.h>
+
 namespace PresetPaths
 {
     bool isSafeName (const juce::String& name)
@@ -8,8 +10,16 @@ namespace PresetPaths
             return false;
 
         // Separators and the NUL character; a name of only spaces would be a
-        // folder nobody can see in a list.
-        return ! name.containsAnyOf ("/\\") && ! name.containsChar (0) && name.trim().isNotEmpty();
+        // folder nobody can see in a list; a leading "~" is read as a home
+        // folder by path handling.
+        return ! name.containsAnyOf ("/\\") && ! name.containsChar (0) && name.trim().isNotEmpty()
+               && ! name.startsWithChar ('~');
+    }
+
+    bool isRegularFile (const juce::File& file)
+    {
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
     }
 
     juce::File bankDirectory (const juce::File& bankFolder, const juce::String& bank)
@@ -17,7 +27,7 @@ namespace PresetPaths
         if (bankFolder.getFullPathName().isEmpty() || ! isSafeName (bank))
             return {};
 
-        return bankFolder.getChildFile (bank);
+        return juce::File (bankFolder.getFullPathName() + juce::File::getSeparatorString() + bank);
     }
 
     juce::File presetFile (const juce::File& bankFolder, const juce::String& bank, const juce::String& preset)
@@ -27,6 +37,6 @@ namespace PresetPaths
         if (directory == juce::File() || ! isSafeName (preset))
             return {};
 
-        return directory.getChildFile (preset + ".prm");
+        return juce::File (directory.getFullPathName() + juce::File::getSeparatorString() + preset + ".prm");
     }
 }

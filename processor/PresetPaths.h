@@ -10,6 +10,9 @@ namespace PresetPaths
 {
     bool isSafeName (const juce::String& name);
 
+    // A regular file (not a folder, pipe or device), following links.
+    bool isRegularFile (const juce::File& file);
+
     // bankFolder / bank, or an invalid File when the name is not safe.
     juce::File bankDirectory (const juce::File& bankFolder, const juce::String& bank);
 

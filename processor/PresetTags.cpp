@@ -11,7 +11,6 @@
 #include "platform/AtomicFile.h"
 #include "processor/PresetPaths.h"
 
-#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -34,11 +33,6 @@ namespace
 
     // Only regular files are opened: a FIFO or device named "x.prm" would block
     // or feed the scan endlessly.
-    bool isRegularFile (const juce::File& file)
-    {
-        struct stat info;
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-    }
 
     // The mask a tag parameter holds, as the tag encoding stores it. Values no
     // valid file holds (not finite, or beyond any int) give no tags rather
@@ -60,7 +54,7 @@ namespace
     {
         tags.fill (false);
 
-        if (! isRegularFile (file))
+        if (! PresetPaths::isRegularFile (file))
             return;
 
         juce::FileInputStream in (file);
@@ -91,7 +85,7 @@ void PluginProcessor::scanBankPresetTag()
 
     juce::StringArray starLines;
 
-    if (starFile.getFullPathName().isNotEmpty() && isRegularFile (starFile))
+    if (starFile.getFullPathName().isNotEmpty() && PresetPaths::isRegularFile (starFile))
         starFile.readLines (starLines);
 
     if (bankFolder.getFullPathName().isEmpty() || ! bankFolder.exists())
