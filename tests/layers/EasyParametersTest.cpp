@@ -505,3 +505,61 @@ TEST_F (EasyParameters, OnlyTheLinesGivenAndOnlyTheFirstTwelveAreUsed)
 }
 
 } // namespace
+
+//==============================================================================
+// A MIDI controller mapped to an Easy control writes it on the audio thread,
+// where talking to the instrument could wait on the instrument's own lock. The
+// write is marked there and carried out by the layer's timer.
+TEST_F (EasyParameters, AudioThreadWritesReachTheInstrumentThroughTheTimer)
+{
+    auto& fake = host (0, 20);
+    assign (0, 2, 7);
+    const float before = fake.valueOf (7);
+
+    // A controller mapped to Easy value 3 of layer 0.
+    const int cc = 21;
+    processor.setParameter (PARAM_ZMR_MAP + cc, assignValue (easyValue (0, 2)));
+    processor.prepareToPlay (44100.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, 127), 0);
+    processor.processBlock (buffer, midi);
+
+    EXPECT_FLOAT_EQ (processor.getParameter (easyValue (0, 2)), 1.0f);
+    EXPECT_EQ (fake.valueOf (7), before);   // not touched on the audio thread
+    EXPECT_NE (layer (0).pendingEasyValueWrites.load(), 0u);
+
+    layer (0).timerCallback();
+
+    EXPECT_EQ (fake.valueOf (7), 1.0f);
+    EXPECT_EQ (layer (0).pendingEasyValueWrites.load(), 0u);
+}
+
+TEST_F (EasyParameters, AudioThreadAssignmentsTakeUpTheHostedValueThroughTheTimer)
+{
+    auto& fake = host (0, 20);
+    fake.setValueOf (9, 0.25f);
+
+    // A controller mapped to Easy assignment 1 of layer 0; value 0 decodes to
+    // none, so map the assignment directly and let the block write it.
+    processor.setParameter (PARAM_ZMR_MAP + 30, assignValue (easyAssign (0, 0)));
+    processor.prepareToPlay (44100.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 30, 64), 0);
+    processor.processBlock (buffer, midi);
+
+    EXPECT_NE (layer (0).pendingEasyAssignments.load(), 0u);
+
+    // The controller wrote 64/127 into the assignment, which decodes to a
+    // hosted index near the middle of the range: beyond this instrument, so
+    // the timer leaves the Easy value as it is. Put a valid one in its place
+    // as the audio thread would and serve it.
+    processor.parameterValues[(size_t) easyAssign (0, 0)] = assignValue (9);
+    layer (0).timerCallback();
+
+    EXPECT_FLOAT_EQ (processor.getParameter (easyValue (0, 0)), 0.25f);
+    EXPECT_EQ (layer (0).pendingEasyAssignments.load(), 0u);
+}

@@ -624,3 +624,30 @@ TEST_F (LayerMidi, EachLayerFiltersItsOwnCopyOfTheIncomingMidi)
 }
 
 } // namespace
+
+//==============================================================================
+// A bank select and a program change queued together must both arrive, in the
+// order they were queued; the queue never drops or overwrites one.
+TEST_F (LayerMidi, QueuedMessagesArriveTogetherAndInOrder)
+{
+    EXPECT_TRUE (layer (0).queueMidiMessage (juce::MidiMessage::controllerEvent (1, 32, 2)));
+    EXPECT_TRUE (layer (0).queueMidiMessage (juce::MidiMessage::programChange (1, 5)));
+    EXPECT_TRUE (layer (0).pendingMidiFlag);
+
+    EXPECT_EQ (play ({}), (Events { cc (1, 32, 2), programChange (1, 5) }));
+    EXPECT_FALSE (layer (0).pendingMidiFlag);
+    EXPECT_EQ (play ({}), Events {});
+
+    // Longer messages (system exclusive) are not queued.
+    const juce::uint8 sysex[] = { 0x01, 0x02, 0x03, 0x04 };
+    EXPECT_FALSE (layer (0).queueMidiMessage (juce::MidiMessage::createSysExMessage (sysex, 4)));
+
+    // A full queue refuses more rather than overwriting what waits.
+    int accepted = 0;
+    while (layer (0).queueMidiMessage (juce::MidiMessage::programChange (1, accepted % 128)) && accepted < 1000)
+        ++accepted;
+
+    EXPECT_GT (accepted, 1);
+    EXPECT_LT (accepted, 1000);
+    EXPECT_EQ ((int) play ({}).size(), accepted);
+}

@@ -556,3 +556,33 @@ TEST_F (PresetLoad, AHostChunkWaitsTenTicksForAnOpenEditorWindow)
     EXPECT_FALSE (processor.presetLoading);
     EXPECT_TRUE (dialogs.shown().empty());
 }
+
+//==============================================================================
+// A direct chunk (a host, a session) landing while a preset load fades out
+// ends its own loading state ten ticks later. It must not start a fade-in
+// against the running fade-out: the two would hold the gain still, the load
+// would never end and every later request would be refused.
+TEST_F (PresetLoad, ADirectChunkDuringAFadeOutDoesNotStallTheLoad)
+{
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+
+    processor.loadPreset (juce::String ("Default Preset"));
+    ASSERT_TRUE (processor.fadeOutActive);
+    blocks (20);
+
+    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    tick (10);                                   // the chunk's own load end
+    EXPECT_FALSE (processor.fadeInActive && processor.fadeOutActive.load());
+
+    // The preset load still runs to its end and the next request is accepted.
+    for (int b = 0; b < 200 && processor.fadeOutActive; ++b)
+        blocks (1);
+
+    ASSERT_FALSE (processor.fadeOutActive);
+    ASSERT_GT (ticksUntilReload(), 0);
+    finishLoad();
+
+    EXPECT_FALSE (processor.loadInProgress);
+    EXPECT_FLOAT_EQ (processor.mixGains[PluginProcessor::FADE_GAIN], 1.0f);
+}

@@ -247,6 +247,10 @@ TEST_F (PresetSave, NamesThatAreNoSingleFileNameAreRefused)
         { "Synths/../..", "Lead" },
         { "", "Lead" },
         { ".", "Lead" },
+        // Path handling reads a leading "~" as a home folder.
+        { "~", "Lead" },
+        { "~root", "Lead" },
+        { "Synths", "~Lead" },
     };
 
     const auto before = snapshot (home.folder());
