@@ -3,6 +3,7 @@
 #include "layers/CustomPlayHead.h"
 #include "layers/VirtualInstrument.h"
 #include "params/KaleonHostedParameter.h"
+#include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
 #include "platform/KaleonFolders.h"
 #include "processor/PluginEditor.h"
@@ -96,9 +97,11 @@ PluginProcessor::PluginProcessor()
         settings->saveIfNeeded();
     }
 
+    // A scale of 0 (or one no editor could use, from a damaged file) starts at 100 %.
     auto scale = (float) settings->getDoubleValue ("scale");
-    if (scale == 0.0f)
+    if (! std::isfinite (scale) || scale <= 0.0f)
         scale = 0.5f;
+    scale = juce::jlimit (0.5f, 1.0f, scale);
     setScale (scale);
 
     for (auto& flag : parameterChanged)
@@ -339,7 +342,7 @@ void PluginProcessor::handleIncomingMidi (juce::MidiBuffer& midi)
             if (auto target = midiLearnTarget.exchange (0))
                 setParameter (PARAM_ZMR_MAP + c, (float) juce::jlimit (-32767, 32767, target) / 65536.0f + 0.5f);
 
-            const int t = (int) ((getParameter (PARAM_ZMR_MAP + c) - 0.5f) * 65536.0f);
+            const int t = ParameterEncoding::decodeIndex (getParameter (PARAM_ZMR_MAP + c));
 
             if (t >= 1 && t <= NUM_HOST_PARAMETERS - 1)
             {
@@ -398,16 +401,24 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     setPlayHead (customPlayHead.get());
     customPlayHead->followHost();
 
-    if (previewNoteOn.exchange (false))
-        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
-
-    if (previewNoteOff.exchange (false))
-        midi.addEvent (juce::MidiMessage::noteOff (1, 60, (juce::uint8) 0), 0);
-
-    handleIncomingMidi (midi);
-
+    // The layers' copy of the block's MIDI, with the audition note added to it
+    // (the host's buffer may not have room for another event).
     midiCopy.clear();
     midiCopy.addEvents (midi, 0, -1, 0);
+
+    if (previewNoteOn.exchange (false))
+    {
+        const juce::uint8 on[] = { 0x90, 60, 127 };
+        midiCopy.addEvent (on, 3, 0);
+    }
+
+    if (previewNoteOff.exchange (false))
+    {
+        const juce::uint8 off[] = { 0x80, 60, 0 };
+        midiCopy.addEvent (off, 3, 0);
+    }
+
+    handleIncomingMidi (midiCopy);
 
     // Sized in prepareToPlay; a host that sends a longer block than it
     // announced makes these grow once.
