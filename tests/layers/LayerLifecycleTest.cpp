@@ -9,6 +9,8 @@
 #include "processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorFixture.h"
+#include "support/ObservedWindow.h"
+#include "support/SignalMeasures.h"
 #include "support/TestInstruments.h"
 #include "support/XErrors.h"
 
@@ -53,53 +55,6 @@ float multiMenuValue (int menuId)
     return 0.5f + (float) menuId / 65536.0f;
 }
 
-template <typename Sample>
-double peakOf (const Sample* x, int from, int to)
-{
-    double peak = 0.0;
-
-    for (int i = from; i < to; ++i)
-        peak = std::max (peak, std::abs ((double) x[i]));
-
-    return peak;
-}
-
-// Rising zero crossings per second between the first and the last one.
-double frequencyOf (const float* x, int from, int to)
-{
-    int first = -1, last = -1, count = 0;
-
-    for (int i = from + 1; i < to; ++i)
-    {
-        if (x[i - 1] < 0 && x[i] >= 0)
-        {
-            if (first < 0)
-                first = i;
-            else
-                ++count;
-
-            last = i;
-        }
-    }
-
-    return (count > 0 && last > first) ? count * kSampleRate / (last - first) : 0.0;
-}
-
-// A plug-in window that tells when it has been deleted.
-class ObservedWindow final : public PluginWindow
-{
-public:
-    ObservedWindow (juce::AudioProcessor* instance, bool& deletedFlag)
-        : PluginWindow ("instrument", instance), deleted (deletedFlag)
-    {
-        deleted = false;
-    }
-
-    ~ObservedWindow() override { deleted = true; }
-
-private:
-    bool& deleted;
-};
 
 // Passes every dialog on to the scripted one and counts those raised off the
 // message thread.

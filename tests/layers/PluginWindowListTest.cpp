@@ -2,6 +2,7 @@
 
 #include "layerui/PluginWindow.h"
 #include "layerui/PluginWindowList.h"
+#include "support/ObservedWindow.h"
 #include "support/XErrors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,23 +11,6 @@
 
 namespace
 {
-    // A window that reports its own deletion, so a test can tell whether the
-    // list deleted it or merely forgot it.
-    class ObservedWindow final : public PluginWindow
-    {
-    public:
-        ObservedWindow (juce::AudioProcessor* instance, bool& deletedFlag)
-            : PluginWindow ("instrument", instance), deleted (deletedFlag)
-        {
-            deleted = false;
-        }
-
-        ~ObservedWindow() override { deleted = true; }
-
-    private:
-        bool& deleted;
-    };
-
     // The list only compares instances, so any concrete processor will do.
     class PluginWindowListTest : public ::testing::Test
     {

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "support/TempHome.h"
+#include "support/SignalMeasures.h"
 #include "support/TestInstruments.h"
 
 #include <cmath>
@@ -76,38 +77,6 @@ juce::MidiBuffer midiAt (std::initializer_list<std::pair<int, juce::MidiMessage>
     return midi;
 }
 
-// Rising zero crossings per second between the first and the last one.
-template <typename Sample>
-double frequencyOf (const Sample* x, int from, int to)
-{
-    int first = -1, last = -1, count = 0;
-
-    for (int i = from + 1; i < to; ++i)
-    {
-        if (x[i - 1] < 0 && x[i] >= 0)
-        {
-            if (first < 0)
-                first = i;
-            else
-                ++count;
-
-            last = i;
-        }
-    }
-
-    return (count > 0 && last > first) ? count * kSampleRate / (last - first) : 0.0;
-}
-
-template <typename Sample>
-double peakOf (const Sample* x, int from, int to)
-{
-    double peak = 0.0;
-
-    for (int i = from; i < to; ++i)
-        peak = std::max (peak, std::abs ((double) x[i]));
-
-    return peak;
-}
 
 juce::MemoryBlock stateOf (juce::AudioPluginInstance& instrument)
 {

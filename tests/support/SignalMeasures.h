@@ -1,0 +1,40 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+// Measures of a rendered signal, over the samples [from, to).
+
+// The largest magnitude.
+template <typename Sample>
+double peakOf (const Sample* x, int from, int to)
+{
+    double peak = 0.0;
+
+    for (int i = from; i < to; ++i)
+        peak = std::max (peak, std::abs ((double) x[i]));
+
+    return peak;
+}
+
+// Rising zero crossings per second between the first and the last one.
+template <typename Sample>
+double frequencyOf (const Sample* x, int from, int to, double sampleRate = 44100.0)
+{
+    int first = -1, last = -1, count = 0;
+
+    for (int i = from + 1; i < to; ++i)
+    {
+        if (x[i - 1] < 0 && x[i] >= 0)
+        {
+            if (first < 0)
+                first = i;
+            else
+                ++count;
+
+            last = i;
+        }
+    }
+
+    return (count > 0 && last > first) ? count * sampleRate / (last - first) : 0.0;
+}
