@@ -1,0 +1,126 @@
+#include "TMonoDelay.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr float tiny = 1.0e-15f; // keeps lines and filter states out of denormal range
+constexpr unsigned int lfoPhaseMask = (1u << 24) - 1u;
+constexpr int clearedOnSelect = 16384;
+}
+
+TMonoDelay::TMonoDelay (const float* uniSineTable)
+    : uniSine (uniSineTable),
+      delayLineL ((size_t) lineSize, 0.0f),
+      delayLineR ((size_t) lineSize, 0.0f)
+{
+}
+
+void TMonoDelay::reset() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        delayTime[c] = 0.0f;
+        delayFeedback[c] = 0.0f;
+        crossFeed[c] = 0.0f;
+        targetTime[c] = 0.0f;
+        glideTime[c] = 0.0f;
+        bandLpState[c] = 0.0f;
+        bandHpState[c] = 0.0f;
+    }
+
+    modDepth = 0.0f;
+    lfoIncrement = 0;
+    lfoPhase = 0;
+    crossFeedOn = false;
+
+    // Low-pass wide open; the high-pass coefficient is left as it was, since
+    // every mapping that runs this filter sets both corners anyway.
+    bandLpCoeff = 1.0f;
+    bandLpComplement = 0.0f;
+    bandHpComplement = 0.0f;
+}
+
+void TMonoDelay::clearLineStart() noexcept
+{
+    std::fill_n (delayLineL.begin(), clearedOnSelect, 0.0f);
+    std::fill_n (delayLineR.begin(), clearedOnSelect, 0.0f);
+}
+
+void TMonoDelay::setBandFilter (float lowPassCoeff, float highPassCoeff) noexcept
+{
+    bandLpCoeff = lowPassCoeff;
+    bandLpComplement = 1.0f - lowPassCoeff;
+    bandHpCoeff = highPassCoeff;
+    bandHpComplement = 1.0f - highPassCoeff;
+}
+
+float TMonoDelay::readLinear (const float* line, int writePos, float delay) noexcept
+{
+    const int whole = (int) delay;
+    const int j = writePos - whole;
+
+    if (j < 0)
+        return 0.0f;
+
+    const float a = line[j & lineMask];
+    const float b = whole != writePos ? line[(j - 1) & lineMask] : 0.0f;
+    return (b - a) * (delay - (float) whole + tiny) + a + tiny;
+}
+
+void TMonoDelay::updateControl() noexcept
+{
+    lfoPhase = (lfoPhase + (unsigned int) lfoIncrement) & lfoPhaseMask;
+    const float u = uniSine[(lfoPhase >> 8) & (unsigned int) (sineTableSize - 1)];
+    const float m = 1.0f + modDepth * 0.125f * u;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        targetTime[c] = std::min (delayTime[c] * m, (float) maxDelaySamples);
+
+        // Small changes glide by about 1 % of the distance per control sample;
+        // a change by more than a factor of ten (the first target after a
+        // reset, say) jumps so that a long glide never sweeps the pitch.
+        float g = 0.99f * glideTime[c] + 0.00999999f * targetTime[c] + tiny;
+
+        if (targetTime[c] > 10.0f * g || targetTime[c] < 0.1f * g)
+            g = targetTime[c];
+
+        glideTime[c] = g;
+    }
+}
+
+void TMonoDelay::process (float inL, float inR, int writeCounter, int controlCounter,
+                          float& outL, float& outR) noexcept
+{
+    if (controlCounter % controlInterval == 0)
+        updateControl();
+
+    // Read before write: a delay below one sample reaches a full line back.
+    const float yL = readLinear (delayLineL.data(), writeCounter, glideTime[0]);
+    const float yR = readLinear (delayLineR.data(), writeCounter, glideTime[1]);
+
+    float xL = inL - delayFeedback[0] * yL;
+    float xR = inR - delayFeedback[1] * yR;
+
+    if (crossFeedOn)
+    {
+        xL -= crossFeed[0] * yR;
+        xR -= crossFeed[1] * yL;
+    }
+
+    xL += tiny;
+    xR += tiny;
+
+    bandLpState[0] = bandLpCoeff * xL + bandLpComplement * bandLpState[0] + tiny;
+    bandLpState[1] = bandLpCoeff * xR + bandLpComplement * bandLpState[1] + tiny;
+    bandHpState[0] = bandHpCoeff * bandLpState[0] + bandHpComplement * bandHpState[0] + tiny;
+    bandHpState[1] = bandHpCoeff * bandLpState[1] + bandHpComplement * bandHpState[1] + tiny;
+
+    const int pos = writeCounter & lineMask;
+    delayLineL[(size_t) pos] = bandLpState[0] - bandHpState[0];
+    delayLineR[(size_t) pos] = bandLpState[1] - bandHpState[1];
+
+    outL = yL;
+    outR = yR;
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <vector>
+
+// The per-sample engine of the "Mono Delay" and "Stereo Delay" effects: two
+// delay lines (left, right) whose read delays glide towards their set values,
+// are lengthened by a slow sine LFO, are read with linear interpolation and
+// feed back through a band filter, with optional cross-feed between the lines.
+//
+// The owning effect unit writes the public settings once per block and calls
+// process() once per sample with its own counters, so every engine of the unit
+// shares one notion of "control sample" and "write position". The lines are
+// sized in the constructor; process() never allocates.
+class TMonoDelay
+{
+public:
+    static constexpr int lineSize = 262144;
+    static constexpr int lineMask = lineSize - 1;
+    static constexpr int maxDelaySamples = lineMask;
+    static constexpr int sineTableSize = 65536;
+    static constexpr int controlInterval = 16;
+
+    // uniSineTable: 65536 values 0.5 + 0.5·sin(2π·i/65536), owned by the caller
+    // (the unit shares one table among all its LFOs) and alive as long as this.
+    // Allocates and clears both lines; call off the audio thread.
+    explicit TMonoDelay (const float* uniSineTable);
+
+    // Starting state: no glide, LFO at phase 0, band filter open and cleared.
+    // The settings written by the owner (delayTime, modDepth, lfoIncrement,
+    // feedback, cross-feed) go back to 0 as well. Leaves the lines alone.
+    void reset() noexcept;
+
+    // Zeroes the first 16384 positions of both lines. Reads that reach back
+    // past the last reset come out silent anyway (see process), so a full clear
+    // of 2 MB is not needed when the effect is chosen.
+    void clearLineStart() noexcept;
+
+    // One stereo sample. inL, inR already carry the 1e-15 offset of the unit.
+    // writeCounter is the write position of this sample (0 on the first sample
+    // after a reset, counting up); the modulation and glide are worked out only
+    // when controlCounter is a multiple of 16.
+    void process (float inL, float inR, int writeCounter, int controlCounter,
+                  float& outL, float& outR) noexcept;
+
+    // Linear read of a line at `delay` samples behind writePos. Positions that
+    // lie before writePos 0 have not been written since the reset and read 0.
+    static float readLinear (const float* line, int writePos, float delay) noexcept;
+
+    // Sets both band filter coefficients with their complements. The mapping
+    // passes 20·2^(11·v)/sampleRate for each corner, unclamped.
+    void setBandFilter (float lowPassCoeff, float highPassCoeff) noexcept;
+
+    // Settings, written by the owner's mapping once per block.
+    float delayTime[2] {};      // set delay of each line, in samples (>= 1)
+    float modDepth = 0.0f;      // 0..1: the LFO lengthens the delay by up to 12.5 % of it
+    int lfoIncrement = 0;       // LFO phase step per control sample, phase range 2^24
+    float delayFeedback[2] {};  // subtracted: positive values invert the repeats
+    float crossFeed[2] {};      // subtracted as well; [0] takes the right line into the left
+    bool crossFeedOn = false;
+
+    // Band filter in the feedback loop: a one-pole low-pass, then a one-pole
+    // high-pass taken away from it. The complements are kept beside the
+    // coefficients so the loop needs no subtraction for them.
+    float bandLpCoeff = 1.0f, bandLpComplement = 0.0f;
+    float bandHpCoeff = 0.0f, bandHpComplement = 0.0f;
+    float bandLpState[2] {};
+    float bandHpState[2] {};
+
+    // State.
+    unsigned int lfoPhase = 0;  // in [0, 2^24)
+    float targetTime[2] {};     // set delay times the modulation, capped at maxDelaySamples
+    float glideTime[2] {};      // the delay actually read
+
+    const float* lineLeft() const noexcept { return delayLineL.data(); }
+    const float* lineRight() const noexcept { return delayLineR.data(); }
+
+private:
+    void updateControl() noexcept;
+
+    const float* uniSine;
+    std::vector<float> delayLineL, delayLineR;
+};
