@@ -238,37 +238,6 @@ void VirtualInstrument::applyEasyDefaults (int row)
     }
 }
 
-//==============================================================================
-namespace
-{
-    // The leading decimal integer of a layout line, read as the C library's
-    // atoi reads it (leading white space, an optional sign, digits up to the
-    // first other character, 0 when there are none), except that a number too
-    // long for an int saturates instead of being undefined.
-    int leadingInteger (const juce::String& text) noexcept
-    {
-        auto p = text.getCharPointer();
-
-        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
-            ++p;
-
-        bool negative = false;
-
-        if (*p == '-' || *p == '+')
-        {
-            negative = (*p == '-');
-            ++p;
-        }
-
-        constexpr juce::int64 ceiling = 1000000;   // far beyond any assignment
-        juce::int64 n = 0;
-
-        for (; *p >= '0' && *p <= '9'; ++p)
-            n = juce::jmin (ceiling, n * 10 + (juce::int64) (*p - '0'));
-
-        return (int) (negative ? -n : n);
-    }
-}
 
 void VirtualInstrument::audioProcessorParameterChanged (juce::AudioProcessor* instance, int index, float value)
 {
@@ -398,7 +367,7 @@ void VirtualInstrument::setEasyParameters (const juce::StringArray& lines, int c
 
     for (int i = 0; i < n; ++i)
         processor.setParameter (B + LAYER_EASY_ASSIGN + i,
-                                ParameterEncoding::encodeIndex (leadingInteger (lines[i])));
+                                ParameterEncoding::encodeIndex (ParameterEncoding::leadingInteger (lines[i])));
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "params/ParameterEncoding.h"
 
 #include <cmath>
+#include <limits>
 
 namespace ParameterEncoding
 {
@@ -49,6 +50,28 @@ namespace ParameterEncoding
         }
 
         return text;
+    }
+
+    int leadingInteger (const juce::String& line)
+    {
+        auto* p = line.toRawUTF8();
+
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
+            ++p;
+
+        bool negative = false;
+
+        if (*p == '+' || *p == '-')
+            negative = (*p++ == '-');
+
+        juce::int64 value = 0;
+
+        for (; *p >= '0' && *p <= '9'; ++p)
+            value = juce::jmin (value * 10 + (*p - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
+
+        value = negative ? -value : value;
+        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                                   (juce::int64) std::numeric_limits<int>::max(), value);
     }
 
     float sanitise (float v) noexcept

@@ -28,6 +28,12 @@ namespace ParameterEncoding
     // Text: one byte per parameter as byte / 256, ended by 0 or by the last slot.
     juce::String decodeText (const float* values, int slots);
 
+    // The integer a text line (a ZMR or layout file line) starts with, read as
+    // atoi reads it: leading white space, an optional sign, decimal digits up
+    // to the first other character; 0 when there are no digits. Digits beyond
+    // the int range saturate instead of overflowing.
+    int leadingInteger (const juce::String& line);
+
     // Finite and inside [0, 1]; anything not finite counts as 0.
     float sanitise (float v) noexcept;
 }

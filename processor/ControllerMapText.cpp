@@ -9,38 +9,6 @@
 
 #include "params/ParameterEncoding.h"
 
-#include <limits>
-
-namespace
-{
-    // The integer a line starts with, read as atoi reads it: leading white
-    // space, an optional sign, then decimal digits up to the first other
-    // character; 0 when there are no digits. Digits beyond the int range
-    // saturate instead of overflowing, which the clamp then treats like any
-    // other value out of range.
-    int leadingInteger (const juce::String& line)
-    {
-        auto* p = line.toRawUTF8();
-
-        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
-            ++p;
-
-        bool negative = false;
-
-        if (*p == '+' || *p == '-')
-            negative = (*p++ == '-');
-
-        juce::int64 value = 0;
-
-        for (; *p >= '0' && *p <= '9'; ++p)
-            value = juce::jmin (value * 10 + (*p - '0'), (juce::int64) std::numeric_limits<int>::max() + 1);
-
-        value = negative ? -value : value;
-        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                                   (juce::int64) std::numeric_limits<int>::max(), value);
-    }
-}
-
 void PluginProcessor::getZMR (juce::Array<juce::String>* lines)
 {
     if (lines == nullptr)
@@ -60,5 +28,5 @@ void PluginProcessor::setZMR (juce::StringArray& lines, int count)
 
     // Entries past the last line keep their values.
     for (int k = 0; k < n; ++k)
-        setParameter (PARAM_ZMR_MAP + k, ParameterEncoding::encodeIndex (leadingInteger (lines[k])));
+        setParameter (PARAM_ZMR_MAP + k, ParameterEncoding::encodeIndex (ParameterEncoding::leadingInteger (lines[k])));
 }
