@@ -33,6 +33,11 @@ TBasicReverb::TBasicReverb()
         line.assign ((size_t) tapLineSize, 0.0f);
 }
 
+int TBasicReverb::combTuning (int channel, int comb) noexcept
+{
+    return leftCombTuning[comb] + channel * stereoSpread;
+}
+
 void TBasicReverb::setSampleRate (float sr)
 {
     if (sr == 0.0f || sr == sampleRate)
@@ -46,7 +51,7 @@ void TBasicReverb::setSampleRate (float sr)
     {
         for (int j = 0; j < numCombs; ++j)
         {
-            const int tuning = leftCombTuning[j] + c * stereoSpread;
+            const int tuning = combTuning (c, j);
             combOffset[c][j] = combLineSize - (int) (k * (float) tuning + 0.5f);
         }
 
@@ -60,6 +65,11 @@ void TBasicReverb::setSampleRate (float sr)
         }
     }
 
+    clear();
+}
+
+void TBasicReverb::clear() noexcept
+{
     for (auto& channel : combFilter)
         std::fill (std::begin (channel), std::end (channel), 0.0f);
     for (auto& channel : toneState)

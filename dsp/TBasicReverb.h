@@ -30,9 +30,15 @@ public:
 
     TBasicReverb();
 
+    // Delay of comb j (0..9) of channel c (0 left, 1 right) at 44100 Hz.
+    static int combTuning (int channel, int comb) noexcept;
+
     // Tunes the comb and allpass lengths for the rate and clears every line.
     // Does nothing for 0 or for the rate already tuned, so the tail survives.
     void setSampleRate (float sr);
+
+    // Silences the reverb: clears every line and filter state, keeps the tuning.
+    void clear() noexcept;
 
     void process (float inL, float inR, float& outL, float& outR) noexcept;
 

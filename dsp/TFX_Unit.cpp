@@ -1,14 +1,265 @@
 #include "dsp/TFX_Unit.h"
 
-void TFX_Unit::init (float rate)
+#include <algorithm>
+#include <cmath>
+
+namespace
 {
-    sampleRate = rate;
+// Added to inputs and outputs so that no filter or line of any type decays
+// into denormal numbers, which are slow to compute.
+constexpr float tiny = 1.0e-15f;
+
+// Maps not-a-number to 0 and everything else into [0, 1].
+float clamp01 (float v) noexcept
+{
+    return v > 0.0f ? std::min (v, 1.0f) : 0.0f;
+}
+} // namespace
+
+const float TFX_Unit::PERIOD_ARRAY[32] {
+    0.0f,         18.0f,        16.0f,        32.0f / 3.0f, 12.0f,        8.0f,         16.0f / 3.0f, 6.0f,
+    4.0f,         8.0f / 3.0f,  3.0f,         2.0f,         4.0f / 3.0f,  1.5f,         1.0f,         2.0f / 3.0f,
+    3.0f / 4.0f,  1.0f / 2.0f,  1.0f / 3.0f,  3.0f / 8.0f,  1.0f / 4.0f,  1.0f / 6.0f,  3.0f / 16.0f, 1.0f / 8.0f,
+    1.0f / 12.0f, 3.0f / 32.0f, 1.0f / 16.0f, 1.0f / 24.0f, 3.0f / 64.0f, 1.0f / 32.0f, 1.0f / 48.0f, 0.0f,
+};
+
+const float TFX_Unit::DelayLenArray[16] {
+    1.0f / 48.0f, 1.0f / 32.0f, 3.0f / 64.0f, 1.0f / 24.0f, 1.0f / 16.0f, 3.0f / 32.0f, 1.0f / 12.0f, 1.0f / 8.0f,
+    3.0f / 16.0f, 1.0f / 6.0f,  1.0f / 4.0f,  3.0f / 8.0f,  1.0f / 3.0f,  1.0f / 2.0f,  3.0f / 4.0f,  0.0f,
+};
+
+const float TFX_Unit::InvPeriodArray[36] {
+    0.0f,         1.0f / 64.0f, 1.0f / 48.0f, 1.0f / 32.0f, 1.0f / 24.0f, 1.0f / 16.0f, 3.0f / 32.0f, 1.0f / 12.0f, 1.0f / 8.0f,
+    3.0f / 16.0f, 1.0f / 6.0f,  1.0f / 4.0f,  3.0f / 8.0f,  1.0f / 3.0f,  1.0f / 2.0f,  3.0f / 4.0f,  2.0f / 3.0f,  1.0f,
+    1.5f,         4.0f / 3.0f,  2.0f,         3.0f,         8.0f / 3.0f,  4.0f,         6.0f,         16.0f / 3.0f, 8.0f,
+    12.0f,        32.0f / 3.0f, 16.0f,        24.0f,        64.0f / 3.0f, 32.0f,        48.0f,        64.0f,        0.0f,
+};
+
+const float TFX_Unit::CabGain[8] { 1.0f, 1.0f, 1.0f / 3.0f, 1.0f / 3.0f, 1.0f, 1.0f, 1.0f / 3.0f, 1.0f / 3.0f };
+
+float TFX_Unit::usableTempo (double bpm) noexcept
+{
+    return bpm > 0.0 && std::isfinite (bpm) ? (float) bpm : 120.0f;
 }
 
-void TFX_Unit::setParameters (int, const float*, float, float, float, double) {}
-
-void TFX_Unit::doFx (float inLeft, float inRight, float& outLeft, float& outRight)
+int TFX_Unit::freeRateIncrement (float value, float invRate) noexcept
 {
-    outLeft = inLeft;
-    outRight = inRight;
+    return (int) (std::exp2 (10.0 * (double) value) * (double) invRate * 112640.0);
+}
+
+int TFX_Unit::delayRateIncrement (float value, float invRate) noexcept
+{
+    return (int) (std::exp2 (10.0 * (double) value) * (double) invRate * 7208960.0);
+}
+
+int TFX_Unit::syncedRateIncrement (float value, float rate, float bpm) noexcept
+{
+    return (int) (4194303.75f / (periodFor (value) * 120.0f * rate / usableTempo (bpm) + 1.0f));
+}
+
+TFX_Unit::TFX_Unit()
+    : sineTable ((size_t) sineTableSize),
+      uniSineTable ((size_t) sineTableSize),
+      delayLineL ((size_t) delayLineSize, 0.0f),
+      delayLineR ((size_t) delayLineSize, 0.0f),
+      auxLine ((size_t) auxLineSize, 0.0f),
+      combLines ((size_t) 4 * combHistorySize, 0.0f),
+      monoDelay (uniSineTable.data(), delayLineL.data(), delayLineR.data())
+{
+    const float twoPi = 2.0f * 3.1415925f;
+    for (int i = 0; i < sineTableSize; ++i)
+    {
+        sineTable[(size_t) i] = std::sin (twoPi * (float) i / (float) sineTableSize);
+        uniSineTable[(size_t) i] = 0.5f + 0.5f * sineTable[(size_t) i];
+    }
+
+    for (auto& reverb : reverbs)
+        reverb.setSampleRate (44100.0f);
+    tapeDelay.init (44100.0f);
+
+    resetTypeState();
+}
+
+void TFX_Unit::init (float sr) noexcept
+{
+    // A rate of 0 is never passed; treat anything unusable as the default
+    // rate rather than divide by it.
+    if (! (sr > 0.0f) || ! std::isfinite (sr))
+        sr = 44100.0f;
+
+    if (sr != sampleRate)
+        for (auto& reverb : reverbs)
+            reverb.setSampleRate (sr);
+
+    sampleRate = sr;
+    tempo = 120.0f;
+    samplesPerBar = 2.0f * sr;
+    invSampleRate = 1.0f / sr;
+    controlCounter = -1;
+    writeCounter = -1;
+
+    resetTypeState();
+    clearLinesOfType();
+}
+
+void TFX_Unit::resetTypeState() noexcept
+{
+    outputGain = 0.0f;
+    mix = 0.0f;
+    panGainL = panGainR = 0.0f;
+    wet = dry = 0.0f;
+    wetOutL = wetOutR = 0.0f;
+    std::fill (std::begin (params), std::end (params), 0.0f);
+
+    lfoIncrement = 0;
+    lfoPhase = 0;
+    monoDelay.reset();
+
+    for (int c = 0; c < 2; ++c)
+    {
+        delayTime[c] = 0.0f;
+        combDelay[c] = 1;
+        combPos[c] = 0;
+        combLfoInc[c] = 1;
+        combLfoPhase[c] = 0;
+        combFeedback[c] = 0.0f;
+        combModDepth[c] = 0.0f;
+        combGain[c] = 0.0f;
+    }
+    widen = 0.0f;
+    modDepth = 0.0f;
+
+    resetReverbState();
+}
+
+void TFX_Unit::clearLinesOfType() noexcept
+{
+    switch (type)
+    {
+        case 1:
+        case 2:
+            monoDelay.clearLineStart();
+            break;
+
+        case 3:
+        case 4:
+        case 8:
+        case 12:
+            tapeDelay.init (sampleRate);
+            break;
+
+        case 5:
+            std::fill (combLines.begin(), combLines.end(), 0.0f);
+            break;
+
+        case 6:
+            for (auto& reverb : reverbs)
+                reverb.clear();
+            std::fill (auxLine.begin(), auxLine.end(), 0.0f);
+            break;
+
+        case 13:
+        case 14:
+        case 23:
+            std::fill (auxLine.begin(), auxLine.end(), 0.0f);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void TFX_Unit::setParameters (int newType, const float* newParams, float volume, float newMix, float pan,
+                              double bpm) noexcept
+{
+    const float v = clamp01 (volume);
+    outputGain = v < 0.001f ? 0.0f : std::pow (10.0f, (80.0f * v - 60.0f) / 20.0f);
+
+    const float p = clamp01 (pan);
+    panGainL = std::min (1.0f, 2.0f - 2.0f * p);
+    panGainR = std::min (1.0f, 2.0f * p);
+
+    mix = newMix;
+
+    // A new type starts from cleared state. init also zeroes the return
+    // settings just stored, so the rest of this block is silent rather than
+    // carrying a click from the old type's lines.
+    if (newType != type)
+    {
+        type = newType;
+        init (sampleRate);
+    }
+
+    if (type == 0)
+        return;
+
+    tempo = usableTempo (bpm);
+    samplesPerBar = sampleRate * 240.0f / tempo;
+
+    for (int k = 0; k < numParams; ++k)
+        params[k] = clamp01 (newParams[k]);
+
+    mapType();
+}
+
+void TFX_Unit::mapType() noexcept
+{
+    switch (type)
+    {
+        case 1: mapMonoDelay(); break;
+        case 2: mapStereoDelay(); break;
+        case 3: mapMonoTapeDelay(); break;
+        case 4: mapStereoTapeDelay(); break;
+        case 5: mapCombFilter(); break;
+        case 6: mapHqReverb(); break;
+        default: break;
+    }
+}
+
+void TFX_Unit::runType (float inL, float inR) noexcept
+{
+    switch (type)
+    {
+        case 1:
+        case 2:
+            monoDelay.process (inL, inR, writeCounter, controlCounter, wetOutL, wetOutR);
+            break;
+
+        case 3:
+        case 4:
+            doTapeDelay (inL, inR);
+            break;
+
+        case 5: doCombFilter (inL, inR); break;
+        case 6: doHqReverb (inL, inR); break;
+
+        // Types without a step keep their wet outputs (0 after init).
+        default: break;
+    }
+}
+
+void TFX_Unit::doFx (float inL, float inR, float& outL, float& outR) noexcept
+{
+    inL += tiny;
+    inR += tiny;
+
+    // Mix 0 is dry only, 1 wet only, 0.5 both at full gain.
+    const float m = clamp01 (mix);
+    wet = std::min (1.0f, 2.0f * m);
+    dry = std::min (1.0f, 2.0f - 2.0f * m);
+
+    ++controlCounter;
+    ++writeCounter;
+
+    runType (inL, inR);
+
+    // Pan applies to wet and dry alike, the return level to both.
+    outL = (wet * panGainL * wetOutL + dry * panGainL * inL) * outputGain + tiny;
+    outR = (wet * panGainR * wetOutR + dry * panGainR * inR) * outputGain + tiny;
+}
+
+float TFX_Unit::advanceUniLfo (unsigned int& phase, int increment) const noexcept
+{
+    phase = (phase + (unsigned int) increment) & 0xffffffu;
+    return uniSineTable[(size_t) ((phase >> 8) & (unsigned int) (sineTableSize - 1))];
 }

@@ -9,10 +9,8 @@ constexpr unsigned int lfoPhaseMask = (1u << 24) - 1u;
 constexpr int clearedOnSelect = 16384;
 }
 
-TMonoDelay::TMonoDelay (const float* uniSineTable)
-    : uniSine (uniSineTable),
-      delayLineL ((size_t) lineSize, 0.0f),
-      delayLineR ((size_t) lineSize, 0.0f)
+TMonoDelay::TMonoDelay (const float* uniSineTable, float* lineL, float* lineR)
+    : uniSine (uniSineTable), delayLineL (lineL), delayLineR (lineR)
 {
 }
 
@@ -43,22 +41,22 @@ void TMonoDelay::reset() noexcept
 
 void TMonoDelay::clearLineStart() noexcept
 {
-    std::fill_n (delayLineL.begin(), clearedOnSelect, 0.0f);
-    std::fill_n (delayLineR.begin(), clearedOnSelect, 0.0f);
+    std::fill_n (delayLineL, clearedOnSelect, 0.0f);
+    std::fill_n (delayLineR, clearedOnSelect, 0.0f);
 }
 
 void TMonoDelay::setBandFilter (float lowPassCoeff, float highPassCoeff) noexcept
 {
-    bandLpCoeff = lowPassCoeff;
-    bandLpComplement = 1.0f - lowPassCoeff;
-    bandHpCoeff = highPassCoeff;
-    bandHpComplement = 1.0f - highPassCoeff;
+    bandLpCoeff = std::clamp (lowPassCoeff, 0.0f, 1.0f);
+    bandLpComplement = 1.0f - bandLpCoeff;
+    bandHpCoeff = std::clamp (highPassCoeff, 0.0f, 1.0f);
+    bandHpComplement = 1.0f - bandHpCoeff;
 }
 
-float TMonoDelay::readLinear (const float* line, int writePos, float delay) noexcept
+float TMonoDelay::readLinear (const float* line, std::int64_t writePos, float delay) noexcept
 {
     const int whole = (int) delay;
-    const int j = writePos - whole;
+    const std::int64_t j = writePos - whole;
 
     if (j < 0)
         return 0.0f;
@@ -90,15 +88,15 @@ void TMonoDelay::updateControl() noexcept
     }
 }
 
-void TMonoDelay::process (float inL, float inR, int writeCounter, int controlCounter,
+void TMonoDelay::process (float inL, float inR, std::int64_t writeCounter, std::int64_t controlCounter,
                           float& outL, float& outR) noexcept
 {
     if (controlCounter % controlInterval == 0)
         updateControl();
 
     // Read before write: a delay below one sample reaches a full line back.
-    const float yL = readLinear (delayLineL.data(), writeCounter, glideTime[0]);
-    const float yR = readLinear (delayLineR.data(), writeCounter, glideTime[1]);
+    const float yL = readLinear (delayLineL, writeCounter, glideTime[0]);
+    const float yR = readLinear (delayLineR, writeCounter, glideTime[1]);
 
     float xL = inL - delayFeedback[0] * yL;
     float xR = inR - delayFeedback[1] * yR;
@@ -117,9 +115,9 @@ void TMonoDelay::process (float inL, float inR, int writeCounter, int controlCou
     bandHpState[0] = bandHpCoeff * bandLpState[0] + bandHpComplement * bandHpState[0] + tiny;
     bandHpState[1] = bandHpCoeff * bandLpState[1] + bandHpComplement * bandHpState[1] + tiny;
 
-    const int pos = writeCounter & lineMask;
-    delayLineL[(size_t) pos] = bandLpState[0] - bandHpState[0];
-    delayLineR[(size_t) pos] = bandLpState[1] - bandHpState[1];
+    const auto pos = (std::size_t) (writeCounter & lineMask);
+    delayLineL[pos] = bandLpState[0] - bandHpState[0];
+    delayLineR[pos] = bandLpState[1] - bandHpState[1];
 
     outL = yL;
     outR = yR;

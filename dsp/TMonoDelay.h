@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include <cstdint>
 
 // The per-sample engine of the "Mono Delay" and "Stereo Delay" effects: two
 // delay lines (left, right) whose read delays glide towards their set values,
@@ -9,8 +9,9 @@
 //
 // The owning effect unit writes the public settings once per block and calls
 // process() once per sample with its own counters, so every engine of the unit
-// shares one notion of "control sample" and "write position". The lines are
-// sized in the constructor; process() never allocates.
+// shares one notion of "control sample" and "write position". The lines belong
+// to the owner (other effects of the unit use them too); process() never
+// allocates.
 class TMonoDelay
 {
 public:
@@ -20,10 +21,10 @@ public:
     static constexpr int sineTableSize = 65536;
     static constexpr int controlInterval = 16;
 
-    // uniSineTable: 65536 values 0.5 + 0.5·sin(2π·i/65536), owned by the caller
-    // (the unit shares one table among all its LFOs) and alive as long as this.
-    // Allocates and clears both lines; call off the audio thread.
-    explicit TMonoDelay (const float* uniSineTable);
+    // uniSineTable: 65536 values 0.5 + 0.5·sin(2π·i/65536); lineL, lineR: two
+    // lines of lineSize floats. All three are owned by the caller (the unit
+    // shares them with its other effects) and outlive this object.
+    TMonoDelay (const float* uniSineTable, float* lineL, float* lineR);
 
     // Starting state: no glide, LFO at phase 0, band filter open and cleared.
     // The settings written by the owner (delayTime, modDepth, lfoIncrement,
@@ -39,15 +40,17 @@ public:
     // writeCounter is the write position of this sample (0 on the first sample
     // after a reset, counting up); the modulation and glide are worked out only
     // when controlCounter is a multiple of 16.
-    void process (float inL, float inR, int writeCounter, int controlCounter,
+    void process (float inL, float inR, std::int64_t writeCounter, std::int64_t controlCounter,
                   float& outL, float& outR) noexcept;
 
     // Linear read of a line at `delay` samples behind writePos. Positions that
     // lie before writePos 0 have not been written since the reset and read 0.
-    static float readLinear (const float* line, int writePos, float delay) noexcept;
+    static float readLinear (const float* line, std::int64_t writePos, float delay) noexcept;
 
     // Sets both band filter coefficients with their complements. The mapping
-    // passes 20·2^(11·v)/sampleRate for each corner, unclamped.
+    // passes 20·2^(11·v)/sampleRate for each corner; at low rates that reaches
+    // past 2, where a one-pole section runs away, so each is held to [0, 1]
+    // (1 lets the signal through unfiltered).
     void setBandFilter (float lowPassCoeff, float highPassCoeff) noexcept;
 
     // Settings, written by the owner's mapping once per block.
@@ -71,12 +74,13 @@ public:
     float targetTime[2] {};     // set delay times the modulation, capped at maxDelaySamples
     float glideTime[2] {};      // the delay actually read
 
-    const float* lineLeft() const noexcept { return delayLineL.data(); }
-    const float* lineRight() const noexcept { return delayLineR.data(); }
+    const float* lineLeft() const noexcept { return delayLineL; }
+    const float* lineRight() const noexcept { return delayLineR; }
 
 private:
     void updateControl() noexcept;
 
     const float* uniSine;
-    std::vector<float> delayLineL, delayLineR;
+    float* delayLineL;
+    float* delayLineR;
 };

@@ -3,6 +3,7 @@
 #include "dsp/TMonoDelay.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -41,7 +42,13 @@ struct Stereo
 class Runner
 {
 public:
-    Runner() : delay (std::make_unique<TMonoDelay> (uniSineTable().data())) { restart(); }
+    Runner()
+        : lineL ((size_t) TMonoDelay::lineSize, 0.0f),
+          lineR ((size_t) TMonoDelay::lineSize, 0.0f),
+          delay (std::make_unique<TMonoDelay> (uniSineTable().data(), lineL.data(), lineR.data()))
+    {
+        restart();
+    }
 
     void restart()
     {
@@ -72,8 +79,9 @@ public:
         return run (zeros, zeros);
     }
 
+    std::vector<float> lineL, lineR;
     std::unique_ptr<TMonoDelay> delay;
-    int counter = -1;
+    std::int64_t counter = -1;
 };
 
 std::vector<float> impulseAt (size_t length, size_t at, float amplitude)

@@ -12,8 +12,8 @@
 // sends and effect units, master gain, soft clip, meters, the MIDI monitor
 // and controller map, the audition note and the preset-load fades.
 //
-// The EQs and effect units are pass-through for now: a unit that is on adds
-// its send bus to the output unchanged, which is what makes a send measurable.
+// The effect units run type 0 with mix 0 here: a unit that is on returns its
+// send bus dry at unity level, which is what makes a send measurable.
 
 namespace
 {
@@ -70,6 +70,9 @@ protected:
         for (int L = 0; L < NUM_LAYERS; ++L)
             processor.setParameter (layerParam (L, LAYER_VOLUME), 0.5f);
         processor.setParameter (PARAM_MASTER_VOLUME, 0.5f);
+
+        for (int u = 0; u < NUM_FX_UNITS; ++u)
+            processor.setParameter (PARAM_FX_MIX + u, 0.0f);
 
         // Serve the all-notes-off of the start-up defaults.
         run();
