@@ -24,7 +24,7 @@ static_assert ((TBasicReverb::tapLineSize & tapMask) == 0, "tap lines wrap by ma
 } // namespace
 
 TBasicReverb::TBasicReverb()
-    : combLines ((size_t) 2 * numCombs * combLineSize, 0.0f)
+    : combLines ((size_t) 2 * numCombs * combLineStride, 0.0f)
 {
     for (auto& a : allpass)
         a.line.assign ((size_t) allpassLineSize, 0.0f);
@@ -103,18 +103,33 @@ void TBasicReverb::process (float inL, float inR, float& outL, float& outR) noex
     const float oddInput[2] { tap[0], inR };
     float x[2];
 
+    const float fb = feedback, d = damp, d2 = damp2;
+    const int pos = combPos;
+
     for (int c = 0; c < 2; ++c)
     {
+        // All reads first, then the filters, then all writes: the loads of the
+        // ten lines are independent and overlap, instead of each waiting for
+        // the store before it (the compiler cannot prove the lines and the
+        // states apart).
+        float* const lines = combLine (c * numCombs);
+        float y[numCombs], recorded[numCombs];
+
+        for (int j = 0; j < numCombs; ++j)
+            y[j] = lines[(std::size_t) j * combLineStride + (std::size_t) ((pos + combOffset[c][j]) & combMask)];
+
         float sum = 0.0f;
         for (int j = 0; j < numCombs; ++j)
         {
-            float* line = combLine (c * numCombs + j);
-            const float y = line[(combPos + combOffset[c][j]) & combMask];
-            float& state = combFilter[c][j];
-            state = state * damp + y * damp2 + denormalGuard;
-            line[combPos] = state * feedback + ((j & 1) == 0 ? evenInput[c] : oddInput[c]) + denormalGuard;
-            sum += y;
+            const float state = combFilter[c][j] * d + y[j] * d2 + denormalGuard;
+            combFilter[c][j] = state;
+            recorded[j] = state * fb + ((j & 1) == 0 ? evenInput[c] : oddInput[c]) + denormalGuard;
+            sum += y[j];
         }
+
+        for (int j = 0; j < numCombs; ++j)
+            lines[(std::size_t) j * combLineStride + (std::size_t) pos] = recorded[j];
+
         sum += denormalGuard;
 
         // A low-pass followed by the subtraction of a lower low-pass.

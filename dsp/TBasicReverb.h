@@ -16,6 +16,11 @@ class TBasicReverb
 {
 public:
     static constexpr int combLineSize = 16384; // power of two: positions wrap by mask
+
+    // The lines lie one cache line further apart than their size: at a
+    // power-of-two distance the twenty writes of each sample all fall into
+    // one cache set and keep evicting each other.
+    static constexpr int combLineStride = combLineSize + 16;
     static constexpr int allpassLineSize = 8192;
     static constexpr int tapLineSize = 16384;
     static constexpr int numCombs = 10; // per channel
@@ -43,13 +48,13 @@ public:
     void process (float inL, float inR, float& outL, float& outR) noexcept;
 
     // Comb line j of a channel: left combs are 0..9, right combs 10..19.
-    float* combLine (int index) noexcept { return combLines.data() + (std::size_t) index * combLineSize; }
+    float* combLine (int index) noexcept { return combLines.data() + (std::size_t) index * combLineStride; }
 
     float sampleRate = 0.0f; // 0 until the first tuning
 
     int combOffset[2][numCombs] {}; // combLineSize - comb delay: read position = write position + offset
     int combPos = 0;
-    std::vector<float> combLines; // 20 lines of combLineSize
+    std::vector<float> combLines; // 20 lines of combLineSize, combLineStride apart
 
     float feedback = 0.0f;
     float damp = 0.0f;  // d
