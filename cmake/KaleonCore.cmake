@@ -9,7 +9,8 @@ pkg_check_modules(KALEON_SYSTEM_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjp
 
 set(KALEON_JUCE_MODULES
     juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
-    juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils)
+    juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils
+    juce_dsp)
 
 # Settings shared by every target that compiles JUCE code.
 set(KALEON_JUCE_DEFINITIONS

@@ -137,7 +137,10 @@ void TBasicReverb::process (float inL, float inR, float& outL, float& outR) noex
         float& s1 = toneState[c][0];
         float& s2 = toneState[c][1];
         s1 = a * sum + oneMinusA * s1 + denormalGuard;
-        s2 = b * s1 + oneMinusB * s2 + denormalGuard;
+        // With the high-pass off (b = 0) the second state would only gather
+        // the guard offsets, an integrator creeping towards a DC offset over
+        // minutes; it stays at 0 instead, which is no denormal either.
+        s2 = b * s1 + oneMinusB * s2 + (b != 0.0f ? denormalGuard : 0.0f);
         x[c] = s1 - s2;
 
         for (int i = 0; i < 4; ++i)

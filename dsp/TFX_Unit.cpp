@@ -62,6 +62,9 @@ TFX_Unit::TFX_Unit()
       uniSineTable ((size_t) sineTableSize),
       delayLineL ((size_t) delayLineSize, 0.0f),
       delayLineR ((size_t) delayLineSize, 0.0f),
+      modLineL ((size_t) modLineSize, 0.0f),
+      modLineR ((size_t) modLineSize, 0.0f),
+      ensembleLines ((size_t) numEnsembleLines * modLineSize, 0.0f),
       auxLine ((size_t) auxLineSize, 0.0f),
       combLines ((size_t) 4 * combHistorySize, 0.0f),
       monoDelay (uniSineTable.data(), delayLineL.data(), delayLineR.data())
@@ -115,6 +118,14 @@ void TFX_Unit::resetTypeState() noexcept
     lfoPhase = 0;
     monoDelay.reset();
 
+    // Low-pass wide open; the high-pass coefficient stays, since every type
+    // that runs the band filter sets both corners in its mapping.
+    bandLpCoeff = 1.0f;
+    bandLpComplement = 0.0f;
+    bandHpComplement = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        bandLpState[c] = bandHpState[c] = 0.0f;
+
     for (int c = 0; c < 2; ++c)
     {
         delayTime[c] = 0.0f;
@@ -130,6 +141,11 @@ void TFX_Unit::resetTypeState() noexcept
     modDepth = 0.0f;
 
     resetReverbState();
+    resetChorusState();
+    resetModulationState();
+    resetDistortionState();
+    resetWidthState();
+    resetDynamicsState();
 }
 
 void TFX_Unit::clearLinesOfType() noexcept
@@ -150,6 +166,16 @@ void TFX_Unit::clearLinesOfType() noexcept
 
         case 5:
             std::fill (combLines.begin(), combLines.end(), 0.0f);
+            break;
+
+        case 7:
+        case 11:
+            std::fill (modLineL.begin(), modLineL.end(), 0.0f);
+            std::fill (modLineR.begin(), modLineR.end(), 0.0f);
+            break;
+
+        case 10:
+            std::fill (ensembleLines.begin(), ensembleLines.end(), 0.0f);
             break;
 
         case 6:
@@ -212,7 +238,18 @@ void TFX_Unit::mapType() noexcept
         case 4: mapStereoTapeDelay(); break;
         case 5: mapCombFilter(); break;
         case 6: mapHqReverb(); break;
-        default: break;
+        default:
+            if (type >= 7 && type <= 10)
+                mapChorus();
+            else if (type >= 11 && type <= 15)
+                mapModulation();
+            else if (type >= 16 && type <= 22)
+                mapDistortion();
+            else if (type >= 23 && type <= 26)
+                mapWidth();
+            else if (type == 27 || type == 28)
+                mapDynamics();
+            break;
     }
 }
 
@@ -234,7 +271,18 @@ void TFX_Unit::runType (float inL, float inR) noexcept
         case 6: doHqReverb (inL, inR); break;
 
         // Types without a step keep their wet outputs (0 after init).
-        default: break;
+        default:
+            if (type >= 7 && type <= 10)
+                doChorus (inL, inR);
+            else if (type >= 11 && type <= 15)
+                doModulation (inL, inR);
+            else if (type >= 16 && type <= 22)
+                doDistortion (inL, inR);
+            else if (type >= 23 && type <= 26)
+                doWidth (inL, inR);
+            else if (type == 27 || type == 28)
+                doDynamics (inL, inR);
+            break;
     }
 }
 
@@ -262,4 +310,94 @@ float TFX_Unit::advanceUniLfo (unsigned int& phase, int increment) const noexcep
 {
     phase = (phase + (unsigned int) increment) & 0xffffffu;
     return uniSineTable[(size_t) ((phase >> 8) & (unsigned int) (sineTableSize - 1))];
+}
+
+float TFX_Unit::cubicRead (const float* line, float r) noexcept
+{
+    constexpr int mask = modLineSize - 1;
+    const int i = (int) r;
+    const float t = r - (float) i;
+    const float ym1 = line[(i - 1) & mask];
+    const float y0 = line[i & mask];
+    const float y1 = line[(i + 1) & mask];
+    const float y2 = line[(i + 2) & mask];
+    const float c1 = 0.5f * (y1 - ym1);
+    const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+    const float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
+    return ((c3 * t + c2) * t + c1) * t + y0;
+}
+
+void TFX_Unit::setBandFilter (float lowPassCoeff, float highPassCoeff) noexcept
+{
+    bandLpCoeff = std::clamp (lowPassCoeff, 0.0f, 1.0f);
+    bandLpComplement = 1.0f - bandLpCoeff;
+    bandHpCoeff = std::clamp (highPassCoeff, 0.0f, 1.0f);
+    bandHpComplement = 1.0f - bandHpCoeff;
+}
+
+void TFX_Unit::runBandFilter (float& left, float& right) noexcept
+{
+    float* x[2] { &left, &right };
+    for (int c = 0; c < 2; ++c)
+    {
+        bandLpState[c] = bandLpCoeff * *x[c] + bandLpComplement * bandLpState[c] + tiny;
+        bandHpState[c] = bandHpCoeff * bandLpState[c] + bandHpComplement * bandHpState[c] + tiny;
+        *x[c] = bandLpState[c] - bandHpState[c];
+    }
+}
+
+void TFX_Unit::runGate (int c, float level) noexcept
+{
+    enum
+    {
+        closed = 1,
+        opening = 2,
+        holding = 3,
+        closing = 4,
+    };
+
+    // A peak follower with a slow release; the gate opens at the threshold,
+    // holds, then closes along a ramp unless the level comes back.
+    float& env = gateEnv[c];
+    env = env < level ? level : 0.9999f * env + 0.0001f * level + tiny;
+
+    float& gain = gateGain[c];
+    int& state = gateState[c];
+    switch (state)
+    {
+        case closed:
+            if (env >= gateThreshold)
+                state = opening;
+            break;
+
+        case opening:
+            gain += gateAttackStep;
+            if (gain >= 1.0f)
+            {
+                gain = 1.0f;
+                state = holding;
+                gateHoldCount[c] = gateHoldSamples;
+            }
+            break;
+
+        case holding:
+            gateHoldCount[c] -= 1.0f;
+            if (gateHoldCount[c] < 0.0f && env < gateThreshold)
+                state = closing;
+            break;
+
+        case closing:
+            gain -= gateDecayStep;
+            if (env > gateThreshold)
+                state = opening;
+            if (gain <= 0.0f)
+            {
+                gain = 0.0f;
+                state = closed;
+            }
+            break;
+
+        default:
+            break;
+    }
 }

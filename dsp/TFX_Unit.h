@@ -29,6 +29,8 @@ public:
 
     static constexpr int sineTableSize = 65536;
     static constexpr int delayLineSize = TMonoDelay::lineSize; // 262144
+    static constexpr int modLineSize = 16384;
+    static constexpr int numEnsembleLines = 12; // voices 0..5 left, 6..11 right
     static constexpr int auxLineSize = 65536;
     static constexpr int combHistorySize = 8192;
     static constexpr int numReverbs = 3;
@@ -91,12 +93,26 @@ public:
     int lfoIncrement = 0;
     unsigned int lfoPhase = 0;
 
+    // The play head's transport, written by the owner before setParameters:
+    // the rhythmic gate can follow the song position.
+    bool hostPlaying = false;
+    double hostBeats = 0.0;
+
+    // The shared band filter: a one-pole low-pass, then a one-pole high-pass
+    // taken away from it, with the complements kept beside the coefficients.
+    float bandLpCoeff = 1.0f, bandLpComplement = 0.0f;
+    float bandHpCoeff = 0.0f, bandHpComplement = 0.0f;
+    float bandLpState[2] {};
+    float bandHpState[2] {};
+
     // Tables.
     std::vector<float> sineTable;    // sin(2π·i/65536)
     std::vector<float> uniSineTable; // 0.5 + 0.5·sin(2π·i/65536)
 
     // Lines shared among types (each a ring of its size).
     std::vector<float> delayLineL, delayLineR; // 262144 each
+    std::vector<float> modLineL, modLineR;     // 16384 each
+    std::vector<float> ensembleLines;          // 12 lines of 16384
     std::vector<float> auxLine;                // 65536
     std::vector<float> combLines;              // 4 histories of 8192: left in, right in, left out, right out
 
@@ -135,6 +151,36 @@ public:
     float gateHoldCount[2] {};
     int gateState[2] { 1, 1 };
 
+    // --- Chorus types (7 to 10): fields ---
+    // --- end of chorus fields ---
+
+    // --- Modulation types (11 to 15): fields ---
+    // --- end of modulation fields ---
+
+    // --- Distortion types (16 to 22): fields ---
+    // --- end of distortion fields ---
+
+    // --- Width, pan, tremolo and gate types (23 to 26): fields ---
+    // --- end of width fields ---
+
+    // --- Dynamics types (27, 28): fields ---
+    // --- end of dynamics fields ---
+
+    // Four-point Catmull-Rom read of a 16384-sample ring at position r in
+    // [0, 16384).
+    static float cubicRead (const float* line, float r) noexcept;
+
+    // Sets the shared band filter's corners, each held to [0, 1] (beyond 2 a
+    // one-pole section runs away; 1 lets the signal through).
+    void setBandFilter (float lowPassCoeff, float highPassCoeff) noexcept;
+
+    // Runs both channels through the shared band filter, in place.
+    void runBandFilter (float& left, float& right) noexcept;
+
+    // One step of the gate on channel c (0 or 1) for a level; gateGain[c] is
+    // the gain to apply.
+    void runGate (int channel, float level) noexcept;
+
 private:
     bool isControlSample() const noexcept { return (controlCounter & (controlInterval - 1)) == 0; }
     float advanceUniLfo (unsigned int& phase, int increment) const noexcept;
@@ -153,6 +199,31 @@ private:
     void doTapeDelay (float inL, float inR) noexcept;
     void mapCombFilter() noexcept;
     void doCombFilter (float inL, float inR) noexcept;
+
+    // Chorus types (7 to 10).
+    void resetChorusState() noexcept;
+    void mapChorus() noexcept;
+    void doChorus (float inL, float inR) noexcept;
+
+    // Modulation types (11 to 15).
+    void resetModulationState() noexcept;
+    void mapModulation() noexcept;
+    void doModulation (float inL, float inR) noexcept;
+
+    // Distortion types (16 to 22).
+    void resetDistortionState() noexcept;
+    void mapDistortion() noexcept;
+    void doDistortion (float inL, float inR) noexcept;
+
+    // Width, pan, tremolo and gate types (23 to 26).
+    void resetWidthState() noexcept;
+    void mapWidth() noexcept;
+    void doWidth (float inL, float inR) noexcept;
+
+    // Dynamics types (27, 28).
+    void resetDynamicsState() noexcept;
+    void mapDynamics() noexcept;
+    void doDynamics (float inL, float inR) noexcept;
 
     // HQ reverb (6).
     void resetReverbState() noexcept;

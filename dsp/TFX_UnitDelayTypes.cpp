@@ -26,6 +26,11 @@ constexpr float combFeedbackLimit = 0.999f;
 
 constexpr int combPositionMask = (1 << 21) - 1;
 
+// A comb delay of d/256 sample acts as ceil(d/256) whole samples. The longest
+// is one short of the history ring: a full ring would read the slot this very
+// sample has just written (low notes at rates above about 170 kHz).
+constexpr float longestCombDelay = 256.0f * (float) (TFX_Unit::combHistorySize - 1);
+
 // A free delay length: 2^(12·v) ms (1 ms .. 4.1 s).
 float freeLengthMs (float v) noexcept
 {
@@ -267,7 +272,7 @@ void TFX_Unit::mapCombFilter() noexcept
         const float speed = params[4 * k + 3];
 
         const float hz = 20.0f * std::exp2 (10.0f * freq) + 1.0f;
-        combDelay[k] = (int) std::clamp (256.0f * sampleRate / hz, 513.0f, 2097150.0f);
+        combDelay[k] = (int) std::clamp (256.0f * sampleRate / hz, 513.0f, longestCombDelay);
 
         // 0.5 is no feedback; 0 and 1 are (just short of) full negative and
         // positive feedback.

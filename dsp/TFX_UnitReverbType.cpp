@@ -27,13 +27,6 @@ constexpr float tapLfoStep[4] { 5.642177e-5f, 3.706845e-5f, 6.4e-5f, 4.573257e-5
 constexpr float tapBase[4] { 0.949495f, 0.969697f, 0.969697f, 0.939394f };
 constexpr float tapDepth[4] { 0.050505f, 0.030303f, 0.030303f, 0.060606f };
 
-enum GateState
-{
-    gateClosed = 1,
-    gateOpening = 2,
-    gateHolding = 3,
-    gateClosing = 4,
-};
 } // namespace
 
 void TFX_Unit::resetReverbState() noexcept
@@ -54,7 +47,7 @@ void TFX_Unit::resetReverbState() noexcept
         gateEnv[c] = 0.0f;
         gateGain[c] = 0.0f;
         gateHoldCount[c] = 0.0f;
-        gateState[c] = gateClosed;
+        gateState[c] = 1; // closed
     }
 }
 
@@ -185,52 +178,8 @@ void TFX_Unit::doHqReverb (float inL, float inR) noexcept
     auxLine[(std::size_t) (w & auxMask)] = yR;
     const float spreadR = auxLine[(std::size_t) ((w - spreadDelay) & auxMask)];
 
-    // Gate: a peak follower with a slow release opens the gate in one sample,
-    // holds it, then closes it along a ramp.
-    const float level = std::max (std::abs (yL), std::abs (spreadR));
-    float& env = gateEnv[0];
-    env = env < level ? level : 0.9999f * env + 0.0001f * level + tiny;
+    runGate (0, std::max (std::abs (yL), std::abs (spreadR)));
 
-    float& gain = gateGain[0];
-    int& state = gateState[0];
-    switch (state)
-    {
-        case gateClosed:
-            if (env >= gateThreshold)
-                state = gateOpening;
-            break;
-
-        case gateOpening:
-            gain += gateAttackStep;
-            if (gain >= 1.0f)
-            {
-                gain = 1.0f;
-                state = gateHolding;
-                gateHoldCount[0] = gateHoldSamples;
-            }
-            break;
-
-        case gateHolding:
-            gateHoldCount[0] -= 1.0f;
-            if (gateHoldCount[0] < 0.0f && env < gateThreshold)
-                state = gateClosing;
-            break;
-
-        case gateClosing:
-            gain -= gateDecayStep;
-            if (env > gateThreshold)
-                state = gateOpening;
-            if (gain <= 0.0f)
-            {
-                gain = 0.0f;
-                state = gateClosed;
-            }
-            break;
-
-        default:
-            break;
-    }
-
-    wetOutL = gain * yL;
-    wetOutR = gain * spreadR;
+    wetOutL = gateGain[0] * yL;
+    wetOutR = gateGain[0] * spreadR;
 }

@@ -23,7 +23,11 @@ if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
 
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    build-sanitize/tests/KaleonEngineTests --gtest_brief=1
+    # The half-minute sweep of every effect type checks numbers, not memory,
+    # and takes an hour under the sanitizers; the short top-rate sweep beside
+    # it covers the lines' bounds.
+    build-sanitize/tests/KaleonEngineTests --gtest_brief=1 --gtest_filter='-AllTypes/EffectSweep.*'
+
 
     seconds=${KALEON_FUZZ_SECONDS:-30}
     for target in $fuzz_targets; do

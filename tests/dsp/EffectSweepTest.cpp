@@ -155,4 +155,41 @@ std::vector<SweepCase> allCases()
 INSTANTIATE_TEST_SUITE_P (AllTypes, EffectSweep, ::testing::ValuesIn (allCases()),
                           [] (const auto& info) { return nameOf (info.param); });
 
+// The highest rate a host may ask for, with the extreme settings: short, so
+// that it can run under the address sanitizer, which then checks that no tap,
+// comb or pre-delay reaches outside its line.
+class EffectAtTopRate : public ::testing::TestWithParam<int> {};
+
+TEST_P (EffectAtTopRate, ExtremeSettingsStayInsideTheLines)
+{
+    static auto unit = std::make_unique<TFX_Unit>();
+    const float rate = 384000.0f;
+    unit->init (rate);
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+
+    for (auto s : { Settings::allOne, Settings::allZero, Settings::seeded })
+    {
+        float params[TFX_Unit::numParams];
+        fillParams (s, GetParam(), params);
+        unit->setParameters (GetParam() == 0 ? 1 : 0, params, 0.75f, 0.5f, 0.5f, 120.0);
+
+        for (int block = 0; block < 200; ++block)
+        {
+            unit->setParameters (GetParam(), params, 0.75f, 0.5f, 0.5f, 30.0);
+            for (int n = 0; n < 512; ++n)
+            {
+                const float x = noise (random);
+                float l, r;
+                unit->doFx (x, -x, l, r);
+                ASSERT_TRUE (std::isfinite (l) && std::isfinite (r)) << "block " << block;
+                ASSERT_LE (std::max (std::abs (l), std::abs (r)), outputBound) << "block " << block;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (AllTypes, EffectAtTopRate, ::testing::Range (0, TFX_Unit::numTypes));
+
 } // namespace

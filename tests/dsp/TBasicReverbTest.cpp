@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/TBasicReverb.h"
+#include "support/TestSignals.h"
 
 #include <cmath>
 #include <memory>
@@ -54,24 +55,6 @@ Stereo run (TBasicReverb& r, const std::vector<float>& inL, const std::vector<fl
     for (size_t n = 0; n < inL.size(); ++n)
         r.process (inL[n], inR[n], out.left[n], out.right[n]);
     return out;
-}
-
-std::vector<float> impulse (size_t length)
-{
-    std::vector<float> x (length, 0.0f);
-    x[0] = 1.0f;
-    return x;
-}
-
-std::vector<float> noise (size_t length, unsigned seed)
-{
-    std::vector<float> x (length);
-    for (auto& v : x)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        v = (float) (seed >> 8) / (float) (1u << 24) * 2.0f - 1.0f;
-    }
-    return x;
 }
 
 // First index whose magnitude exceeds a threshold far above the denormal guard.
@@ -232,8 +215,8 @@ TEST (TBasicReverb, LoudSustainedInputStaysFinite)
     auto r = makeReverb (48000.0f, 0.98f, 0.05f);
     setBandTone (*r, 0.9f, 0.001f);
 
-    const auto inL = noise (48000 * 5, 1u);
-    auto inR = noise (48000 * 5, 2u);
+    const auto inL = noise (48000 * 5, 1.0f, 1u);
+    auto inR = noise (48000 * 5, 1.0f, 2u);
     for (auto& v : inR)
         v *= 10.0f;
     const auto out = run (*r, inL, inR);
@@ -255,7 +238,7 @@ TEST (TBasicReverb, LeftAndRightTailsAreDecorrelated)
     setBandTone (*r);
 
     const size_t length = 44100 * 3;
-    auto in = noise (length, 7u);
+    auto in = noise (length, 1.0f, 7u);
     std::fill (in.begin() + 4410, in.end(), 0.0f);
     const auto out = run (*r, in, in);
 
@@ -279,7 +262,7 @@ TEST (TBasicReverb, SilenceAfterATailHoldsNoDenormals)
     setBandTone (*r);
 
     const size_t length = 44100 * 30;
-    auto in = noise (length, 3u);
+    auto in = noise (length, 1.0f, 3u);
     std::fill (in.begin() + 2000, in.end(), 0.0f);
     const auto out = run (*r, in, in);
 
