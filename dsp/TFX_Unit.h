@@ -152,18 +152,181 @@ public:
     int gateState[2] { 1, 1 };
 
     // --- Chorus types (7 to 10): fields ---
+    // Types 7 to 9: the swept delay (longest delay in samples, sweep depth
+    // 0..0.99, extra right delay) and the left and right LFOs.
+    float chorusLength = 0.0f;
+    float chorusWidth = 0.0f;
+    float chorusWiden = 0.0f;
+    unsigned int chorusPhase[2] {};
+    int chorusInc[2] {};
+
+    // Type 9: the echo behind the chorus (times in samples).
+    float echoDelay = 0.0f;
+    float echoFeedback = 0.0f;
+    float echoVolume = 1.0f;
+    float echoTarget = 0.0f;
+    float echoTime = 0.0f;
+
+    // Type 10: six swept voices per channel, each with its longest delay, the
+    // swept and the fixed part of it, its LFO and its channel gains.
+    static constexpr int numEnsembleVoices = 6;
+    float ensembleLength[numEnsembleVoices] {};
+    float ensembleDepth[numEnsembleVoices] {};
+    float ensembleBase[numEnsembleVoices] {};
+    int ensembleInc[numEnsembleVoices] {};
+    unsigned int ensemblePhase[numEnsembleVoices] {};
+    float ensembleFeedback = 0.0f;
+    float ensemblePanL[numEnsembleVoices] { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    float ensemblePanR[numEnsembleVoices] { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    float ensembleGain = 1.0f;
     // --- end of chorus fields ---
 
     // --- Modulation types (11 to 15): fields ---
+    static constexpr int maxPhaserSections = 8;
+
+    // Types 11, 12: the swept part of the delay in samples, the sweep depth,
+    // the feedback (11: subtracted across the channels), the LFO pan depth,
+    // the LFO and the output gains it sets.
+    float flangerLength = 0.0f;
+    float flangerWidth = 0.0f;
+    float flangerFeedback = 0.0f;
+    float flangerPan = 0.0f;
+    unsigned int flangerPhase = 0;
+    int flangerInc = 0;
+    float flangerPanGain[2] {};
+
+    // Types 13, 14: a chain of phaserStages - 1 all-pass sections (first order
+    // in 13, second order in 14) swept by the LFO, the left output delayed by
+    // phaserSpread samples in auxLine.
+    int phaserStages = 0;
+    float phaserPitch = 0.0f;
+    float phaserWidth = 0.0f;
+    float phaserFeedback = 0.0f;
+    float phaserQ = 0.0f;
+    unsigned int phaserPhase = 0;
+    int phaserInc = 0;
+    int phaserSpread = 0;
+    float phaserPan = 0.0f;
+    float phaserPanGain[2] {};
+    float phaserCoeff = 0.0f;
+    float phaserSectionCoeffs[5] {}; // b0, b1, b2, a1, a2
+    float phaserState[2][maxPhaserSections][4] {}; // per channel and section: x1, x2, y1, y2
+    float phaserLastOut[2] {};                     // per channel, the chain's output one sample ago
+
+    // Type 15: carrier wave, phase step per sample, depth and phase. The phase
+    // is kept in double precision so the carrier holds its pitch and phase over
+    // hours.
+    int ringWave = 0;
+    double ringInc = 0.0;
+    float ringAmount = 0.0f;
+    double ringPhase = 0.0;
     // --- end of modulation fields ---
 
     // --- Distortion types (16 to 22): fields ---
+    // A state-variable filter in double precision: coefficients f (2·sin of
+    // the corner) and q (damping), and per channel the band, high and low
+    // states. The distortion types use two of them for their tone and
+    // shelving stages; the filter types can share them.
+    struct ToneSvf
+    {
+        double f = 0.0, q = 0.0;
+        double band[2] {}, high[2] {}, low[2] {};
+    };
+    ToneSvf toneSvfA, toneSvfB;
+
+    // Type 16.
+    float distortLimit = 0.0f, distortRectify = 0.0f, distortDrive = 0.0f, distortTone = 0.0f;
+    float distortEmphasis = 0.0f, distortBoost = 0.0f, distortModWheelAmount = 0.0f;
+
+    // Type 17: shape and gains, and the followed levels before and after the shape.
+    int multiShape = 0;
+    float multiPreBoost = 0.0f, multiAmount1 = 0.0f, multiAmount2 = 0.0f, multiNormalize = 0.0f, multiPostBoost = 0.0f;
+    float multiInputLevel[2] {}, multiShapedLevel[2] {};
+
+    // Type 18: quantisation steps, hold length and the smoothed cutoff.
+    float lofiLevels = 0.0f, lofiInvLevels = 0.0f;
+    int lofiHold = 0;
+    float lofiCutoff = 0.0f, lofiModWheelAmount = 0.0f, lofiCutoffSmoothed = 0.0f;
+    float lofiHeld[2] {};
+
+    // Type 19: the cosine shaper of each half-wave and its swept low-pass.
+    float shaperTop = 0.0f, shaperBottom = 0.0f, shaperRectify = 0.0f, shaperCutoff = 0.0f, shaperModAmount = 0.0f;
+    int shaperLfoIncrement = 0;
+    unsigned int shaperLfoPhase = 0;
+
+    // Type 20 (also runs the shared band filter).
+    float clipDrive = 0.0f, clipLow = 0.0f, clipHigh = 0.0f, clipBoost = 0.0f;
+
+    // Type 21: amplifier model and the last 64 inputs per channel.
+    int ampModel = 0;
+    float ampDrive = 0.0f, ampBass = 0.0f, ampTreble = 0.0f, ampBoost = 0.0f;
+    float ampHistory[2][64] {};
+
+    // Type 22: cabinet model and the last 32 inputs and outputs per channel.
+    int cabModel = 0;
+    float cabDrive = 0.0f, cabBass = 0.0f, cabTreble = 0.0f, cabBoost = 0.0f;
+    int cabPosition = 0;
+    float cabInput[2][32] {}, cabOutput[2][32] {};
     // --- end of distortion fields ---
 
     // --- Width, pan, tremolo and gate types (23 to 26): fields ---
+    // Type 23: the right channel runs through auxLine with a delay that sweeps
+    // in a triangle between widenerMaxDelay and widenerMaxDelay·(1 − widenerWidth)
+    // samples, widenerRate cycles per sample.
+    float widenerMaxDelay = 0.0f;
+    float widenerWidth = 0.0f;
+    float widenerRate = 0.0f;
+    float widenerPhase = 0.0f; // 0..1
+
+    // Type 24: an LFO (phase modulo 2^24) moves a smoothed pan position
+    // (0 hard left, 0.5 centre, 1 hard right).
+    float panDepth = 0.0f, panSmooth = 0.0f;
+    int panWave = 0, panLfoIncrement = 0;
+    unsigned int panLfoPhase = 0;
+    float panPosition = 0.0f;
+
+    // Type 25: the same LFO moves a smoothed gain.
+    float tremoloDepth = 0.0f, tremoloSmooth = 0.0f;
+    int tremoloWave = 0, tremoloLfoIncrement = 0;
+    unsigned int tremoloLfoPhase = 0;
+    float tremoloGain = 0.0f;
+
+    // Type 26: a 16-step gate with a pattern per channel. The step position
+    // and its rate are doubles: a float position accumulating a small rate
+    // every sample would slide off the beat within minutes.
+    static constexpr int clampaNumSteps = 16;
+    double clampaRate = 0.0;          // steps per sample
+    float clampaMultiplier = 0.0f;    // steps per beat / 8
+    float clampaSmooth = 1.0f, clampaSmoothScale = 1.0f; // and 1/(clampaSmooth + 1)
+    float clampaSwing = 0.5f, clampaSwingFirst = 1.0f, clampaSwingSecond = 1.0f;
+    int clampaSteps = 0, clampaSync = 0, clampaMode = 0;
+    float clampaPatternL[clampaNumSteps] {};
+    float clampaPatternR[clampaNumSteps] {};
+    double clampaPosition = 0.0;      // 0..16
+    float clampaGain[2] {};
+    // The song position, taken from hostBeats at every block and carried on
+    // sample by sample while the host plays.
+    double clampaHostBeats = 0.0;
+    double clampaBeatIncrement = 0.0; // beats per sample
     // --- end of width fields ---
 
     // --- Dynamics types (27, 28): fields ---
+    // Type 27: threshold (dB and linear), the share of the overshoot in dB
+    // that is taken off, the detector's one-pole coefficients, the output
+    // gain, and per channel the peak follower, the smoothed level, the
+    // smoothed gain and the look-ahead ring. Type 28 runs on the gate fields
+    // above (element 0 left, element 1 right).
+    static constexpr int compLookAhead = 256;
+    float compThresholdDb = 0.0f;
+    float compThreshold = 1.0f;
+    float compSlope = 0.0f;
+    float compAttack = 0.0f;
+    float compRelease = 0.0f;
+    float compBoost = 0.0f;
+    float compPeak[2] {};
+    float compLevel[2] {};
+    float compGain[2] { 1.0f, 1.0f };
+    float compDelay[2][compLookAhead] {};
     // --- end of dynamics fields ---
 
     // Four-point Catmull-Rom read of a 16384-sample ring at position r in
@@ -204,6 +367,9 @@ private:
     void resetChorusState() noexcept;
     void mapChorus() noexcept;
     void doChorus (float inL, float inR) noexcept;
+    float chorusSweep (int channel) noexcept;
+    void doChorusEcho() noexcept;
+    void doEnsemble (float inL, float inR) noexcept;
 
     // Modulation types (11 to 15).
     void resetModulationState() noexcept;
@@ -214,6 +380,25 @@ private:
     void resetDistortionState() noexcept;
     void mapDistortion() noexcept;
     void doDistortion (float inL, float inR) noexcept;
+
+    // Soft saturator: small signals get a gain of 1 + g, the output never
+    // leaves [-1, 1].
+    static float saturate (float g, float x) noexcept;
+    // Tone cutoff law: 20·2^(10·v) Hz (v held to at most 1; 20 Hz below 0).
+    static float toneCutoffHz (float v) noexcept;
+    // Sets a state-variable filter's corner (held to 10 Hz .. 0.2·sampleRate)
+    // and damping.
+    void setToneSvf (ToneSvf& svf, float hz, double q) const noexcept;
+    // One step of a state-variable filter on channel c; read its band, high
+    // and low states afterwards.
+    static void stepToneSvf (ToneSvf& svf, int c, double v) noexcept;
+    // The bass and treble shelves of the amplifier and cabinet types.
+    void setShelvingPair() noexcept;
+    float runShelvingPair (int c, float s, float bass, float treble) noexcept;
+    float distortSample (int c, float x) noexcept;
+    float multiDistortSample (int c, float x) noexcept;
+    float ampSample (int c, float x) noexcept;
+    float cabinetSample (int c, float x) noexcept;
 
     // Width, pan, tremolo and gate types (23 to 26).
     void resetWidthState() noexcept;

@@ -1,9 +1,318 @@
-// The modulation types of the effect unit: 11 "Flanger", 12 "Tape Flanger", 13 "Phaser", 14 "Ana. Phaser" and 15 "Ring-Mod".
+// The modulation types of the effect unit: 11 "Flanger", 12 "Tape Flanger",
+// 13 "Phaser", 14 "Ana. Phaser" and 15 "Ring-Mod".
+//
+// The flangers sweep a short delay with feedback and pan their output with the
+// same LFO; the tape flanger plays the swept delay through the tape delay, so
+// its sweep bends the pitch of what is on the tape. The phasers sweep a chain
+// of all-pass sections (first order in 13, second order with a resonance in
+// 14), delay their left output for width and pan with the LFO. The ring
+// modulator multiplies the input with a carrier wave.
 
 #include "dsp/TFX_Unit.h"
 
-void TFX_Unit::resetModulationState() noexcept {}
+#include <algorithm>
+#include <cmath>
 
-void TFX_Unit::mapModulation() noexcept {}
+namespace
+{
+constexpr float tiny = 1.0e-15f;
 
-void TFX_Unit::doModulation (float, float) noexcept {}
+constexpr int modLineMask = TFX_Unit::modLineSize - 1;
+constexpr int auxMask = TFX_Unit::auxLineSize - 1;
+constexpr int sineMask = TFX_Unit::sineTableSize - 1;
+constexpr unsigned int phaseMask = 0xffffffu;
+
+// Values written back into the flanger lines are held here.
+constexpr float feedbackLimit = 100.0f;
+
+// The longest flanger delay that the 16384-sample lines hold: the cubic read
+// reaches one sample further back than the delay, and the slot about to be
+// written still holds the sample of 16384 samples ago. The swept length is
+// capped at 16383 samples, so only rates above about 327 kHz come near this.
+constexpr float longestFlangerDelay = (float) (TFX_Unit::modLineSize - 1);
+
+// A phaser's feedback passes the chain's output back with a gain of magnitude
+// 1 at every frequency: at full "Feedback" the loop would ring for ever (and
+// with a chain that passes DC unchanged it would sum DC without bound). Just
+// below 1 it still rings hard but always decays.
+constexpr float phaserFeedbackLimit = 0.99f;
+
+constexpr float twoPi = 6.28318f;
+
+// LFO rate of the modulation types: free 0.0067 .. 6.875 Hz, or in tempo.
+int lfoRate (float speed, float sync, float sampleRate, float invRate, float tempo) noexcept
+{
+    return sync >= 0.5f ? TFX_Unit::syncedRateIncrement (speed, sampleRate, tempo)
+                        : TFX_Unit::freeRateIncrement (speed, invRate);
+}
+
+// Corner coefficient of the band filter: 20·2^(11·v) Hz at the given rate.
+float bandCoefficient (float v, float invRate) noexcept
+{
+    return 20.0f * std::exp2 (11.0f * v) * invRate;
+}
+
+// Held to ±100 on the way into a line, with the denormal guard added.
+float limitFeedback (float x) noexcept
+{
+    if (x > feedbackLimit)
+        return feedbackLimit;
+    x += tiny;
+    return x < -feedbackLimit ? -feedbackLimit : x;
+}
+
+// Left and right output gains of an LFO pan of depth 0..0.5.
+void panGains (float depth, float s, float* gains) noexcept
+{
+    const float pm = depth * s + 0.5f;
+    gains[0] = std::clamp (2.0f - 2.0f * pm, 0.0f, 1.0f);
+    gains[1] = std::clamp (2.0f * pm, 0.0f, 1.0f);
+}
+} // namespace
+
+void TFX_Unit::resetModulationState() noexcept
+{
+    flangerLength = 0.0f;
+    flangerWidth = 0.0f;
+    flangerFeedback = 0.0f;
+    flangerPan = 0.0f;
+    flangerPhase = 0;
+    flangerInc = 0;
+    flangerPanGain[0] = flangerPanGain[1] = 0.0f;
+
+    phaserStages = 0;
+    phaserPitch = 0.0f;
+    phaserWidth = 0.0f;
+    phaserFeedback = 0.0f;
+    phaserQ = 0.0f;
+    phaserPhase = 0;
+    phaserInc = 0;
+    phaserSpread = 0;
+    phaserPan = 0.0f;
+    phaserPanGain[0] = phaserPanGain[1] = 0.0f;
+    phaserCoeff = 0.0f;
+    std::fill (std::begin (phaserSectionCoeffs), std::end (phaserSectionCoeffs), 0.0f);
+    for (auto& channel : phaserState)
+        for (auto& section : channel)
+            std::fill (std::begin (section), std::end (section), 0.0f);
+    phaserLastOut[0] = phaserLastOut[1] = 0.0f;
+
+    ringWave = 0;
+    ringInc = 0.0;
+    ringAmount = 0.0f;
+    ringPhase = 0.0;
+}
+
+void TFX_Unit::mapModulation() noexcept
+{
+    switch (type)
+    {
+        case 11:
+        case 12:
+        {
+            flangerLength = std::min (16383.0f, 44.0f + 0.05f * sampleRate * params[0]);
+            flangerWidth = 0.99f * params[1];
+            flangerInc = lfoRate (params[2], params[3], sampleRate, invSampleRate, tempo);
+
+            // -0.99 .. +0.99, none at the centre: both loops stay below unity
+            // (the cubic read never amplifies), so every setting decays.
+            const float feedback = 1.98f * params[4] - 0.99f + tiny;
+            if (type == 11)
+            {
+                flangerFeedback = feedback;
+            }
+            else
+            {
+                tapeDelay.filterOn = false;
+                tapeDelay.feedback[0] = tapeDelay.feedback[1] = feedback;
+                tapeDelay.crossFeed[0] = tapeDelay.crossFeed[1] = 0.0f;
+            }
+
+            flangerPan = 0.5f * params[5];
+            setBandFilter (bandCoefficient (params[6], invSampleRate), bandCoefficient (params[7], invSampleRate));
+            break;
+        }
+
+        case 13:
+        case 14:
+            phaserStages = (int) (7.99f * params[0] + 2.0f);
+            phaserPitch = params[1];
+            phaserFeedback = tiny - std::min (params[2], phaserFeedbackLimit);
+            phaserWidth = 0.99f * params[3];
+            phaserInc = lfoRate (params[4], params[5], sampleRate, invSampleRate, tempo);
+            phaserSpread = std::min (65535, (int) (4.0f * std::exp2 (8.0f * params[6]) + 1.0f));
+            phaserPan = 0.5f * params[7];
+            if (type == 14)
+                phaserQ = 0.9f * params[8] + 0.05f;
+            break;
+
+        case 15:
+            ringWave = (int) (4.99f * params[0]);
+            ringInc = 20.0 * std::exp2 (10.0 * (double) params[1]) / (double) sampleRate;
+            ringAmount = params[2];
+            break;
+
+        default:
+            break;
+    }
+}
+
+void TFX_Unit::doModulation (float inL, float inR) noexcept
+{
+    switch (type)
+    {
+        case 11:
+        case 12:
+        {
+            const float u = advanceUniLfo (flangerPhase, flangerInc);
+            const float s = sineTable[(size_t) ((flangerPhase >> 8) & sineMask)];
+            const float w = flangerWidth;
+            const float d = (u * w + 1.0f - w) * flangerLength + 10.0f;
+
+            float yL, yR;
+            if (type == 11)
+            {
+                const float delay = std::min (d, longestFlangerDelay);
+                const int p = (int) (controlCounter & modLineMask);
+                float r = (float) p - delay;
+                if (r < 0.0f)
+                    r += (float) modLineSize;
+                yL = cubicRead (modLineL.data(), r);
+                yR = cubicRead (modLineR.data(), r);
+
+                // Feedback crosses the channels and is subtracted.
+                modLineR[(size_t) p] = limitFeedback (inR - flangerFeedback * yL);
+                modLineL[(size_t) p] = limitFeedback (inL - flangerFeedback * yR);
+            }
+            else
+            {
+                tapeDelay.headStep[0] = tapeDelay.headStep[1] = 100.0 / (double) d;
+                tapeDelay.process (inL, inR, yL, yR);
+            }
+
+            if (isControlSample())
+                panGains (flangerPan, s, flangerPanGain);
+
+            runBandFilter (yL, yR);
+            wetOutL = flangerPanGain[0] * yL;
+            wetOutR = flangerPanGain[1] * yR;
+            break;
+        }
+
+        case 13:
+        case 14:
+        {
+            const int sections = std::clamp (phaserStages - 1, 0, maxPhaserSections);
+            const float in[2] { inL, inR };
+            float out[2];
+
+            if (type == 13)
+            {
+                const float u = advanceUniLfo (phaserPhase, phaserInc);
+                const float s = sineTable[(size_t) ((phaserPhase >> 8) & sineMask)];
+                const float c = 15.0f * std::exp2 (11.0f * phaserPitch * (1.0f + phaserWidth * u)) * invSampleRate;
+                phaserCoeff = (1.0f - c) / (1.0f + c) + tiny;
+                panGains (phaserPan, s, phaserPanGain);
+
+                const float a = phaserCoeff;
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    float x = in[ch] - phaserFeedback * phaserLastOut[ch] + tiny;
+                    for (int k = 0; k < sections; ++k)
+                    {
+                        float* m = phaserState[ch][k];
+                        const float y = a * (x + m[2]) - m[0] + tiny;
+                        m[0] = x;
+                        m[2] = y;
+                        x = y;
+                    }
+                    phaserLastOut[ch] = x;
+                    out[ch] = x;
+                }
+            }
+            else
+            {
+                if ((controlCounter & 3) == 0)
+                {
+                    phaserPhase = (phaserPhase + 4u * (unsigned int) phaserInc) & phaseMask;
+                    const float s = sineTable[(size_t) ((phaserPhase >> 8) & sineMask)];
+                    const float f = 15.0f * std::exp2 (10.0f * phaserPitch * (0.5f + 0.45f * phaserWidth * s));
+                    const float omega = twoPi * f * invSampleRate;
+                    const float alpha = std::sin (omega) / (2.0f * phaserQ);
+                    const float norm = 1.0f / (1.0f + alpha);
+                    const float b0 = (1.0f - alpha) * norm;
+                    const float b1 = -2.0f * std::cos (omega) * norm;
+                    phaserSectionCoeffs[0] = b0;
+                    phaserSectionCoeffs[1] = b1;
+                    phaserSectionCoeffs[2] = 1.0f;
+                    phaserSectionCoeffs[3] = b1;
+                    phaserSectionCoeffs[4] = b0;
+                    panGains (phaserPan, s, phaserPanGain);
+                }
+
+                const float* q = phaserSectionCoeffs;
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    float x = in[ch] - phaserFeedback * phaserLastOut[ch] + tiny;
+                    for (int k = 0; k < sections; ++k)
+                    {
+                        float* m = phaserState[ch][k];
+                        float y = q[0] * x + q[1] * m[0] + q[2] * m[1] - q[3] * m[2] - q[4] * m[3] + tiny;
+                        y = std::clamp (y, -feedbackLimit, feedbackLimit);
+                        m[1] = m[0];
+                        m[0] = x;
+                        m[3] = m[2];
+                        m[2] = y;
+                        x = y;
+                    }
+                    phaserLastOut[ch] = x;
+                    out[ch] = x;
+                }
+            }
+
+            // The left output comes late, for width.
+            const auto at = (size_t) (controlCounter & auxMask);
+            auxLine[at] = out[0];
+            const float left = auxLine[(size_t) ((controlCounter - phaserSpread) & auxMask)];
+
+            wetOutL = phaserPanGain[0] * left;
+            wetOutR = phaserPanGain[1] * out[1];
+            break;
+        }
+
+        case 15:
+        {
+            // Wrapped every sample, in double precision: the carrier keeps its
+            // pitch and phase however long the unit runs.
+            ringPhase += ringInc;
+            ringPhase -= std::floor (ringPhase);
+            const float phi = (float) ringPhase;
+
+            float c;
+            switch (ringWave)
+            {
+                case 0: c = std::sin (twoPi * phi); break;
+                case 1: c = 2.0f * phi - 1.0f; break;
+                case 2:
+                {
+                    const float v = 2.0f * phi - 1.0f;
+                    c = v < 0.0f ? -1.0f : (v > 0.0f ? 1.0f : 0.0f);
+                    break;
+                }
+                case 3: c = 1.0f - 2.0f * std::abs (1.0f - 2.0f * phi); break;
+                default:
+                    // No carrier: the two input channels multiply each other.
+                    wetOutL = wetOutR = 2.0f * inL * inR;
+                    return;
+            }
+
+            const float m = c * ringAmount + (1.0f - ringAmount);
+            wetOutL = inL * m;
+            wetOutR = inR * m;
+            break;
+        }
+
+        default:
+            break;
+    }
+}

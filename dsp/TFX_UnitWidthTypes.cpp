@@ -1,9 +1,248 @@
 // The stereo and rhythm types of the effect unit: 23 "Widener", 24 "AutoPan", 25 "Tremelo" and 26 "Clampa".
+//
+// The widener delays the right channel by a few hundred samples that sweep
+// slowly, then band-limits both channels. AutoPan and Tremelo share one set of
+// LFO waves, moving a smoothed pan position or gain. Clampa is a 16-step gate
+// with a pattern per channel, running free or following the host's song
+// position.
 
 #include "dsp/TFX_Unit.h"
 
-void TFX_Unit::resetWidthState() noexcept {}
+#include <algorithm>
+#include <cmath>
 
-void TFX_Unit::mapWidth() noexcept {}
+namespace
+{
+constexpr float tiny = 1.0e-15f;
+constexpr int auxMask = TFX_Unit::auxLineSize - 1;
+constexpr int lfoPhaseMask = 0xffffff;
 
-void TFX_Unit::doWidth (float, float) noexcept {}
+// Corner coefficient of the band filter: 20·2^(11·v) Hz at the given rate.
+float bandCoefficient (float v, float invRate) noexcept
+{
+    return 20.0f * std::exp2 (11.0f * v) * invRate;
+}
+
+// The LFO waves of AutoPan and Tremelo, -1..1, from a phase modulo 2^24.
+// The sine comes from the unit's table, which holds exactly sin(2π·ph).
+float lfoWave (int wave, unsigned int phase, const float* sineTable) noexcept
+{
+    const unsigned int index = (phase >> 8) & 65535u;
+    const float ph = (float) index * (1.0f / 65536.0f);
+    switch (wave)
+    {
+        case 0: return sineTable[index];
+        case 1: return 1.0f - 2.0f * std::abs (1.0f - 2.0f * ph);
+        case 2: return 2.0f * ph - 1.0f;
+        case 3: return 1.0f - 2.0f * ph;
+        case 4: return ph < 0.5f ? -1.0f : 1.0f;
+        default: return 0.0f;
+    }
+}
+
+// A 16-bit step mask stored as a parameter value ((mask + 0.5)/65536 by the
+// pattern editor) back into 16 open (1) or closed (0) steps.
+void unpackPattern (float value, float* steps) noexcept
+{
+    const int mask = (int) (value * 65535.8984375f);
+    for (int k = 0; k < TFX_Unit::clampaNumSteps; ++k)
+        steps[k] = ((mask >> k) & 1) != 0 ? 1.0f : 0.0f;
+}
+
+// A step position reduced into [0, 16).
+double wrapSteps (double pos) noexcept
+{
+    constexpr double n = TFX_Unit::clampaNumSteps;
+    pos -= std::floor (pos / n) * n;
+    return pos < n ? pos : 0.0; // a tiny negative position rounds up to exactly 16
+}
+} // namespace
+
+void TFX_Unit::resetWidthState() noexcept
+{
+    widenerMaxDelay = 0.0f;
+    widenerWidth = 0.0f;
+    widenerRate = 0.0f;
+    widenerPhase = 0.0f;
+
+    panDepth = panSmooth = 0.0f;
+    panWave = panLfoIncrement = 0;
+    panLfoPhase = 0;
+    panPosition = 0.0f;
+
+    tremoloDepth = tremoloSmooth = 0.0f;
+    tremoloWave = tremoloLfoIncrement = 0;
+    tremoloLfoPhase = 0;
+    tremoloGain = 0.0f;
+
+    clampaRate = 0.0;
+    clampaMultiplier = 0.0f;
+    clampaSmooth = 1.0f;
+    clampaSmoothScale = 1.0f;
+    clampaSwing = 0.5f;
+    clampaSwingFirst = clampaSwingSecond = 1.0f;
+    clampaSteps = clampaSync = clampaMode = 0;
+    std::fill (std::begin (clampaPatternL), std::end (clampaPatternL), 0.0f);
+    std::fill (std::begin (clampaPatternR), std::end (clampaPatternR), 0.0f);
+    clampaPosition = 0.0;
+    clampaGain[0] = clampaGain[1] = 0.0f;
+    clampaHostBeats = 0.0;
+    clampaBeatIncrement = 0.0;
+}
+
+void TFX_Unit::mapWidth() noexcept
+{
+    // AutoPan and Tremelo share their layout: Wave, Amount, Smooth, Speed, Sync.
+    auto lfoIncrement = [this]
+    {
+        return params[4] < 0.5f ? freeRateIncrement (params[3], invSampleRate)
+                                : syncedRateIncrement (params[3], sampleRate, tempo);
+    };
+
+    switch (type)
+    {
+        case 23:
+            widenerMaxDelay = std::min (65535.0f, 4.0f * std::exp2 (8.0f * params[0]) + 1.0f); // 5 .. 1025
+            widenerWidth = params[1];
+            widenerRate = std::exp2 (10.0f * params[2]) * invSampleRate * (55.0f / 2048.0f); // 0.027 .. 27.5 Hz
+            setBandFilter (bandCoefficient (params[3], invSampleRate), bandCoefficient (params[4], invSampleRate));
+            break;
+
+        case 24:
+            panDepth = 0.5f * params[1];
+            panLfoIncrement = lfoIncrement();
+            panWave = (int) (4.99f * params[0]);
+            panSmooth = std::exp2 (-13.0f * params[2]);
+            break;
+
+        case 25:
+            tremoloDepth = 0.5f * params[1];
+            tremoloLfoIncrement = lfoIncrement();
+            tremoloWave = (int) (4.99f * params[0]);
+            tremoloSmooth = std::exp2 (-13.0f * params[2]);
+            break;
+
+        case 26:
+        {
+            // Eight steps per beat at multiplier 1; multiplier 0 stops the gate.
+            clampaMultiplier = InvPeriodArray[(int) (30.99f * params[0])];
+            clampaSteps = clampaNumSteps;
+            clampaRate = (2.0 * (double) tempo / 15.0) / (double) sampleRate * (double) clampaMultiplier;
+
+            clampaSmooth = std::exp2 (12.0f - 20.0f * (1.0f - params[1])); // 2^-8 .. 2^12
+            clampaSmoothScale = 1.0f / (clampaSmooth + 1.0f);
+
+            // At a swing of 1 the second step of each pair never comes round,
+            // so its factor is never used; it is held finite all the same.
+            clampaSwing = 0.5f * params[4] + 0.5f;
+            clampaSwingFirst = 0.5f / clampaSwing;
+            clampaSwingSecond = 0.5f / std::max (1.0f - clampaSwing, 1.0e-6f);
+
+            clampaSync = (int) (2.99f * params[3]); // off, on, auto
+            clampaMode = (int) (2.99f * params[2]); // both, left only, right only
+
+            unpackPattern (params[5], clampaPatternL);
+            unpackPattern (params[6], clampaPatternR);
+
+            // The song position at the start of this block; doWidth carries it
+            // on by the tempo while the host plays, so the gate follows the
+            // host within the block and is put back on its grid every block.
+            clampaHostBeats = std::isfinite (hostBeats) ? hostBeats : 0.0;
+            clampaBeatIncrement = (double) tempo / 60.0 / (double) sampleRate;
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+void TFX_Unit::doWidth (float inL, float inR) noexcept
+{
+    switch (type)
+    {
+        case 23:
+        {
+            widenerPhase += widenerRate;
+            widenerPhase -= std::floor (widenerPhase);
+            const float tri = std::abs (2.0f * widenerPhase - 1.0f);
+            const float d = widenerMaxDelay * (1.0f - widenerWidth * tri);
+
+            const std::int64_t c = controlCounter;
+            auxLine[(size_t) (c & auxMask)] = inR;
+            const int whole = (int) d;
+            const float a = auxLine[(size_t) ((c - whole) & auxMask)];
+            const float b = auxLine[(size_t) ((c - (int) (d + 1.0f)) & auxMask)];
+
+            float left = inL;
+            float right = a + (b - a) * (d - (float) whole);
+            runBandFilter (left, right);
+            wetOutL = left;
+            wetOutR = right;
+            break;
+        }
+
+        case 24:
+        {
+            panLfoPhase = (panLfoPhase + (unsigned int) panLfoIncrement) & (unsigned int) lfoPhaseMask;
+            const float target = 0.5f + panDepth * lfoWave (panWave, panLfoPhase, sineTable.data());
+            panPosition = (1.0f - panSmooth) * panPosition + panSmooth * target;
+            const float gL = std::clamp (2.0f - 2.0f * panPosition, 0.0f, 1.0f);
+            const float gR = std::clamp (2.0f * panPosition, 0.0f, 1.0f);
+            wetOutL = gL * inL;
+            wetOutR = gR * inR;
+            break;
+        }
+
+        case 25:
+        {
+            tremoloLfoPhase = (tremoloLfoPhase + (unsigned int) tremoloLfoIncrement) & (unsigned int) lfoPhaseMask;
+            const float target = tremoloDepth * lfoWave (tremoloWave, tremoloLfoPhase, sineTable.data())
+                               + (1.0f - tremoloDepth);
+            tremoloGain = (1.0f - tremoloSmooth) * tremoloGain + tremoloSmooth * target;
+            wetOutL = tremoloGain * inL;
+            wetOutR = tremoloGain * inR;
+            break;
+        }
+
+        case 26:
+        {
+            wetOutL = inL + tiny;
+            wetOutR = inR + tiny;
+
+            const double hostSteps = 8.0 * (double) clampaMultiplier * clampaHostBeats;
+            switch (clampaSync)
+            {
+                case 0: clampaPosition += clampaRate; break;
+                case 1: clampaPosition = std::trunc (hostSteps); break;
+                default: clampaPosition = hostPlaying ? hostSteps : clampaPosition + clampaRate; break;
+            }
+            clampaPosition = wrapSteps (clampaPosition);
+
+            if (hostPlaying)
+                clampaHostBeats += clampaBeatIncrement;
+
+            // Swing: within each pair of steps the first lasts clampaSwing of
+            // the pair (0.5 even, 1 the whole pair).
+            const double pos = clampaPosition;
+            const int base = (int) (0.5 * pos) * 2;
+            const double e = (pos - base) * 0.5;
+            const double shifted = e < (double) clampaSwing ? e * (double) clampaSwingFirst
+                                                            : (e - (double) clampaSwing) * (double) clampaSwingSecond + 0.5;
+            const int step = (int) (2.0 * shifted + base) & (clampaNumSteps - 1);
+
+            const float targets[2] { clampaPatternL[step] + tiny, clampaPatternR[step] + tiny };
+            for (int ch = 0; ch < 2; ++ch)
+                clampaGain[ch] = (clampaSmooth * clampaGain[ch] + targets[ch]) * clampaSmoothScale + tiny;
+
+            if (clampaMode == 0 || clampaMode == 1)
+                wetOutL = clampaGain[0] * inL + tiny;
+            if (clampaMode == 0 || clampaMode == 2)
+                wetOutR = clampaGain[1] * inR + tiny;
+            break;
+        }
+
+        default:
+            break;
+    }
+}

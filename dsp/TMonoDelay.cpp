@@ -53,7 +53,7 @@ void TMonoDelay::setBandFilter (float lowPassCoeff, float highPassCoeff) noexcep
     bandHpComplement = 1.0f - bandHpCoeff;
 }
 
-float TMonoDelay::readLinear (const float* line, std::int64_t writePos, float delay) noexcept
+float TMonoDelay::readLinear (const float* line, std::int64_t writePos, float delay, int mask) noexcept
 {
     const int whole = (int) delay;
     const std::int64_t j = writePos - whole;
@@ -61,8 +61,8 @@ float TMonoDelay::readLinear (const float* line, std::int64_t writePos, float de
     if (j < 0)
         return 0.0f;
 
-    const float a = line[j & lineMask];
-    const float b = whole != writePos ? line[(j - 1) & lineMask] : 0.0f;
+    const float a = line[j & mask];
+    const float b = whole != writePos ? line[(j - 1) & mask] : 0.0f;
     return (b - a) * (delay - (float) whole + tiny) + a + tiny;
 }
 

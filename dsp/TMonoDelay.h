@@ -45,7 +45,8 @@ public:
 
     // Linear read of a line at `delay` samples behind writePos. Positions that
     // lie before writePos 0 have not been written since the reset and read 0.
-    static float readLinear (const float* line, std::int64_t writePos, float delay) noexcept;
+    // mask: the ring's size − 1 (a power of two), the delay line's by default.
+    static float readLinear (const float* line, std::int64_t writePos, float delay, int mask = lineMask) noexcept;
 
     // Sets both band filter coefficients with their complements. The mapping
     // passes 20·2^(11·v)/sampleRate for each corner; at low rates that reaches

@@ -515,6 +515,9 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             effectParameters[p] = getParameter (PARAM_FX_PARAMS + 4 * p + u);
 
         auto& unit = fxUnits[u];
+        // The rhythmic gate can follow the song position of the play head.
+        unit.hostPlaying = customPlayHead->isPlaying;
+        unit.hostBeats = customPlayHead->ppqPosition;
         unit.setParameters ((int) (32.0f * getParameter (PARAM_FX_TYPE + u)), effectParameters,
                             getParameter (PARAM_FX_VOLUME + u), getParameter (PARAM_FX_MIX + u),
                             getParameter (PARAM_FX_PAN + u), customPlayHead->bpm);

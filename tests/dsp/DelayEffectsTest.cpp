@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/TFX_Unit.h"
+#include "support/EffectUnitDriver.h"
 #include "support/TestSignals.h"
 #include "support/SignalMeasures.h"
 
@@ -25,12 +26,6 @@
 namespace
 {
 
-using Params = std::array<float, TFX_Unit::numParams>;
-
-constexpr float unityVolume = 0.75f;
-constexpr float wetOnly = 1.0f;
-constexpr float centrePan = 0.5f;
-
 // Below this an output sample counts as silence (the unit adds 1e-15 offsets).
 constexpr double silence = 1.0e-6;
 
@@ -38,43 +33,6 @@ constexpr double silence = 1.0e-6;
 // (the low-pass at its widest setting still has a coefficient below 1 at
 // 44.1 and 48 kHz); these many samples after it hold practically all of it.
 constexpr int echoSpread = 8;
-
-// Selects a type and its parameters. The block in which the type changes is
-// silent, so the second call stores the return level again.
-void select (TFX_Unit& unit, int type, const Params& p, double bpm = 120.0)
-{
-    unit.setParameters (type, p.data(), unityVolume, wetOnly, centrePan, bpm);
-    unit.setParameters (type, p.data(), unityVolume, wetOnly, centrePan, bpm);
-}
-
-std::unique_ptr<TFX_Unit> makeUnit (float sampleRate)
-{
-    auto unit = std::make_unique<TFX_Unit>();
-    unit->init (sampleRate);
-    return unit;
-}
-
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
-Stereo run (TFX_Unit& unit, const std::vector<float>& inL, const std::vector<float>& inR)
-{
-    Stereo out { std::vector<float> (inL.size()), std::vector<float> (inL.size()) };
-    for (size_t n = 0; n < inL.size(); ++n)
-        unit.doFx (inL[n], inR[n], out.left[n], out.right[n]);
-    return out;
-}
-
-int peakIndex (const std::vector<float>& x)
-{
-    int best = 0;
-    for (int i = 1; i < (int) x.size(); ++i)
-        if (std::abs (x[(size_t) i]) > std::abs (x[(size_t) best]))
-            best = i;
-    return best;
-}
 
 // The signed area of an echo starting near `at`: the band filter and the
 // interpolation move the energy around but keep the sum, so this is the

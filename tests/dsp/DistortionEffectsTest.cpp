@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include "dsp/TFX_Unit.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The distortion types of the effect unit, heard through the unit itself
+// (return at unity, wet only, centre pan): the final soft clip and rectifier
+// of "Distort", the bit and sample reduction of "Low Fi", the clip levels of
+// "Clipper", and the gain of the amplifier and cabinet responses at chosen
+// frequencies, at the common rates and above 80 kHz.
+
+namespace
+{
+
+using Params = std::array<float, TFX_Unit::numParams>;
+
+constexpr double twoPi = 6.283185307179586;
+
+std::unique_ptr<TFX_Unit> makeUnit (float sampleRate, int type, const Params& p)
+{
+    auto unit = std::make_unique<TFX_Unit>();
+    unit->init (sampleRate);
+    // The block in which the type changes is silent; the second call stores
+    // the return level again.
+    unit->setParameters (type, p.data(), 0.75f, 1.0f, 0.5f, 120.0);
+    unit->setParameters (type, p.data(), 0.75f, 1.0f, 0.5f, 120.0);
+    return unit;
+}
+
+// Runs an input through the unit (parameters set again every 256 samples);
+// returns the left output.
+std::vector<float> render (TFX_Unit& unit, int type, const Params& p, const std::vector<float>& in)
+{
+    std::vector<float> out (in.size());
+    for (size_t n = 0; n < in.size(); ++n)
+    {
+        if (n % 256 == 0)
+            unit.setParameters (type, p.data(), 0.75f, 1.0f, 0.5f, 120.0);
+        float r;
+        unit.doFx (in[n], in[n], out[n], r);
+    }
+    return out;
+}
+
+std::vector<float> sine (int length, double hz, double sampleRate, float amplitude)
+{
+    std::vector<float> x ((size_t) length);
+    for (int n = 0; n < length; ++n)
+        x[(size_t) n] = amplitude * (float) std::sin (twoPi * hz * n / sampleRate);
+    return x;
+}
+
+// Amplitude of a steady sine from its RMS over [from, end).
+double amplitudeOf (const std::vector<float>& x, int from)
+{
+    double sum = 0.0;
+    for (size_t n = (size_t) from; n < x.size(); ++n)
+        sum += (double) x[n] * x[n];
+    return std::sqrt (2.0 * sum / (double) (x.size() - (size_t) from));
+}
+
+double maxOf (const std::vector<float>& x, int from)
+{
+    return *std::max_element (x.begin() + from, x.end());
+}
+
+double minOf (const std::vector<float>& x, int from)
+{
+    return *std::min_element (x.begin() + from, x.end());
+}
+
+// Tone value for a corner in Hz (20·2^(10·v)).
+float toneFor (double hz)
+{
+    return (float) (std::log2 (hz / 20.0) / 10.0);
+}
+
+// ---------------------------------------------------------------------------
+// Distort: Limit, Rect, Sat, Tone, Emp, Post-Boost, Mod Whl.
+
+Params distortParams (float limit, float rect, float boost)
+{
+    return { limit, rect, 0.0f, toneFor (200.0), 0.0f, boost, 0.5f, 0.0f, 0.0f, 0.0f };
+}
+
+TEST (DistortType, SoftClipMapsTheLimitAndFullScale)
+{
+    // A 200 Hz sine on the tone filter's corner drives the band well past the
+    // limits; the final curve 1.5·y − 0.5·y² then gives 0.625 for 0.5 and 1
+    // for anything from 1 up.
+    struct Row { float limit, boost; double peak; };
+    for (const Row& row : { Row { 0.5f, 0.75f, 0.625 }, Row { 1.0f, 1.0f, 1.0 }, Row { 0.25f, 0.75f, 0.34375 } })
+    {
+        SCOPED_TRACE ("limit " + std::to_string (row.limit));
+        const auto p = distortParams (row.limit, 1.0f, row.boost);
+        auto unit = makeUnit (44100.0f, 16, p);
+        const auto out = render (*unit, 16, p, sine (16384, 200.0, 44100.0, 0.8f));
+        EXPECT_NEAR (maxOf (out, 4096), row.peak, 1.0e-4);
+        EXPECT_NEAR (minOf (out, 4096), -row.peak, 1.0e-4);
+    }
+}
+
+TEST (DistortType, RectifierFoldsRemovesOrKeepsTheNegativeHalf)
+{
+    struct Row { float rect; bool negativeKept; };
+    for (const Row& row : { Row { 0.0f, false }, Row { 0.5f, false }, Row { 1.0f, true } })
+    {
+        SCOPED_TRACE ("rect " + std::to_string (row.rect));
+        const auto p = distortParams (1.0f, row.rect, 0.75f);
+        auto unit = makeUnit (44100.0f, 16, p);
+        const auto out = render (*unit, 16, p, sine (16384, 200.0, 44100.0, 0.1f));
+        const double top = maxOf (out, 4096), bottom = minOf (out, 4096);
+        EXPECT_GT (top, 0.1);
+        if (row.negativeKept)
+            EXPECT_NEAR (bottom, -top, 0.02 * top);
+        else
+            EXPECT_GT (bottom, -1.0e-3);
+    }
+
+    // Folding up (factor −1) gives two humps per cycle: twice the mean of
+    // removing the negative half.
+    const auto fold = distortParams (1.0f, 0.0f, 0.75f), cut = distortParams (1.0f, 0.5f, 0.75f);
+    auto unitFold = makeUnit (44100.0f, 16, fold);
+    auto unitCut = makeUnit (44100.0f, 16, cut);
+    const auto in = sine (44100, 200.0, 44100.0, 0.1f);
+    const auto a = render (*unitFold, 16, fold, in), b = render (*unitCut, 16, cut, in);
+    double meanFold = 0.0, meanCut = 0.0;
+    for (size_t n = 4410; n < in.size(); ++n)
+    {
+        meanFold += a[n];
+        meanCut += b[n];
+    }
+    EXPECT_NEAR (meanFold / meanCut, 2.0, 0.1);
+}
+
+// ---------------------------------------------------------------------------
+// Low Fi: Bits, Sample, LP Filter, Mod Whl. The low-pass (fully open: 0.2 of
+// the rate) passes a steady level with √2 gain.
+
+TEST (LowFiType, BitsQuantiseTowardsZero)
+{
+    struct Row { float bits, level; double expected; };
+    const Row rows[] {
+        { 1.0f, 0.3f, 0.0 },                         // trunc(0.6)/2
+        { 1.0f, 0.7f, 0.5 * std::sqrt (2.0) },       // trunc(1.4)/2
+        { 1.0f, -0.7f, -0.5 * std::sqrt (2.0) },
+        { 0.0f, 0.3f, 0.3 * std::sqrt (2.0) },       // 131072 steps: practically exact
+        { 0.5f, 0.3f, 0.298828125 * std::sqrt (2.0) }, // 512 steps: trunc(153.6)/512
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE ("bits " + std::to_string (row.bits) + " level " + std::to_string (row.level));
+        const Params p { row.bits, 0.0f, 1.0f, 0.5f };
+        auto unit = makeUnit (44100.0f, 18, p);
+        const auto out = render (*unit, 18, p, std::vector<float> (8192, row.level));
+        EXPECT_NEAR (out.back(), row.expected, 1.0e-3);
+    }
+}
+
+TEST (LowFiType, SampleHoldsEachInputFor32Samples)
+{
+    // The low-pass opens gradually after init (its cutoff glides); once open,
+    // a step just after a held sample shows up only at the next hold, 32
+    // samples on.
+    const Params p { 0.0f, 1.0f, 1.0f, 0.5f };
+    auto unit = makeUnit (44100.0f, 18, p);
+    std::vector<float> in (4300, 0.0f);
+    std::fill (in.begin() + 4101, in.end(), 0.5f);
+    const auto out = render (*unit, 18, p, in);
+    for (int n = 4096; n < 4128; ++n)
+        EXPECT_LT (std::abs (out[(size_t) n]), 1.0e-6) << n;
+    EXPECT_NEAR (out[4140], 0.5 * std::sqrt (2.0), 0.05);
+}
+
+// ---------------------------------------------------------------------------
+// Clipper: Drive, Tone, Limit, Symmetry, LP Filter, HP Filter, Post-Boost.
+// Drive and boost at 0 dB, tone at its lowest (the high output passes the
+// sine at √2), limit 0.1 gives a clip level of 2^-1; the band filter open.
+
+TEST (ClipperType, SymmetrySetsBothClipLevels)
+{
+    struct Row { float symmetry; double top, bottom; };
+    const Row rows[] { { 0.5f, 0.5, -0.5 }, { 0.0f, 0.0, -0.5 }, { 1.0f, 0.5, 0.0 }, { 0.25f, 0.25, -0.5 } };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE ("symmetry " + std::to_string (row.symmetry));
+        const Params p { 0.5f, 0.0f, 0.1f, row.symmetry, 1.0f, 0.0f, 0.5f };
+        auto unit = makeUnit (44100.0f, 20, p);
+        const auto out = render (*unit, 20, p, sine (16384, 300.0, 44100.0, 1.0f));
+        // The band filter's 20 Hz high-pass takes the DC of a lopsided clip
+        // away (and lets each plateau sag a little), so the span between the
+        // clip levels is what stays, within 10 percent.
+        const double span = row.top - row.bottom;
+        EXPECT_NEAR (maxOf (out, 4096) - minOf (out, 4096), span, 0.1 * span);
+        if (row.top == -row.bottom)
+        {
+            EXPECT_NEAR (maxOf (out, 4096), row.top, 0.01);
+            EXPECT_NEAR (minOf (out, 4096), row.bottom, 0.01);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Amp Sim and Cabinet: Type, Distort, Bass, Treble, Boost. No drive, bass,
+// treble and boost at 0 dB; a quiet sine so the saturator stays linear.
+
+struct ResponseRow
+{
+    std::string name;
+    int type;
+    float sampleRate;
+    int model;
+    double hz;
+    double gain; // the model's response (times the cabinet gain)
+};
+
+class ModelResponse : public ::testing::TestWithParam<ResponseRow>
+{
+};
+
+TEST_P (ModelResponse, GainAtFrequency)
+{
+    const auto& row = GetParam();
+    const float typeValue = row.type == 21 ? ((float) row.model + 0.5f) / 5.99f : ((float) row.model + 0.5f) / 3.99f;
+    const Params p { typeValue, 0.0f, 0.5f, 0.5f, 0.5f };
+    auto unit = makeUnit (row.sampleRate, row.type, p);
+    const int length = (int) row.sampleRate;
+    const auto out = render (*unit, row.type, p, sine (length, row.hz, row.sampleRate, 0.05f));
+    const double gain = amplitudeOf (out, length / 2) / 0.05;
+    // The shelves are not perfectly flat at 0 dB around their corners.
+    EXPECT_NEAR (gain, row.gain, 0.03 + 0.05 * row.gain);
+}
+
+const ResponseRow responseRows[] {
+    { "AmpNone1k", 21, 44100.0f, 0, 1000.0, 1.0 },
+    { "AmpClean500", 21, 44100.0f, 1, 500.0, 1.264 },
+    { "AmpClean8k", 21, 44100.0f, 1, 8000.0, 0.473 },
+    { "AmpCrunch1k", 21, 44100.0f, 2, 1000.0, 1.749 },
+    { "AmpCrunch16k", 21, 44100.0f, 2, 16000.0, 0.048 },
+    { "AmpLead2k", 21, 44100.0f, 3, 2000.0, 1.953 },
+    { "AmpDark4k", 21, 44100.0f, 4, 4000.0, 0.373 },
+    { "AmpWarm200", 21, 44100.0f, 5, 200.0, 0.718 },
+    { "CabNone1k", 22, 44100.0f, 0, 1000.0, 1.0 },
+    { "CabOne1k", 22, 44100.0f, 1, 1000.0, 1.45 },
+    { "CabOnePresence", 22, 44100.0f, 1, 8000.0, 3.947 },
+    { "CabTwo1k", 22, 44100.0f, 2, 1000.0, 4.105 / 3.0 },
+    { "CabTwo16k", 22, 44100.0f, 2, 16000.0, 0.137 / 3.0 },
+    { "CabThree1k", 22, 44100.0f, 3, 1000.0, 6.021 / 3.0 },
+    { "CabThree8k", 22, 44100.0f, 3, 8000.0, 0.868 / 3.0 },
+    { "CabNoneHighRate", 22, 96000.0f, 0, 1000.0, 1.0 },
+    { "CabOneHighRate", 22, 96000.0f, 1, 2000.0, 1.622 },
+    { "CabTwoHighRate", 22, 96000.0f, 2, 2000.0, 3.981 / 3.0 },
+    { "CabThreeHighRate8k", 22, 96000.0f, 3, 8000.0, 0.424 / 3.0 },
+};
+
+INSTANTIATE_TEST_SUITE_P (AmpAndCabinet, ModelResponse, ::testing::ValuesIn (responseRows),
+                          [] (const ::testing::TestParamInfo<ResponseRow>& info) { return info.param.name; });
+
+TEST (AmpAndCabinet, FullDriveStaysInsideTheSaturatorAndShelves)
+{
+    // Driven hard, the saturator holds the signal to ±1; with the shelves
+    // and boost at 0 dB the output stays near it.
+    for (int type : { 21, 22 })
+    {
+        SCOPED_TRACE ("type " + std::to_string (type));
+        const Params p { 0.5f, 1.0f, 0.5f, 0.5f, 0.5f };
+        auto unit = makeUnit (44100.0f, type, p);
+        const auto out = render (*unit, type, p, sine (16384, 110.0, 44100.0, 1.0f));
+        EXPECT_LT (std::max (maxOf (out, 0), -minOf (out, 0)), 1.6);
+        EXPECT_GT (maxOf (out, 4096), 0.8);
+    }
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "dsp/TFX_Unit.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+// Driving an effect unit in tests the way the processor does: a unit on the
+// heap (it is large), set per block, run per sample.
+
+using Params = std::array<float, TFX_Unit::numParams>;
+
+constexpr float unityVolume = 0.75f;
+constexpr float wetOnly = 1.0f;
+constexpr float centrePan = 0.5f;
+
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+inline std::unique_ptr<TFX_Unit> makeUnit (float sampleRate)
+{
+    auto unit = std::make_unique<TFX_Unit>();
+    unit->init (sampleRate);
+    return unit;
+}
+
+// Selects a type and its parameters at unity return, wet only, centre pan.
+// The block in which the type changes is silent, so the second call stores
+// the return level again.
+inline void select (TFX_Unit& unit, int type, const Params& p, double bpm = 120.0)
+{
+    unit.setParameters (type, p.data(), unityVolume, wetOnly, centrePan, bpm);
+    unit.setParameters (type, p.data(), unityVolume, wetOnly, centrePan, bpm);
+}
+
+// Runs the inputs through the unit sample by sample, with the settings of the
+// last select.
+inline Stereo run (TFX_Unit& unit, const std::vector<float>& inL, const std::vector<float>& inR)
+{
+    Stereo out { std::vector<float> (inL.size()), std::vector<float> (inL.size()) };
+    for (std::size_t n = 0; n < inL.size(); ++n)
+        unit.doFx (inL[n], inR[n], out.left[n], out.right[n]);
+    return out;
+}
+
+// Index of the sample of largest magnitude (the first of equals).
+inline int peakIndex (const std::vector<float>& x)
+{
+    int best = 0;
+    for (int i = 1; i < (int) x.size(); ++i)
+        if (std::abs (x[(std::size_t) i]) > std::abs (x[(std::size_t) best]))
+            best = i;
+    return best;
+}
