@@ -193,3 +193,59 @@ TEST_P (EffectAtTopRate, ExtremeSettingsStayInsideTheLines)
 INSTANTIATE_TEST_SUITE_P (AllTypes, EffectAtTopRate, ::testing::Range (0, TFX_Unit::numTypes));
 
 } // namespace
+
+// The host chooses the block size. Every type sets its control values either
+// per block from parameters alone or at its own control rate from the sample
+// counter, so with constant settings the output must not depend on how the
+// samples are cut into blocks. (The HQ reverb's comb drift is read from the
+// counter at each block's start, so its blocks cut the slow drift into steps
+// of their own size: it is left out.)
+class EffectBlockSize : public ::testing::TestWithParam<int> {};
+
+TEST_P (EffectBlockSize, BlocksOf64And512GiveTheSameOutput)
+{
+    const int type = GetParam();
+    static auto first = std::make_unique<TFX_Unit>();
+    static auto second = std::make_unique<TFX_Unit>();
+
+    float params[TFX_Unit::numParams];
+    fillParams (Settings::seeded, type, params);
+
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    const int length = 48000;
+    std::vector<float> input ((size_t) length);
+    for (auto& x : input)
+        x = noise (random);
+
+    auto render = [&] (TFX_Unit& unit, int blockSize)
+    {
+        unit.init (48000.0f);
+        unit.setParameters (type == 0 ? 1 : 0, params, 0.75f, 0.5f, 0.5f, 120.0);
+        unit.setParameters (type, params, 0.75f, 0.5f, 0.5f, 120.0);
+        std::vector<float> out ((size_t) length * 2);
+        for (int start = 0; start < length; start += blockSize)
+        {
+            unit.setParameters (type, params, 0.75f, 0.5f, 0.5f, 120.0);
+            for (int n = start; n < std::min (start + blockSize, length); ++n)
+                unit.doFx (input[(size_t) n], -0.5f * input[(size_t) n], out[(size_t) (2 * n)], out[(size_t) (2 * n + 1)]);
+        }
+        return out;
+    };
+
+    const auto small = render (*first, 64);
+    const auto large = render (*second, 512);
+    for (size_t i = 0; i < small.size(); ++i)
+        ASSERT_EQ (small[i], large[i]) << "sample " << i / 2 << (i % 2 == 0 ? " left" : " right");
+}
+
+std::vector<int> blockInvariantTypes()
+{
+    std::vector<int> types;
+    for (int type = 0; type < TFX_Unit::numTypes; ++type)
+        if (type != 6)
+            types.push_back (type);
+    return types;
+}
+
+INSTANTIATE_TEST_SUITE_P (AllTypes, EffectBlockSize, ::testing::ValuesIn (blockInvariantTypes()));
