@@ -37,6 +37,11 @@ const float TFX_Unit::InvPeriodArray[36] {
 
 const float TFX_Unit::CabGain[8] { 1.0f, 1.0f, 1.0f / 3.0f, 1.0f / 3.0f, 1.0f, 1.0f, 1.0f / 3.0f, 1.0f / 3.0f };
 
+float TFX_Unit::levelLaw (float v, float a, float b) noexcept
+{
+    return v < 0.001f ? 0.0f : std::pow (10.0f, (a * v - b) / 20.0f);
+}
+
 float TFX_Unit::usableTempo (double bpm) noexcept
 {
     return bpm > 0.0 && std::isfinite (bpm) ? (float) bpm : 120.0f;
@@ -199,7 +204,7 @@ void TFX_Unit::setParameters (int newType, const float* newParams, float volume,
                               double bpm) noexcept
 {
     const float v = clamp01 (volume);
-    outputGain = v < 0.001f ? 0.0f : std::pow (10.0f, (80.0f * v - 60.0f) / 20.0f);
+    outputGain = levelLaw (v, 80.0f, 60.0f);
 
     const float p = clamp01 (pan);
     panGainL = std::min (1.0f, 2.0f - 2.0f * p);

@@ -46,6 +46,10 @@ public:
     static float periodFor (float value) noexcept { return PERIOD_ARRAY[(int) (30.99f * value)]; }
     static float delayLengthFor (float value) noexcept { return DelayLenArray[(int) (14.99f * value)]; }
 
+    // The level law of the return and of many effect levels: silence below
+    // 0.001, else 10^((a·v − b)/20).
+    static float levelLaw (float v, float a, float b) noexcept;
+
     // A tempo at or below 0 (or not a number) counts as 120 BPM, so no
     // tempo-derived length is ever infinite or negative.
     static float usableTempo (double bpm) noexcept;

@@ -31,12 +31,6 @@ float clampTo (float x, float lo, float hi) noexcept
     return x < lo ? lo : (x > hi ? hi : x);
 }
 
-// Level law: silence below 0.001, else 10^((a·v − b)/20).
-float levelLaw (float v, float a, float b) noexcept
-{
-    return v < 0.001f ? 0.0f : std::pow (10.0f, (a * v - b) / 20.0f);
-}
-
 // Amplifier and cabinet responses.
 //
 // The first taps of each model are fixed; the rest were fitted offline, by

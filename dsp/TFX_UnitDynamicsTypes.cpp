@@ -15,12 +15,6 @@
 namespace
 {
 constexpr float tiny = 1.0e-15f;
-
-// A level from a parameter: off below 0.001, else 10^((a·v − b)/20).
-float levelOf (float v, float a, float b) noexcept
-{
-    return v < 0.001f ? 0.0f : std::pow (10.0f, (a * v - b) / 20.0f);
-}
 } // namespace
 
 void TFX_Unit::resetDynamicsState() noexcept
@@ -55,14 +49,14 @@ void TFX_Unit::mapDynamics() noexcept
         compSlope = 1.0f / std::exp2 (7.0f * (1.0f - params[1]));
         compAttack = std::exp (-1000.0f / (std::exp2 (7.0f * params[2]) * sampleRate));
         compRelease = std::exp (-1000.0f / (std::exp2 (10.0f * params[3]) * sampleRate));
-        compBoost = levelOf (params[4], 40.0f, 20.0f);
+        compBoost = levelLaw (params[4], 40.0f, 20.0f);
     }
     else
     {
         // Threshold −40..0 dB (0 opens on anything); a rise from 0 to full
         // gain in 1..256 ms; hold 1 ms .. 16.4 s; a fall from full to 0 in
         // 1 ms .. 16.4 s.
-        gateThreshold = levelOf (params[0], 40.0f, 40.0f);
+        gateThreshold = levelLaw (params[0], 40.0f, 40.0f);
         gateAttackStep = 1000.0f / (std::exp2 (8.0f * params[1]) * sampleRate);
         gateHoldSamples = std::exp2 (14.0f * params[2]) / 1000.0f * sampleRate;
         gateDecayStep = 1000.0f / (std::exp2 (14.0f * params[3]) * sampleRate);

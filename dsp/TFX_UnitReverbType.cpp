@@ -110,7 +110,7 @@ void TFX_Unit::mapHqReverb() noexcept
 
     spreadDelay = std::min (65535, (int) (std::exp2 (13.0f * std::sqrt (params[4])) - 1.0f)); // 0 .. 8191
 
-    gateThreshold = params[7] < 0.001f ? 0.0f : std::pow (10.0f, (60.0f * params[7] - 60.0f) / 20.0f);
+    gateThreshold = levelLaw (params[7], 60.0f, 60.0f);
     gateAttackStep = 1.0f;
     gateHoldSamples = std::exp2 (14.0f * params[8]) / 1000.0f * sampleRate;
     gateDecayStep = 1000.0f / (std::exp2 (14.0f * params[9]) * sampleRate);
