@@ -42,6 +42,14 @@ float signOf (float x) noexcept
     return x > 0.0f ? 1.0f : (x < 0.0f ? -1.0f : 0.0f);
 }
 
+// A tape head's delay in samples for a length value: in bars of the tape's
+// tempo when synchronised, else 2^(12·v) ms; one sample more either way.
+float tapeDelaySamples (const TDelay& t, float v) noexcept
+{
+    return t.sync ? TFX_Unit::delayLengthFor (v) * t.samplesPerBar + 1.0f
+                  : freeLengthMs (v) * t.samplesPerMs + 1.0f;
+}
+
 // Corner coefficient of the band filters: 20·2^(11·v) Hz at the given rate.
 float bandCoefficient (float v, float invRate) noexcept
 {
@@ -181,22 +189,8 @@ void TFX_Unit::mapStereoTapeDelay() noexcept
     t.sync = params[2] > 0.5f;
     t.samplesPerBar = t.sampleRate * 240.0f / tempo;
 
-    float vL, vR, base;
-    if (t.sync)
-    {
-        vL = delayLengthFor (params[0]);
-        vR = delayLengthFor (params[1]);
-        base = t.samplesPerBar;
-    }
-    else
-    {
-        vL = freeLengthMs (params[0]);
-        vR = freeLengthMs (params[1]);
-        base = t.samplesPerMs;
-    }
-
-    const float dL = base * vL + 1.0f;
-    const float dR = base * vR + 1.0f;
+    const float dL = tapeDelaySamples (t, params[0]);
+    const float dR = tapeDelaySamples (t, params[1]);
     t.headStep[0] = 100.0 / std::clamp ((double) dL, 1.0, longestTapeDelay);
     t.headStep[1] = 100.0 / std::clamp ((double) dR, 1.0, longestTapeDelay);
 
@@ -239,22 +233,8 @@ void TFX_Unit::doTapeDelay (float inL, float inR) noexcept
         // The LFO lengthens the delay by up to 12.5 %; the head speed follows.
         const float m = 1.0f + modDepth * 0.125f * advanceUniLfo (lfoPhase, lfoIncrement);
 
-        float vL, vR, base;
-        if (t.sync)
-        {
-            vL = delayLengthFor (delayTime[0]);
-            vR = delayLengthFor (delayTime[1]);
-            base = t.samplesPerBar;
-        }
-        else
-        {
-            vL = freeLengthMs (delayTime[0]);
-            vR = freeLengthMs (delayTime[1]);
-            base = t.samplesPerMs;
-        }
-
-        const float dL = base * vL + 1.0f;
-        const float dR = base * vR + 1.0f;
+        const float dL = tapeDelaySamples (t, delayTime[0]);
+        const float dR = tapeDelaySamples (t, delayTime[1]);
         t.headStep[0] = 100.0 / std::clamp ((double) (m * dL), 1.0, longestTapeDelay);
         t.headStep[1] = 100.0 / std::clamp ((double) (m * (dR + widen)), 1.0, longestTapeDelay);
     }
