@@ -57,6 +57,26 @@ int TFX_Unit::delayRateIncrement (float value, float invRate) noexcept
     return (int) (std::exp2 (10.0 * (double) value) * (double) invRate * 7208960.0);
 }
 
+float TFX_Unit::bandCorner (float v, float invRate) noexcept
+{
+    return 20.0f * std::exp2 (11.0f * v) * invRate;
+}
+
+float TFX_Unit::lfoWave (int wave, unsigned int phase, const float* table) noexcept
+{
+    const unsigned int index = (phase >> 8) & 65535u;
+    const float ph = (float) index * (1.0f / 65536.0f);
+    switch (wave)
+    {
+        case 0: return table[index];
+        case 1: return 1.0f - 2.0f * std::abs (1.0f - 2.0f * ph);
+        case 2: return 2.0f * ph - 1.0f;
+        case 3: return 1.0f - 2.0f * ph;
+        case 4: return ph < 0.5f ? -1.0f : 1.0f;
+        default: return 0.0f;
+    }
+}
+
 int TFX_Unit::syncedRateIncrement (float value, float rate, float bpm) noexcept
 {
     return (int) (4194303.75f / (periodFor (value) * 120.0f * rate / usableTempo (bpm) + 1.0f));
@@ -151,6 +171,7 @@ void TFX_Unit::resetTypeState() noexcept
     resetDistortionState();
     resetWidthState();
     resetDynamicsState();
+    resetFilterState();
 }
 
 void TFX_Unit::clearLinesOfType() noexcept
@@ -170,6 +191,7 @@ void TFX_Unit::clearLinesOfType() noexcept
             break;
 
         case 5:
+        case 29:
             std::fill (combLines.begin(), combLines.end(), 0.0f);
             break;
 
@@ -254,6 +276,8 @@ void TFX_Unit::mapType() noexcept
                 mapWidth();
             else if (type == 27 || type == 28)
                 mapDynamics();
+            else if (type >= 29 && type <= 32)
+                mapFilter();
             break;
     }
 }
@@ -287,6 +311,8 @@ void TFX_Unit::runType (float inL, float inR) noexcept
                 doWidth (inL, inR);
             else if (type == 27 || type == 28)
                 doDynamics (inL, inR);
+            else if (type >= 29 && type <= 32)
+                doFilter (inL, inR);
             break;
     }
 }

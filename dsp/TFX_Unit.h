@@ -50,6 +50,16 @@ public:
     // 0.001, else 10^((a·v − b)/20).
     static float levelLaw (float v, float a, float b) noexcept;
 
+    // Corner coefficient of the band filter: 20·2^(11·v) Hz as a fraction of
+    // the rate (invRate = 1/rate).
+    static float bandCorner (float v, float invRate) noexcept;
+
+    // The LFO waves of the pan, tremolo and wah types, -1..1, from a phase
+    // modulo 2^24: 0 sine, 1 triangle (-1 at phase 0, +1 at half), 2 rising
+    // ramp, 3 falling ramp, 4 square (-1 for the first half); any other wave 0.
+    // The sine comes from the unit's table, which holds exactly sin(2π·ph).
+    static float lfoWave (int wave, unsigned int phase, const float* sineTable) noexcept;
+
     // A tempo at or below 0 (or not a number) counts as 120 BPM, so no
     // tempo-derived length is ever infinite or negative.
     static float usableTempo (double bpm) noexcept;
@@ -333,6 +343,105 @@ public:
     float compDelay[2][compLookAhead] {};
     // --- end of dynamics fields ---
 
+    // --- Filter types (29 to 32): fields ---
+    // The modulation-wheel input of types 16, 18 and 29. Nothing feeds it yet,
+    // so it reads 0 and their "Mod Whl" amounts have no audible effect.
+    float modWheel = 0.0f;
+
+    // Type 29: the filter engine. Its inputs, written by the mapping:
+    int filterModel = 0;              // 0 (drive only) .. 28
+    float filterDrive = 0.0f;         // input drive g (small signals get 1 + g)
+    float filterCutoff = 0.0f;        // cutoff position 0..1 (20 Hz .. 20480 Hz)
+    float filterResonance = 0.0f;
+    float filterVowel = 0.0f;         // vowel position (25) or spread (26, 27)
+    int filterLfoWave = 0;
+    float filterLfoDepth = 0.0f;
+    int filterLfoIncrement = 0;       // per sample; the phase runs modulo 2^24
+    unsigned int filterLfoPhase = 0;
+    float filterModWheelAmount = 0.0f; // bipolar, 0.5 is none
+
+    // Its control values (updated every fourth sample). The coefficients are
+    // worked out again only when the cutoff, Q, vowel position or model moved.
+    int filterActiveModel = 0;        // the model the memories belong to
+    int filterCoeffModel = -1;        // the model of the last coefficients
+    float filterCutoffTarget = 0.0f, filterCutoffSmoothed = 0.0f;
+    float filterCutoffHz = 0.0f;
+    float filterQ = 0.0f;             // 0..0.95
+    float filterLastCutoffHz = 0.0f, filterLastVowel = 0.0f, filterLastQ = 0.0f;
+    float filterMinFreq = 0.0f;       // 10 Hz as a fraction of the rate
+    float filterMaxFreq = 0.0f;       // 0.4 of the rate, in Hz
+    std::int64_t filterSampleCounter = 0; // samples since init or the last model change
+
+    // Its building blocks: each holds its coefficients and one state per channel.
+    struct FilterOnePole
+    {
+        float g = 0.0f, h = 1.0f; // h = 1 − g
+        float y[2] {};
+    };
+    struct FilterSvf
+    {
+        float f = 0.0f, q = 1.0f;
+        float band[2] {}, high[2] {}, low[2] {};
+    };
+    struct FilterSection // a biquad: y = b0·x + b1·x1 + b2·x2 − a1·y1 − a2·y2
+    {
+        float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+        float x1[2] {}, x2[2] {}, y1[2] {}, y2[2] {};
+    };
+    struct FilterLadder // four one-pole stages with the last fed back through k
+    {
+        float a = 0.0f, k = 0.0f, p = 0.0f;
+        float uPrev[2] {}, y1[2] {}, y2[2] {}, y3[2] {}, y4[2] {};
+    };
+    struct FilterBandBank // four band-passes on one differenced input
+    {
+        static constexpr int numBands = 4;
+        float b0[numBands] {}, a1[numBands] {}, a2[numBands] {};
+        float x1[2] {}, x2[2] {};
+        float y1[2][numBands] {}, y2[2][numBands] {};
+    };
+    struct FilterComb // runs on combLines; delay in 1/256 sample, rounded up
+    {
+        int delay = 514;
+        int phase = 0;
+        float feedback = 0.0f;
+    };
+    struct FilterRing // the carrier's phase in double precision, wrapped
+    {
+        double step = 1.0;
+        double phase = 0.0;
+        float depth = 1.0f;
+    };
+    FilterOnePole filterOnePole;
+    FilterSvf filterSvf;
+    FilterSection filterSection;
+    FilterLadder filterLadder;
+    FilterBandBank filterBands;
+    FilterComb filterComb;
+    FilterRing filterRing;
+
+    // Formant frequencies in Hz of the vowels A, E, I, O, U (model 25).
+    static const float vowelFormants[5][4];
+
+    // Type 30: the low band (below the band filter's low-pass corner) is
+    // boosted, saturated, smoothed by the same low-pass and added back.
+    float bassPreBoost = 0.0f, bassDrive = 0.0f, bassBoost = 0.0f;
+    float bassSecondState[2] {};
+
+    // Type 31: an LFO sweeps toneSvfA's low-pass between wahLow and wahHigh,
+    // followed by an echo on delayLineL/R (echoTarget/echoTime glide its time).
+    float wahLow = 0.0f, wahHigh = 0.0f, wahResonance = 0.0f, wahFeedback = 0.0f, wahVolume = 0.0f;
+    float wahDelay = 0.0f, wahSmooth = 0.0f;
+    int wahWave = 0, wahLfoIncrement = 0;
+    unsigned int wahLfoPhase = 0;
+    float wahSweep = 0.0f; // kept across type changes
+
+    // Type 32: one level follower of both channels sweeps toneSvfA.
+    int autoWahMode = 0; // 0 low-pass, 1 band-pass
+    float autoWahLow = 0.0f, autoWahHigh = 0.0f, autoWahQ = 0.0f, autoWahAmount = 0.0f, autoWahSmooth = 0.0f;
+    float autoWahFollower = 0.0f;
+    // --- end of filter fields ---
+
     // Four-point Catmull-Rom read of a 16384-sample ring at position r in
     // [0, 16384).
     static float cubicRead (const float* line, float r) noexcept;
@@ -413,6 +522,24 @@ private:
     void resetDynamicsState() noexcept;
     void mapDynamics() noexcept;
     void doDynamics (float inL, float inR) noexcept;
+
+    // Filter types (29 to 32).
+    static constexpr int filterControlInterval = 4;
+    bool isFilterControlSample() const noexcept { return (controlCounter & (filterControlInterval - 1)) == 0; }
+    void resetFilterState() noexcept;
+    void mapFilter() noexcept;
+    void doFilter (float inL, float inR) noexcept;
+    void doFxFilter (float inL, float inR) noexcept;
+    void updateFilterControl() noexcept;
+    void clearFilterMemories() noexcept;
+    void setFilterCoefficients (float vowel) noexcept;
+    float filterModelSample (int channel, float x) noexcept;
+    void runFilterComb (float& left, float& right) noexcept;
+    void runFilterBands (float& left, float& right) noexcept;
+    void clampFilterLadder() noexcept;
+    void doBass (float inL, float inR) noexcept;
+    void doWahDelay (float inL, float inR) noexcept;
+    void doAutoWah (float inL, float inR) noexcept;
 
     // HQ reverb (6).
     void resetReverbState() noexcept;

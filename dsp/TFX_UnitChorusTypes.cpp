@@ -31,12 +31,6 @@ constexpr float recordLimit = 100.0f;
 constexpr unsigned int ensembleStartPhase[TFX_Unit::numEnsembleVoices] { 0u,        2796202u,  5592405u,
                                                                          8388607u,  11184810u, 13981012u };
 
-// Corner coefficient of the band filter: 20·2^(11·v) Hz at the given rate.
-float bandCoefficient (float v, float invRate) noexcept
-{
-    return 20.0f * std::exp2 (11.0f * v) * invRate;
-}
-
 float clampRecord (float x) noexcept
 {
     return std::clamp (x, -recordLimit, recordLimit);
@@ -115,7 +109,7 @@ void TFX_Unit::mapChorus() noexcept
             ensemblePanR[v] = std::min (1.0f, 2.0f * g);
         }
 
-        setBandFilter (bandCoefficient (params[7], invSampleRate), bandCoefficient (params[8], invSampleRate));
+        setBandFilter (bandCorner (params[7], invSampleRate), bandCorner (params[8], invSampleRate));
         return;
     }
 
@@ -154,7 +148,7 @@ void TFX_Unit::mapChorus() noexcept
             tapeDelay.feedback[c] = tapeDelay.crossFeed[c] = 0.0f;
     }
 
-    setBandFilter (bandCoefficient (params[6], invSampleRate), bandCoefficient (params[7], invSampleRate));
+    setBandFilter (bandCorner (params[6], invSampleRate), bandCorner (params[7], invSampleRate));
 }
 
 float TFX_Unit::chorusSweep (int channel) noexcept

@@ -49,12 +49,6 @@ float tapeDelaySamples (const TDelay& t, float v) noexcept
     return t.sync ? TFX_Unit::delayLengthFor (v) * t.samplesPerBar + 1.0f
                   : freeLengthMs (v) * t.samplesPerMs + 1.0f;
 }
-
-// Corner coefficient of the band filters: 20·2^(11·v) Hz at the given rate.
-float bandCoefficient (float v, float invRate) noexcept
-{
-    return 20.0f * std::exp2 (11.0f * v) * invRate;
-}
 } // namespace
 
 void TFX_Unit::mapMonoDelay() noexcept
@@ -73,7 +67,7 @@ void TFX_Unit::mapMonoDelay() noexcept
     d.crossFeed[0] = d.crossFeed[1] = 0.0f;
     d.crossFeedOn = false;
 
-    d.setBandFilter (bandCoefficient (params[3], invSampleRate), bandCoefficient (params[4], invSampleRate));
+    d.setBandFilter (bandCorner (params[3], invSampleRate), bandCorner (params[4], invSampleRate));
     d.modDepth = params[6] * params[6];
     d.lfoIncrement = delayRateIncrement (params[7], invSampleRate);
 }
@@ -142,7 +136,7 @@ void TFX_Unit::mapStereoDelay() noexcept
         }
     }
 
-    d.setBandFilter (bandCoefficient (params[6], invSampleRate), bandCoefficient (params[7], invSampleRate));
+    d.setBandFilter (bandCorner (params[6], invSampleRate), bandCorner (params[7], invSampleRate));
     d.modDepth = params[8] * params[8];
     d.lfoIncrement = delayRateIncrement (params[9], invSampleRate);
 }

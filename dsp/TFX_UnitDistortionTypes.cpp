@@ -11,9 +11,6 @@ namespace
 constexpr float tiny = 1.0e-15f;
 constexpr double tinyD = 1.0e-15;
 
-// Nothing writes the mod wheel to the unit yet: its terms stay 0.
-constexpr float modWheel = 0.0f;
-
 // The filters' cubic soft limit B − 0.001·B³ turns back at |B| = sqrt(1000/3);
 // the band state is held there first, so the limit stays monotonic and a
 // loud or resonant input cannot tip it over into a runaway.

@@ -46,12 +46,6 @@ int lfoRate (float speed, float sync, float sampleRate, float invRate, float tem
                         : TFX_Unit::freeRateIncrement (speed, invRate);
 }
 
-// Corner coefficient of the band filter: 20·2^(11·v) Hz at the given rate.
-float bandCoefficient (float v, float invRate) noexcept
-{
-    return 20.0f * std::exp2 (11.0f * v) * invRate;
-}
-
 // Held to ±100 on the way into a line, with the denormal guard added.
 float limitFeedback (float x) noexcept
 {
@@ -129,7 +123,7 @@ void TFX_Unit::mapModulation() noexcept
             }
 
             flangerPan = 0.5f * params[5];
-            setBandFilter (bandCoefficient (params[6], invSampleRate), bandCoefficient (params[7], invSampleRate));
+            setBandFilter (bandCorner (params[6], invSampleRate), bandCorner (params[7], invSampleRate));
             break;
         }
 

@@ -17,29 +17,6 @@ constexpr float tiny = 1.0e-15f;
 constexpr int auxMask = TFX_Unit::auxLineSize - 1;
 constexpr int lfoPhaseMask = 0xffffff;
 
-// Corner coefficient of the band filter: 20·2^(11·v) Hz at the given rate.
-float bandCoefficient (float v, float invRate) noexcept
-{
-    return 20.0f * std::exp2 (11.0f * v) * invRate;
-}
-
-// The LFO waves of AutoPan and Tremelo, -1..1, from a phase modulo 2^24.
-// The sine comes from the unit's table, which holds exactly sin(2π·ph).
-float lfoWave (int wave, unsigned int phase, const float* sineTable) noexcept
-{
-    const unsigned int index = (phase >> 8) & 65535u;
-    const float ph = (float) index * (1.0f / 65536.0f);
-    switch (wave)
-    {
-        case 0: return sineTable[index];
-        case 1: return 1.0f - 2.0f * std::abs (1.0f - 2.0f * ph);
-        case 2: return 2.0f * ph - 1.0f;
-        case 3: return 1.0f - 2.0f * ph;
-        case 4: return ph < 0.5f ? -1.0f : 1.0f;
-        default: return 0.0f;
-    }
-}
-
 // A 16-bit step mask stored as a parameter value ((mask + 0.5)/65536 by the
 // pattern editor) back into 16 open (1) or closed (0) steps.
 void unpackPattern (float value, float* steps) noexcept
@@ -105,7 +82,7 @@ void TFX_Unit::mapWidth() noexcept
             widenerMaxDelay = std::min (65535.0f, 4.0f * std::exp2 (8.0f * params[0]) + 1.0f); // 5 .. 1025
             widenerWidth = params[1];
             widenerRate = std::exp2 (10.0f * params[2]) * invSampleRate * (55.0f / 2048.0f); // 0.027 .. 27.5 Hz
-            setBandFilter (bandCoefficient (params[3], invSampleRate), bandCoefficient (params[4], invSampleRate));
+            setBandFilter (bandCorner (params[3], invSampleRate), bandCorner (params[4], invSampleRate));
             break;
 
         case 24:
@@ -185,7 +162,7 @@ void TFX_Unit::doWidth (float inL, float inR) noexcept
         case 24:
         {
             panLfoPhase = (panLfoPhase + (unsigned int) panLfoIncrement) & (unsigned int) lfoPhaseMask;
-            const float target = 0.5f + panDepth * lfoWave (panWave, panLfoPhase, sineTable.data());
+            const float target = 0.5f + panDepth * TFX_Unit::lfoWave (panWave, panLfoPhase, sineTable.data());
             panPosition = (1.0f - panSmooth) * panPosition + panSmooth * target;
             const float gL = std::clamp (2.0f - 2.0f * panPosition, 0.0f, 1.0f);
             const float gR = std::clamp (2.0f * panPosition, 0.0f, 1.0f);
@@ -197,7 +174,7 @@ void TFX_Unit::doWidth (float inL, float inR) noexcept
         case 25:
         {
             tremoloLfoPhase = (tremoloLfoPhase + (unsigned int) tremoloLfoIncrement) & (unsigned int) lfoPhaseMask;
-            const float target = tremoloDepth * lfoWave (tremoloWave, tremoloLfoPhase, sineTable.data())
+            const float target = tremoloDepth * TFX_Unit::lfoWave (tremoloWave, tremoloLfoPhase, sineTable.data())
                                + (1.0f - tremoloDepth);
             tremoloGain = (1.0f - tremoloSmooth) * tremoloGain + tremoloSmooth * target;
             wetOutL = tremoloGain * inL;

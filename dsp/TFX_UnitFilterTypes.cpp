@@ -1,0 +1,833 @@
+// The filter types of the effect unit: 29 "Filter", 30 "Bass", 31 "WahWah Delay" and 32 "AutoWah".
+//
+// "Filter" is a multi-mode engine: an input drive, then one of 28 models
+// (one-pole, state-variable, biquad, ladder, comb, formant banks and a ring
+// modulator) whose cutoff an LFO and the mod wheel move. Most models run two
+// sub-steps per sample on the same input, so their corners are fractions of
+// twice the rate. Its control values move every fourth sample and its
+// coefficients are worked out again only when one of them changed.
+//
+// "Bass" drives and saturates the band below a corner and adds it back.
+// "WahWah Delay" sweeps a resonant low-pass with an LFO and echoes it in time
+// with the song; "AutoWah" sweeps one with the level of the input.
+
+#include "dsp/TFX_Unit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float tiny = 1.0e-15f;
+constexpr double tinyD = 1.0e-15;
+constexpr unsigned int lfoPhaseMask = 0xffffffu;
+constexpr float halfRoot2 = 0.70710677f;
+constexpr double twoPi = 6.283185307179586;
+
+constexpr int combMask = TFX_Unit::combHistorySize - 1;
+constexpr int combPhaseMask = (1 << 21) - 1;
+// The comb's longest delay: 8191 whole samples. At 8192 (which the lowest
+// cutoff reaches above about 164 kHz) the read slot is the slot this sample
+// writes, and the input would pass undelayed.
+constexpr int combLongest = 8191 * 256;
+constexpr int combShortest = 514;
+
+// The state-variable step softens its band state with B − 0.001·B³. Past
+// about ±44.7 that curve turns outward and the filter runs away, so the state
+// is held to the curve's turning points (±√(1000/3)) before it.
+constexpr float svfBandLimit = 18.257418f;
+
+// Likewise the ladder's last stage, y − y³/6, turns at ±√2 and diverges past
+// about ±3.5: a ladder fed more than about ±2 (the high-pass section of model
+// 22 passes twice a square wave's amplitude) ran away to infinity between two
+// of its periodic clamps. Holding the stage at the turning points keeps the
+// curve a saturation; below √2 nothing changes.
+constexpr float ladderLimit = 1.4142135f;
+
+constexpr float ladderStateLimit = 100.0f;
+
+// A feedback of 1 in the wah's echo would repeat for ever; held just below.
+constexpr float echoFeedbackLimit = 0.999f;
+constexpr float echoRecordLimit = 100.0f;
+
+float clampTo (float x, float limit) noexcept
+{
+    return std::clamp (x, -limit, limit);
+}
+
+using OnePole = TFX_Unit::FilterOnePole;
+using Svf = TFX_Unit::FilterSvf;
+using Section = TFX_Unit::FilterSection;
+using Ladder = TFX_Unit::FilterLadder;
+
+float stepOnePole (OnePole& f, int c, float v) noexcept
+{
+    f.y[c] = f.g * v + f.h * f.y[c] + tiny;
+    return f.y[c];
+}
+
+void stepSvf (Svf& f, int c, float v) noexcept
+{
+    const float b = clampTo (f.band[c], svfBandLimit);
+    const float limited = b - 0.001f * b * b * b + tiny;
+    f.high[c] = v - f.low[c] - f.q * limited + tiny;
+    f.band[c] = f.f * f.high[c] + limited + tiny;
+    f.low[c] = f.low[c] + f.f * f.band[c] + tiny;
+}
+
+float stepSection (Section& f, int c, float v) noexcept
+{
+    const float x = v + tiny;
+    const float y = f.b0 * x + f.b1 * f.x1[c] + f.b2 * f.x2[c] - f.a1 * f.y1[c] - f.a2 * f.y2[c] + tiny;
+    f.x2[c] = f.x1[c];
+    f.x1[c] = x;
+    f.y2[c] = f.y1[c];
+    f.y1[c] = y;
+    return y;
+}
+
+// Returns the last stage; y3 stays readable in the ladder.
+float stepLadder (Ladder& f, int c, float v) noexcept
+{
+    const float u = v - f.k * f.y4[c] + tiny;
+    const float y1 = (u + f.uPrev[c]) * f.p - f.a * f.y1[c] + tiny;
+    const float y2 = (y1 + f.y1[c]) * f.p - f.a * f.y2[c] + tiny;
+    const float y3 = (y2 + f.y2[c]) * f.p - f.a * f.y3[c] + tiny;
+    float y4 = clampTo ((y3 + f.y3[c]) * f.p - f.a * f.y4[c] + tiny, ladderLimit);
+    y4 = y4 - 0.166666f * y4 * y4 * y4;
+    f.y1[c] = y1;
+    f.y2[c] = y2;
+    f.y3[c] = y3;
+    f.y4[c] = y4;
+    f.uPrev[c] = u + tiny;
+    return y4;
+}
+
+void setSection (Section& f, float b0, float b1, float b2, float a1, float a2) noexcept
+{
+    f.b0 = b0 + tiny;
+    f.b1 = b1 + tiny;
+    f.b2 = b2 + tiny;
+    f.a1 = a1 + tiny;
+    f.a2 = a2 + tiny;
+}
+
+// Resonant low- and high-pass sections at θ = π·fn; s is the damping (2√2
+// for the fixed sections, down to about 0.14 at the most resonance).
+void setLowPassSection (Section& f, float theta, float s) noexcept
+{
+    const float c = std::cos (theta) / (std::sin (theta) + 0.0015f);
+    const float n = 1.0f / (1.001f + s * c + c * c);
+    setSection (f, n, 2.0f * n, n, 2.0f * n * (1.0f - c * c), n * (1.0f - s * c + c * c));
+}
+
+void setHighPassSection (Section& f, float theta, float s) noexcept
+{
+    const float c = std::sin (theta) / std::abs (std::cos (theta) + 0.0015f);
+    const float n = 1.0f / (1.0001f + s * c + c * c);
+    setSection (f, n, -2.0f * n, n, 2.0f * n * (c * c - 1.0f), n * (1.0f - s * c + c * c));
+}
+
+// Gain of the band-passes at a resonance r: Qb = 2^(3.98·r + 1).
+float bandQ (float r) noexcept
+{
+    return std::exp2 (3.98f * r + 1.0f);
+}
+
+void setBandPassSection (Section& f, float omega, float r) noexcept
+{
+    const float qb = bandQ (r);
+    const float alpha = std::sin (omega) / qb;
+    const float b0 = 2.0f * alpha * std::sqrt (qb + 1.0f) / (1.0f + alpha);
+    setSection (f, b0, 0.0f, -b0, -2.0f * std::cos (omega) / (1.0f + alpha), (1.0f - alpha) / (1.0f + alpha));
+}
+
+void setNotchSection (Section& f, float omega, float r) noexcept
+{
+    const float alpha = std::sin (omega) / (1.96f * (1.0f - 0.98f * r));
+    const float b0 = 1.0f / (1.0f + alpha);
+    const float b1 = -2.0f * std::cos (omega) / (1.0f + alpha);
+    setSection (f, b0, b1, b0, b1, (1.0f - alpha) / (1.0f + alpha));
+}
+
+void setSvf (Svf& f, float theta, float r) noexcept
+{
+    f.f = 2.0f * std::sin (theta) + tiny;
+    f.q = 1.0f - r + tiny;
+}
+
+void setLadder (Ladder& f, float fn, float r) noexcept
+{
+    const float t = 2.0f * fn;
+    const float u = 1.0f - t;
+    f.p = t * (2.0f - t) + tiny;
+    f.a = 2.0f * t * (2.0f - t) - 1.0f + tiny;
+    f.k = r * (1.0f + 0.5f * u * (1.0f - u + 5.6f * u * u)) + tiny;
+}
+
+// One band of the formant banks at f (a fraction of the rate).
+void setFormantBand (TFX_Unit::FilterBandBank& bank, int m, float omega, float qb, float gain) noexcept
+{
+    const float alpha = std::sin (omega) / qb;
+    bank.b0[m] = 2.0f * alpha * gain / (1.0f + alpha) + tiny;
+    bank.a1[m] = -2.0f * std::cos (omega) / (1.0f + alpha) + tiny;
+    bank.a2[m] = (1.0f - alpha) / (1.0f + alpha) + tiny;
+}
+
+bool isLadderModel (int model) noexcept
+{
+    return (model >= 15 && model <= 18) || model == 21 || model == 22;
+}
+} // namespace
+
+const float TFX_Unit::vowelFormants[5][4] {
+    { 650.0f, 1080.0f, 2650.0f, 2900.0f }, // A
+    { 400.0f, 1700.0f, 2600.0f, 3200.0f }, // E
+    { 290.0f, 1870.0f, 2800.0f, 3250.0f }, // I
+    { 400.0f, 800.0f, 2800.0f, 3000.0f },  // O
+    { 350.0f, 600.0f, 2700.0f, 2900.0f },  // U
+};
+
+void TFX_Unit::resetFilterState() noexcept
+{
+    filterModel = 0;
+    filterDrive = filterCutoff = filterResonance = filterVowel = 0.0f;
+    filterLfoWave = 0;
+    filterLfoDepth = 0.0f;
+    filterLfoIncrement = 0;
+    filterLfoPhase = 0;
+    filterModWheelAmount = 0.0f;
+
+    filterActiveModel = 0;
+    filterCoeffModel = -1;
+    filterCutoffTarget = filterCutoffSmoothed = 0.0f;
+    filterCutoffHz = 0.0f;
+    filterQ = 0.0f;
+    filterLastCutoffHz = filterLastVowel = filterLastQ = 0.0f;
+    const float sr = sampleRate > 0.0f ? sampleRate : 44100.0f;
+    filterMinFreq = 10.0f / sr;
+    filterMaxFreq = 0.4f * sr;
+
+    filterOnePole = FilterOnePole {};
+    filterSvf = FilterSvf {};
+    filterSection = FilterSection {};
+    filterLadder = FilterLadder {};
+    filterBands = FilterBandBank {};
+    filterComb = FilterComb {};
+    filterRing = FilterRing {};
+    filterSampleCounter = 0;
+
+    bassPreBoost = bassDrive = bassBoost = 0.0f;
+    bassSecondState[0] = bassSecondState[1] = 0.0f;
+
+    wahLow = wahHigh = wahResonance = wahFeedback = wahVolume = 0.0f;
+    wahDelay = wahSmooth = 0.0f;
+    wahWave = wahLfoIncrement = 0;
+    wahLfoPhase = 0;
+    // wahSweep carries on: a new wah starts from where the last one stood.
+
+    autoWahMode = 0;
+    autoWahLow = autoWahHigh = autoWahQ = autoWahAmount = autoWahSmooth = 0.0f;
+    autoWahFollower = 0.0f;
+
+    // toneSvfA and the echo glide belong to the distortion and chorus types'
+    // reset, which runs beside this one.
+}
+
+void TFX_Unit::mapFilter() noexcept
+{
+    const float* p = params;
+    const auto lfoRate = [this] (float speed, float sync)
+    {
+        return sync < 0.5f ? freeRateIncrement (speed, invSampleRate) : syncedRateIncrement (speed, sampleRate, tempo);
+    };
+
+    switch (type)
+    {
+        case 29:
+            filterModel = std::min (28, (int) (29.99f * p[0]));
+            filterDrive = std::exp2 (8.0f * p[1]) - 1.0f;
+            filterCutoff = p[2];
+            filterResonance = p[3];
+            filterVowel = p[4];
+            filterLfoWave = (int) (4.99f * p[5]);
+            filterLfoDepth = p[6] * p[6];
+            filterLfoIncrement = lfoRate (p[7], p[8]);
+            filterModWheelAmount = p[9];
+            break;
+
+        case 30:
+        {
+            const float a = std::clamp (40.0f * std::exp2 (5.0f * p[0]) * invSampleRate, 0.0f, 1.0f);
+            bandLpCoeff = a;
+            bandLpComplement = 1.0f - a;
+            bassPreBoost = std::pow (10.0f, 30.0f * p[1] / 20.0f);
+            bassDrive = std::exp2 (8.0f * p[2]) - 1.0f;
+            bassBoost = levelLaw (p[3], 60.0f, 30.0f);
+            break;
+        }
+
+        case 31:
+            wahLow = p[0];
+            wahHigh = p[1];
+            wahWave = (int) (4.99f * p[2]);
+            wahSmooth = std::exp2 (-13.0f * p[3]);
+            wahLfoIncrement = lfoRate (p[4], p[5]);
+            wahResonance = p[6];
+            wahDelay = std::min (262142.0f, samplesPerBar * delayLengthFor (p[7]) + 1.0f);
+            wahFeedback = std::min (echoFeedbackLimit, p[8]);
+            wahVolume = p[9];
+            break;
+
+        case 32:
+            autoWahMode = p[0] >= 0.5f ? 1 : 0;
+            autoWahLow = p[1];
+            autoWahHigh = p[2];
+            autoWahAmount = 25.0f * p[3] * p[3];
+            autoWahQ = 0.99f * p[4];
+            autoWahSmooth = 1.0f - std::exp2 (-8.0f * p[5] - 8.0f);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void TFX_Unit::doFilter (float inL, float inR) noexcept
+{
+    switch (type)
+    {
+        case 29: doFxFilter (inL, inR); break;
+        case 30: doBass (inL, inR); break;
+        case 31: doWahDelay (inL, inR); break;
+        case 32: doAutoWah (inL, inR); break;
+        default: break;
+    }
+}
+
+//==============================================================================
+// Type 29: the filter engine.
+
+void TFX_Unit::doFxFilter (float inL, float inR) noexcept
+{
+    if (isFilterControlSample())
+        updateFilterControl();
+
+    float left = saturate (filterDrive, inL);
+    float right = saturate (filterDrive, inR);
+
+    switch (filterModel)
+    {
+        case 0:
+            break;
+        case 23:
+        case 24:
+            runFilterComb (left, right);
+            break;
+        case 25:
+        case 26:
+        case 27:
+            runFilterBands (left, right);
+            break;
+        case 28:
+        {
+            const float carrier = (float) std::sin (filterRing.phase);
+            const float gain = (1.0f - filterRing.depth) + filterRing.depth * carrier;
+            left = clampTo (left * gain, 100.0f) + tiny;
+            right = clampTo (right * gain, 100.0f) + tiny;
+            // Accumulated and wrapped rather than taken as n·step: the carrier
+            // keeps its pitch for hours, and a new step (the LFO moving the
+            // cutoff) bends the pitch instead of jumping the phase.
+            filterRing.phase += filterRing.step;
+            if (filterRing.phase >= twoPi)
+                filterRing.phase = std::fmod (filterRing.phase, twoPi);
+            break;
+        }
+        default:
+            left = filterModelSample (0, left);
+            right = filterModelSample (1, right);
+            break;
+    }
+
+    if (isLadderModel (filterModel) && (filterSampleCounter & 7) == 0)
+        clampFilterLadder();
+    ++filterSampleCounter;
+
+    wetOutL = left;
+    wetOutR = right;
+}
+
+void TFX_Unit::updateFilterControl() noexcept
+{
+    const float wheel = 2.0f * filterModWheelAmount - 1.0f;
+    const float mw = (wheel < 0.0f ? -1.0f : 1.0f) * wheel * wheel * modWheel;
+
+    // The phase moves by the increment per sample, four samples at a time.
+    filterLfoPhase = (filterLfoPhase + 4u * (unsigned int) filterLfoIncrement) & lfoPhaseMask;
+    const float lfo = lfoWave (filterLfoWave, filterLfoPhase, sineTable.data());
+
+    float vowel = std::clamp (filterVowel, 0.0f, 1.0f);
+
+    if (filterModel != filterActiveModel)
+    {
+        // A new model starts from silent memories, with new coefficients at
+        // once (the vowel position follows one control step later).
+        clearFilterMemories();
+        vowel = 0.0f;
+        filterCoeffModel = -1;
+        filterSampleCounter = 0;
+        // The comb lines are shared with the comb filter type and are not
+        // part of any other model: clear them when a comb is entered, so
+        // that it does not ring with what an earlier comb left behind.
+        if (filterModel == 23 || filterModel == 24)
+            std::fill (combLines.begin(), combLines.end(), 0.0f);
+    }
+    filterActiveModel = filterModel;
+
+    filterCutoffTarget = std::clamp (filterLfoDepth * lfo + mw + filterCutoff, 0.0f, 1.0f);
+    filterQ = 0.95f * std::clamp (filterResonance, 0.0f, 1.0f);
+    filterCutoffSmoothed = 0.99f * filterCutoffSmoothed + 0.01f * filterCutoffTarget;
+    filterCutoffHz = toneCutoffHz (filterCutoffSmoothed);
+
+    if (filterCutoffHz != filterLastCutoffHz || filterQ != filterLastQ || vowel != filterLastVowel
+        || filterModel != filterCoeffModel)
+    {
+        filterLastCutoffHz = filterCutoffHz;
+        filterLastQ = filterQ;
+        filterLastVowel = vowel;
+        filterCoeffModel = filterModel;
+        if (filterModel >= 1 && filterModel <= 28)
+            setFilterCoefficients (vowel);
+    }
+}
+
+void TFX_Unit::clearFilterMemories() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        filterOnePole.y[c] = 0.0f;
+        filterSvf.band[c] = filterSvf.high[c] = filterSvf.low[c] = 0.0f;
+        filterSection.x1[c] = filterSection.x2[c] = filterSection.y1[c] = filterSection.y2[c] = 0.0f;
+        filterLadder.uPrev[c] = filterLadder.y1[c] = filterLadder.y2[c] = filterLadder.y3[c] = filterLadder.y4[c] = 0.0f;
+        filterBands.x1[c] = filterBands.x2[c] = 0.0f;
+        for (int m = 0; m < FilterBandBank::numBands; ++m)
+            filterBands.y1[c][m] = filterBands.y2[c][m] = 0.0f;
+    }
+    filterRing.phase = 0.0;
+}
+
+void TFX_Unit::setFilterCoefficients (float vowel) noexcept
+{
+    const float sr = sampleRate;
+    const float hz = filterCutoffHz;
+    const float r = std::min (0.99f, filterQ);
+
+    // The cutoff as a fraction of twice the rate (models that run two
+    // sub-steps per sample), 20 Hz at least and 0.4 of the rate at most.
+    const float fn = std::max (filterMinFreq, 0.5f * (std::min (filterMaxFreq, hz) + 0.001f) / sr + tiny);
+    const float theta = 3.14159f * fn;
+    const float omega = 6.28318f * fn;
+    constexpr float fixedDamping = 2.828427f;
+    const float damping = 2.828427f * std::abs (1.0f - r);
+
+    const auto setOnePole = [&]
+    {
+        filterOnePole.g = 2.0f * std::min (0.2f, std::max (filterMinFreq, (hz + 0.001f) / sr + tiny));
+        filterOnePole.h = 1.0f - filterOnePole.g;
+    };
+
+    switch (filterModel)
+    {
+        case 1:
+        case 2:
+            setOnePole();
+            break;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+            setSvf (filterSvf, theta, r);
+            break;
+        case 7: setLowPassSection (filterSection, theta, damping); break;
+        case 8: setHighPassSection (filterSection, theta, damping); break;
+        case 9: setBandPassSection (filterSection, omega, r); break;
+        case 10: setNotchSection (filterSection, omega, r); break;
+        case 11:
+        case 12:
+            setOnePole();
+            setSvf (filterSvf, theta, r);
+            break;
+        case 13:
+            setLowPassSection (filterSection, theta, fixedDamping);
+            setSvf (filterSvf, theta, r);
+            break;
+        case 14:
+            setHighPassSection (filterSection, theta, fixedDamping);
+            setSvf (filterSvf, theta, r);
+            break;
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+            setLadder (filterLadder, fn, r);
+            break;
+        case 19:
+            setBandPassSection (filterSection, omega, r);
+            setSvf (filterSvf, theta, r);
+            break;
+        case 20:
+            setNotchSection (filterSection, omega, r);
+            setSvf (filterSvf, theta, r);
+            break;
+        case 21:
+            setLowPassSection (filterSection, theta, fixedDamping);
+            setLadder (filterLadder, fn, r);
+            break;
+        case 22:
+            setHighPassSection (filterSection, theta, fixedDamping);
+            setLadder (filterLadder, fn, r);
+            break;
+
+        case 23:
+        case 24:
+        {
+            const double d = (double) sr * 256.0 / (double) hz;
+            int delay = d >= (double) combLongest || d < 0.0 ? combLongest : (int) d;
+            if (delay < 513)
+                delay = combShortest;
+            filterComb.delay = delay;
+            const float fb = std::sqrt (std::sqrt (r)) + tiny;
+            filterComb.feedback = filterModel == 24 ? -fb : fb;
+            break;
+        }
+
+        case 25:
+        {
+            const float pos = vowel * 4.99f;
+            const int i = std::clamp ((int) pos, 0, 4);
+            const float w = pos - (float) i;
+            const int j = i < 4 ? i + 1 : 0; // the last stretch blends U back towards A
+            for (int m = 0; m < FilterBandBank::numBands; ++m)
+            {
+                const float formant = vowelFormants[i][m] * (1.0f - w) + vowelFormants[j][m] * w;
+                const float fm = std::min (0.4f, (hz / 440.0f) * formant / sr);
+                const float phi = (0.399f * r + 0.1f) * 3.14159f * fm;
+                const float k = 1.0f / (std::tan (phi) + 0.001f);
+                const float c2 = (float) (2.0 * std::cos (6.28318 * (double) fm));
+                const float nm = 1.0f / (k + 1.0f);
+                filterBands.b0[m] = nm + tiny;
+                filterBands.a1[m] = -k * c2 * nm + tiny;
+                filterBands.a2[m] = (k - 1.0f) * nm + tiny;
+            }
+            break;
+        }
+
+        case 26:
+        case 27:
+        {
+            const float qb = bandQ (r);
+            const float gain = std::sqrt (qb + 1.0f);
+            for (int m = 0; m < FilterBandBank::numBands; ++m)
+            {
+                float octaves, omega;
+                if (filterModel == 26)
+                    octaves = m < 2 ? -2.0f * vowel : 2.0f * vowel;
+                else
+                    octaves = 2.0f * ((float) m * 0.6666667f * vowel - vowel);
+                const float f = (hz + 0.001f) * std::exp2 (octaves) / sr + tiny;
+                if (filterModel == 26)
+                    omega = 6.28318f * std::min (0.4f, f);
+                else
+                    omega = f > 0.4f ? 2.513272f : 6.28318f * f;
+                setFormantBand (filterBands, m, omega, qb, gain);
+            }
+            break;
+        }
+
+        case 28:
+            filterRing.step = (double) (toneCutoffHz (filterCutoffTarget) * 6.28318f / sr + tiny);
+            filterRing.depth = r + tiny;
+            break;
+
+        default:
+            break;
+    }
+}
+
+float TFX_Unit::filterModelSample (int c, float x) noexcept
+{
+    auto& svf = filterSvf;
+    auto& ladder = filterLadder;
+
+    switch (filterModel)
+    {
+        case 1: return stepOnePole (filterOnePole, c, x);
+        case 2: return x - stepOnePole (filterOnePole, c, x);
+
+        case 3:
+        case 4:
+        {
+            stepSvf (svf, c, x);
+            const float first = filterModel == 3 ? svf.low[c] : svf.high[c];
+            stepSvf (svf, c, x);
+            const float second = filterModel == 3 ? svf.low[c] : svf.high[c];
+            return (first + second) * halfRoot2;
+        }
+
+        case 5:
+        {
+            stepSvf (svf, c, x);
+            const float first = clampTo (svf.band[c], 10.0f);
+            stepSvf (svf, c, x);
+            const float second = clampTo (svf.band[c], 10.0f);
+            svf.band[c] = clampTo (svf.band[c], 10.0f);
+            svf.high[c] = clampTo (svf.high[c], 10.0f);
+            svf.low[c] = clampTo (svf.low[c], 10.0f);
+            return first + second;
+        }
+
+        case 6:
+        {
+            stepSvf (svf, c, x);
+            const float first = clampTo (svf.low[c] - svf.high[c], 100.0f);
+            stepSvf (svf, c, x);
+            const float second = clampTo (svf.low[c] - svf.high[c], 100.0f);
+            svf.band[c] = clampTo (svf.band[c], 100.0f);
+            svf.high[c] = clampTo (svf.high[c], 100.0f);
+            svf.low[c] = clampTo (svf.low[c], 100.0f);
+            return (first + second) * halfRoot2;
+        }
+
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        {
+            const float first = stepSection (filterSection, c, x);
+            const float second = stepSection (filterSection, c, x);
+            return (first + second) * 0.5f;
+        }
+
+        case 11:
+        case 12:
+        {
+            const float y = stepOnePole (filterOnePole, c, x);
+            const float v = filterModel == 11 ? y : x - y;
+            stepSvf (svf, c, v);
+            const float first = filterModel == 11 ? svf.low[c] : svf.high[c];
+            stepSvf (svf, c, v);
+            const float second = filterModel == 11 ? svf.low[c] : svf.high[c];
+            return (first + second) * halfRoot2;
+        }
+
+        case 13:
+        case 14:
+        case 19:
+        case 20:
+        {
+            // Twice: a section, then one state-variable step on its output.
+            float sum = 0.0f;
+            for (int k = 0; k < 2; ++k)
+            {
+                stepSvf (svf, c, stepSection (filterSection, c, x));
+                switch (filterModel)
+                {
+                    case 13: sum += svf.low[c]; break;
+                    case 14: sum += svf.high[c]; break;
+                    case 19: sum += svf.band[c]; break;
+                    default: sum += svf.low[c] - svf.high[c] + tiny; break;
+                }
+            }
+            return filterModel == 19 ? sum : sum * halfRoot2;
+        }
+
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < 2; ++k)
+            {
+                const float y4 = stepLadder (ladder, c, x);
+                const float band = 3.0f * (ladder.y3[c] - y4);
+                switch (filterModel)
+                {
+                    case 15: sum += band; break;
+                    case 16: sum += x - band; break;
+                    case 17: sum += y4; break;
+                    default: sum += x - y4; break;
+                }
+            }
+            switch (filterModel)
+            {
+                case 15:
+                case 18: return sum + 2.0f * tiny;
+                case 16: return sum * 0.5f;
+                default: return sum;
+            }
+        }
+
+        case 21:
+        {
+            const float first = stepLadder (ladder, c, stepSection (filterSection, c, x));
+            const float second = stepLadder (ladder, c, stepSection (filterSection, c, x));
+            return first + second;
+        }
+
+        case 22:
+        {
+            // Only the second sub-step is heard.
+            stepLadder (ladder, c, stepSection (filterSection, c, x));
+            const float z = stepSection (filterSection, c, x);
+            return z - stepLadder (ladder, c, z) + tiny;
+        }
+
+        default:
+            return x;
+    }
+}
+
+void TFX_Unit::runFilterComb (float& left, float& right) noexcept
+{
+    auto& comb = filterComb;
+    comb.phase = (comb.phase + 256) & combPhaseMask;
+    const int w = (comb.phase >> 8) & combMask;
+    const int rd = ((comb.phase - comb.delay) >> 8) & combMask;
+
+    float* inputs[2] { combLines.data(), combLines.data() + combHistorySize };
+    float* outputs[2] { combLines.data() + 2 * combHistorySize, combLines.data() + 3 * combHistorySize };
+    float* samples[2] { &left, &right };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        inputs[c][w] = *samples[c] + tiny;
+        const float y = clampTo (inputs[c][rd] + comb.feedback * outputs[c][rd], 10.0f) + tiny;
+        outputs[c][w] = y;
+        *samples[c] = y;
+    }
+}
+
+void TFX_Unit::runFilterBands (float& left, float& right) noexcept
+{
+    auto& bank = filterBands;
+    float* samples[2] { &left, &right };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const float x = *samples[c];
+        const float e = x - bank.x2[c];
+        bank.x2[c] = bank.x1[c];
+        bank.x1[c] = x;
+
+        float sum = 0.0f;
+        for (int m = 0; m < FilterBandBank::numBands; ++m)
+        {
+            const float y = bank.b0[m] * e - bank.a1[m] * bank.y1[c][m] - bank.a2[m] * bank.y2[c][m] + tiny;
+            bank.y2[c][m] = bank.y1[c][m];
+            bank.y1[c][m] = y;
+            sum += y;
+        }
+        *samples[c] = sum;
+    }
+}
+
+void TFX_Unit::clampFilterLadder() noexcept
+{
+    auto& f = filterLadder;
+    for (int c = 0; c < 2; ++c)
+        for (float* v : { &f.uPrev[c], &f.y1[c], &f.y2[c], &f.y3[c], &f.y4[c] })
+            *v = clampTo (*v, ladderStateLimit);
+}
+
+//==============================================================================
+// Type 30: bass.
+
+void TFX_Unit::doBass (float inL, float inR) noexcept
+{
+    const float a = bandLpCoeff;
+    const float b = bandLpComplement;
+    const float in[2] { inL, inR };
+    float out[2];
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const float lp = a * in[c] + b * bandLpState[c] + tiny;
+        bandLpState[c] = lp;
+        const float v = std::clamp (bassPreBoost * lp, -1.0f, 1.0f);
+        const float s = saturate (bassDrive, v);
+        bassSecondState[c] = a * s + b * bassSecondState[c] + tiny;
+        out[c] = (in[c] - lp) + bassBoost * bassSecondState[c];
+    }
+
+    wetOutL = out[0];
+    wetOutR = out[1];
+}
+
+//==============================================================================
+// Type 31: wah-wah with an echo.
+
+void TFX_Unit::doWahDelay (float inL, float inR) noexcept
+{
+    wahLfoPhase = (wahLfoPhase + (unsigned int) wahLfoIncrement) & lfoPhaseMask;
+
+    if (isFilterControlSample())
+    {
+        const float u = 0.5f * lfoWave (wahWave, wahLfoPhase, sineTable.data()) + 0.5f;
+        const float target = wahLow + (wahHigh - wahLow) * u;
+        wahSweep = (1.0f - wahSmooth) * wahSweep + wahSmooth * target;
+        setToneSvf (toneSvfA, toneCutoffHz (wahSweep), 1.0 - (double) wahResonance + tinyD);
+
+        // Small changes of the echo time glide; a change by more than a
+        // factor of ten (such as the first setting) jumps.
+        echoTarget = std::min (262143.0f, wahDelay);
+        echoTime = 0.99f * echoTime + 0.00999999f * echoTarget + tiny;
+        if (10.0f * echoTime < echoTarget || 0.1f * echoTime > echoTarget)
+            echoTime = echoTarget;
+    }
+
+    const float in[2] { inL, inR };
+    float* lines[2] { delayLineL.data(), delayLineR.data() };
+    float out[2];
+    const auto at = (size_t) (writeCounter & (delayLineSize - 1));
+
+    for (int c = 0; c < 2; ++c)
+    {
+        stepToneSvf (toneSvfA, c, (double) in[c]);
+        const float wah = (float) (1.4142135 * toneSvfA.low[c] + tinyD);
+        const float echo = TMonoDelay::readLinear (lines[c], writeCounter, echoTime);
+        lines[c][at] = std::clamp (wahFeedback * echo + wah, -echoRecordLimit, echoRecordLimit);
+        out[c] = wahVolume * echo + wah;
+    }
+
+    wetOutL = out[0];
+    wetOutR = out[1];
+}
+
+//==============================================================================
+// Type 32: auto-wah.
+
+void TFX_Unit::doAutoWah (float inL, float inR) noexcept
+{
+    if (isFilterControlSample())
+    {
+        const float u = std::clamp (autoWahAmount * autoWahFollower, 0.0f, 1.0f);
+        const float sweep = autoWahLow + (autoWahHigh - autoWahLow) * u;
+        setToneSvf (toneSvfA, toneCutoffHz (sweep), 1.0 - (double) autoWahQ + tinyD);
+    }
+
+    const float level = 0.5f * (std::abs (inL) + std::abs (inR));
+    autoWahFollower = autoWahSmooth * autoWahFollower + (1.0f - autoWahSmooth) * level + tiny;
+
+    const float in[2] { inL, inR };
+    float out[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        stepToneSvf (toneSvfA, c, (double) in[c]);
+        out[c] = autoWahMode == 1 ? (float) (2.0 * toneSvfA.band[c] + tinyD)
+                                  : (float) (1.4142135 * toneSvfA.low[c] + tinyD);
+    }
+
+    wetOutL = out[0];
+    wetOutR = out[1];
+}
