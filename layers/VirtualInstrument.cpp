@@ -6,7 +6,9 @@
 #include "params/SharedGlobals.h"
 #include "params/SharedTables.h"
 #include "platform/Dialogs.h"
+#include "platform/KaleonFolders.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PresetPaths.h"
 
 namespace
 {
@@ -17,6 +19,13 @@ namespace
     }
 
     constexpr int defaultMidiReserve = 32768;
+
+    // Two instruments of the range report their program and bank their own way.
+    const char* const ceranthName = "Ceranth 3";
+    constexpr int ceranthBankParameter = 725;
+    const char* const tetrinName = "Tetrin2";
+    constexpr int tetrinNameParameter = 210;
+    constexpr int tetrinNameLength = 28;
 }
 
 VirtualInstrument::VirtualInstrument (PluginProcessor& owner, int layerIndex)
@@ -199,8 +208,7 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
     plugin->setPlayHead (processor.customPlayHead.get());
     plugin->addListener (this);
 
-    bankList.clear();
-    programFileNames.clear();
+    rebuildBankList();
 
     hostedParameterNames.clear();
     for (auto* p : plugin->getParameters())
@@ -290,8 +298,22 @@ void VirtualInstrument::audioProcessorParameterChanged (juce::AudioProcessor* in
     }
 }
 
-void VirtualInstrument::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&)
+void VirtualInstrument::audioProcessorChanged (juce::AudioProcessor* instance, const ChangeDetails& details)
 {
+    if (details.programChanged && pluginName == ceranthName && instance != nullptr)
+    {
+        // "Ceranth 3" tells its bank through parameter 725 as index / 207.
+        int bank = 0;
+
+        if (auto* parameter = instance->getParameters()[ceranthBankParameter])
+        {
+            const double scaled = std::round (207.0 * (double) parameter->getValue());
+            bank = scaled >= 0.0 && scaled <= 1.0e6 ? (int) scaled : 0;
+        }
+
+        hostedBankIndex = bank;
+    }
+
     fetchEasyParams();
 }
 
@@ -446,7 +468,7 @@ void VirtualInstrument::timerCallback()
             refreshUI = true;
         }
 
-        auto name = hostedPlugin->getProgramName (currentProgram);
+        auto name = getHostedProgramName (currentProgram);
 
         if (name != currentProgramName)
         {
@@ -664,6 +686,89 @@ void VirtualInstrument::addZoneMessages (const juce::MidiMessage& message, int p
             }
         }
     }
+}
+
+//==============================================================================
+juce::File VirtualInstrument::instrumentFolder() const
+{
+    if (! PresetPaths::isSafeName (pluginName))
+        return {};
+
+    return KaleonFolders::makerApplicationsFolder().getChildFile (pluginName);
+}
+
+void VirtualInstrument::rebuildBankList()
+{
+    programFileNames.clear();
+
+    const auto folder = instrumentFolder();
+
+    if (folder == juce::File())
+        return;
+
+    juce::StringArray found;
+
+    if (isBankFolderInstrument (findCatalogueRow (pluginName)))
+    {
+        const auto root = folder.getChildFile (pluginName == ceranthName ? "Ceranth3Banks" : "Bank Folder");
+
+        for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findDirectories))
+            found.add (entry.getFile().getFileName());
+    }
+    else
+    {
+        const auto root = folder.getChildFile ("Banks");
+
+        for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findFiles))
+            if (entry.getFile().getFileName().endsWithIgnoreCase (".fxb") && PresetPaths::isRegularFile (entry.getFile()))
+                found.add (entry.getFile().getFileName());
+    }
+
+    if (! found.isEmpty())
+    {
+        found.sort (true);
+        bankList = found;
+    }
+}
+
+void VirtualInstrument::listProgramFiles (const juce::String& bankName)
+{
+    programFileNames.clear();
+
+    const auto folder = instrumentFolder();
+
+    if (folder == juce::File() || bankName.isEmpty() || ! PresetPaths::isSafeName (bankName))
+        return;
+
+    const auto bank = folder.getChildFile (pluginName == ceranthName ? "Ceranth3Banks" : "Bank Folder")
+                          .getChildFile (bankName);
+
+    for (const auto& entry : juce::RangedDirectoryIterator (bank, false, "*", juce::File::findFiles))
+        if (entry.getFile().getFileName().endsWithIgnoreCase (".fxp"))
+            programFileNames.add (entry.getFile().getFileNameWithoutExtension());
+
+    programFileNames.sort (true);
+}
+
+juce::String VirtualInstrument::getHostedProgramName (int index) const
+{
+    return withInstance ([this, index] (juce::AudioPluginInstance* p)
+    {
+        if (p == nullptr)
+            return juce::String();
+
+        if (pluginName != tetrinName)
+            return p->getProgramName (index);
+
+        float codes[tetrinNameLength] {};
+        const auto& parameters = p->getParameters();
+
+        for (int i = 0; i < tetrinNameLength; ++i)
+            if (auto* parameter = parameters[tetrinNameParameter + i])
+                codes[i] = parameter->getValue();
+
+        return textFromParameterCodes (codes, tetrinNameLength);
+    });
 }
 
 //==============================================================================

@@ -43,6 +43,33 @@ public:
     void timerCallback() override;
 
     //==============================================================================
+    // Banks and programs (message thread).
+
+    // The loaded instrument's own folder: applications / "Velmorane" /
+    // pluginName; an invalid File while the name is not one plain path
+    // component.
+    juce::File instrumentFolder() const;
+
+    // Lists the loaded instrument's banks into bankList, sorted without regard
+    // to letter case: the folders in its "Bank Folder" ("Ceranth3Banks" for
+    // "Ceranth 3") for an instrument that keeps banks as folders, else the
+    // ".fxb" files in its "Banks" folder. Empties programFileNames. When
+    // nothing is found, bankList stays as it was.
+    void rebuildBankList();
+
+    // Lists the ".fxp" programs of one bank of a bank-folder instrument into
+    // programFileNames (names without extension, sorted without regard to
+    // letter case). The bank name comes from the instrument: anything but one
+    // plain path component lists nothing, so no name can reach outside the
+    // instrument's bank root.
+    void listProgramFiles (const juce::String& bankName);
+
+    // The name of program `index` of the loaded instrument ("" without one).
+    // "Tetrin2" spells the name of its current program in its parameters 210
+    // to 237, whatever the index.
+    juce::String getHostedProgramName (int index) const;
+
+    //==============================================================================
     // The audio thread's part: builds the layer's MIDI from the block's incoming
     // MIDI (left unchanged) and runs the instrument on the buffer. A layer
     // without an instrument, or one being loaded or unloaded, leaves the buffer
@@ -119,7 +146,9 @@ public:
     juce::String currentProgramName;
     std::atomic<bool> refreshUI { false };
     juce::StringArray bankList, programFileNames;
-    int hostedBankIndex = 0;
+    // The bank that "Ceranth 3" reports (an index into bankList); written
+    // from whatever thread the instrument reports its program change on.
+    std::atomic<int> hostedBankIndex { 0 };
     juce::StringArray hostedParameterNames;
     juce::String layoutName;
 

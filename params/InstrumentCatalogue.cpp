@@ -230,26 +230,30 @@ juce::String pluginGrayIconName (int row)
     return juce::String ("ico_gray_") + pluginIconWordsC[row] + "_png";
 }
 
-juce::String bankNameFromParameterValues (const float* values38)
+juce::String textFromParameterCodes (const float* values, int count)
 {
-    if (values38 == nullptr)
+    if (values == nullptr || count <= 0)
         return {};
 
-    char name[kBankNameLength + 1] = {};
-    int length = 0;
+    juce::String text;
 
-    for (; length < kBankNameLength; ++length)
+    for (int i = 0; i < count; ++i)
     {
         // Instruments store one character per parameter as code / 256. Working
         // in double and testing the range before truncating keeps NaN, infinity
         // and huge values from reaching an undefined float-to-int conversion.
-        const double scaled = (double) values38[length] * 255.9;
+        const double scaled = (double) values[i] * 255.9;
 
         if (! (scaled >= 32.0 && scaled < 128.0))
             break;
 
-        name[length] = (char) (int) scaled;
+        text += juce::String::charToString ((juce::juce_wchar) (int) scaled);
     }
 
-    return juce::String (name, (size_t) length);
+    return text;
+}
+
+juce::String bankNameFromParameterValues (const float* values38)
+{
+    return textFromParameterCodes (values38, kBankNameLength);
 }

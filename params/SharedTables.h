@@ -95,6 +95,11 @@ juce::int64 estimatedStateSize (int row, int numPrograms) noexcept;
 juce::String pluginIconName (int row);
 juce::String pluginGrayIconName (int row);
 
+// Decodes a text that an instrument spells in its parameters, one character
+// per value: each value v gives the character int(v * 255.9); the text ends at
+// the first character outside 32..127 or after count values.
+juce::String textFromParameterCodes (const float* values, int count);
+
 // Decodes a bank name from the kBankNameLength hosted parameter values that
 // start at kBankName[row]: each value v gives the character int(v * 255.9);
 // the name ends at the first character outside 32..127. Null gives "".
