@@ -5,6 +5,7 @@
 
 #include "layers/VirtualInstrument.h"
 #include "params/ParameterEncoding.h"
+#include "params/ParameterText.h"
 #include "params/SharedTables.h"
 
 namespace
@@ -176,8 +177,7 @@ const juce::String PluginProcessor::getParameterName (int index)
 
 const juce::String PluginProcessor::getParameterText (int index)
 {
-    // The value in plain numbers until every parameter's own unit is in place.
-    return juce::String (getParameter (index), 3);
+    return ParameterText::forParameter (*this, index);
 }
 
 //==============================================================================

@@ -84,6 +84,11 @@ public:
     // The same, wrapped in a change gesture of its own unless one is open.
     void setParameterNotifyingHostWithGesture (int index, float value);
 
+    // "Set Value" of a knob or slider: asks for the value in the units the
+    // parameter's text shows and writes it as a host-notified change. Indices
+    // without an entry (0, 2..199, 999, 1507 on) do nothing.
+    void setParameterNumericValue (int index);
+
     // Layer L fetched under the layer array's lock; null outside 0..3.
     VirtualInstrument* getLayer (int layer) const;
     int getLayerIndex (const VirtualInstrument* layer) const;

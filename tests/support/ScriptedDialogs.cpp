@@ -40,7 +40,7 @@ bool ScriptedDialogs::askOkCancel (const juce::String& title, const juce::String
 
 bool ScriptedDialogs::askForText (const juce::String& title, const juce::String& message, juce::String& text)
 {
-    dialogs.push_back ({ Kind::text, title, message });
+    dialogs.push_back ({ Kind::text, title, message, text });
 
     if (textAnswers.empty())
         return true;

@@ -17,6 +17,7 @@ public:
     {
         Kind kind;
         juce::String title, message;
+        juce::String initialText; // what a prompt held when it opened
     };
 
     ScriptedDialogs();
