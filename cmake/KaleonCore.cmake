@@ -47,6 +47,7 @@ foreach(folder IN LISTS KALEON_SOURCE_FOLDERS)
 endforeach()
 
 add_library(KaleonCore STATIC ${KALEON_CORE_SOURCES})
+include("${CMAKE_CURRENT_LIST_DIR}/KaleonImages.cmake")
 target_compile_features(KaleonCore PUBLIC cxx_std_17)
 
 # The modules are linked privately, so their sources are compiled into this

@@ -1,0 +1,104 @@
+#include "widgets/CBitmap.h"
+
+#include <cstdio>
+
+#include "widgets/myBitmaps.h"
+
+namespace
+{
+juce::String normalisedName (const char* name)
+{
+    if (name == nullptr)
+        return {};
+
+    auto text = juce::String (juce::CharPointer_UTF8 (name)).toLowerCase().replaceCharacter (' ', '_').replaceCharacter ('.', '_');
+    return text.retainCharacters ("abcdefghijklmnopqrstuvwxyz_0123456789");
+}
+} // namespace
+
+int mIdxFromName (const char* name)
+{
+    const auto wanted = normalisedName (name);
+    const auto& names = myBitmaps::names();
+
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i] == wanted)
+            return i;
+
+    // A missing name is a programming error, not a user's: say which on stderr
+    // and carry on with image 0.
+    std::fprintf (stderr, "%s Bitmap not found\r\n", name != nullptr ? name : "");
+    return 0;
+}
+
+juce::Image CBitmap::decode (const char* name)
+{
+    const int index = mIdxFromName (name);
+    const auto* data = myBitmaps::fileData[index];
+    const auto size = myBitmaps::fileSize[index];
+
+    if (data == nullptr || size <= 0)
+        return {};
+
+    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
+
+juce::Point<int> CBitmap::scaledSize (int w, int h, float scale)
+{
+    if (w <= 0 || h <= 0)
+        return {};
+
+    const float ratio = (float) h / (float) w;
+
+    if (ratio > 20.0f)
+    {
+        // Square frames stay square: the height follows the rounded width.
+        const int newWidth = (int) (scale * (float) w + 0.5f);
+        return { newWidth, (int) (ratio * (float) newWidth) };
+    }
+
+    return { (int) ((float) w * scale + 0.5f), (int) ((float) h * scale + 0.5f) };
+}
+
+juce::Point<int> CBitmap::scaledStripSize (int w, int h, float scale, int frames)
+{
+    // A strip has at least one frame; a count below that would divide by zero.
+    frames = juce::jmax (1, frames);
+
+    if (w <= 0 || h <= 0)
+        return {};
+
+    const int frameHeight = h / frames;
+    return { (int) ((float) w * scale + 0.5f), frames * (int) ((float) frameHeight * scale + 0.5f) };
+}
+
+juce::Image CBitmap::resized (const juce::Image& source, juce::Point<int> size)
+{
+    if (! source.isValid() || size.x <= 0 || size.y <= 0)
+        return {};
+
+    return source.rescaled (size.x, size.y, juce::Graphics::highResamplingQuality);
+}
+
+CBitmap::CBitmap (const char* name, float scale)
+{
+    const auto decoded = decode (name);
+    image = resized (decoded, scaledSize (decoded.getWidth(), decoded.getHeight(), scale));
+}
+
+CBitmap::CBitmap (const char* name, float scale, int frames)
+{
+    const auto decoded = decode (name);
+    image = resized (decoded, scaledStripSize (decoded.getWidth(), decoded.getHeight(), scale, frames));
+}
+
+void CBitmap::draw (juce::Graphics* g, const CRect& r, const CPoint&)
+{
+    if (g == nullptr || ! isValid())
+        return;
+
+    g->drawImage (image,
+                  (int) r.left, (int) r.top, (int) (r.right - r.left), (int) (r.bottom - r.top),
+                  0, 0, getWidth(), getHeight(),
+                  false);
+}
