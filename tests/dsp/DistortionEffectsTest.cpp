@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "dsp/TFX_Unit.h"
+#include "support/SignalMeasures.h"
+#include "support/TestSignals.h"
 
 #include <algorithm>
 #include <array>
@@ -46,23 +48,6 @@ std::vector<float> render (TFX_Unit& unit, int type, const Params& p, const std:
         unit.doFx (in[n], in[n], out[n], r);
     }
     return out;
-}
-
-std::vector<float> sine (int length, double hz, double sampleRate, float amplitude)
-{
-    std::vector<float> x ((size_t) length);
-    for (int n = 0; n < length; ++n)
-        x[(size_t) n] = amplitude * (float) std::sin (twoPi * hz * n / sampleRate);
-    return x;
-}
-
-// Amplitude of a steady sine from its RMS over [from, end).
-double amplitudeOf (const std::vector<float>& x, int from)
-{
-    double sum = 0.0;
-    for (size_t n = (size_t) from; n < x.size(); ++n)
-        sum += (double) x[n] * x[n];
-    return std::sqrt (2.0 * sum / (double) (x.size() - (size_t) from));
 }
 
 double maxOf (const std::vector<float>& x, int from)

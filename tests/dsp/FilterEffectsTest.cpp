@@ -36,29 +36,12 @@ float cutoffValue (double hz)
     return (float) (std::log2 (hz / 20.0) / 10.0);
 }
 
-std::vector<float> sine (int length, double hz, double sampleRate, float amplitude)
-{
-    std::vector<float> x ((size_t) length);
-    for (int n = 0; n < length; ++n)
-        x[(size_t) n] = amplitude * (float) std::sin (twoPi * hz * n / sampleRate);
-    return x;
-}
-
 std::vector<float> square (int length, int period, float amplitude)
 {
     std::vector<float> x ((size_t) length);
     for (int n = 0; n < length; ++n)
         x[(size_t) n] = (n % period) < period / 2 ? amplitude : -amplitude;
     return x;
-}
-
-// Amplitude of a steady sine from its RMS over [from, end).
-double amplitudeOf (const std::vector<float>& x, int from)
-{
-    double sum = 0.0;
-    for (size_t n = (size_t) from; n < x.size(); ++n)
-        sum += (double) x[n] * x[n];
-    return std::sqrt (2.0 * sum / (double) (x.size() - (size_t) from));
 }
 
 double dB (double gain)

@@ -65,14 +65,6 @@ Stereo run (TFX_Unit& unit, int type, const Params& p, const std::vector<float>&
     return out;
 }
 
-std::vector<float> sine (size_t length, double frequency, double sampleRate, float amplitude)
-{
-    std::vector<float> x (length);
-    for (size_t n = 0; n < length; ++n)
-        x[n] = amplitude * (float) std::sin (2.0 * pi * frequency * (double) n / sampleRate);
-    return x;
-}
-
 // Amplitude of one frequency over [from, to) (a single DFT bin).
 double amplitudeAt (const std::vector<float>& x, int from, int to, double frequency, double sampleRate)
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // Measures of a rendered signal, over the samples [from, to).
 
@@ -37,4 +38,13 @@ double frequencyOf (const Sample* x, int from, int to, double sampleRate = 44100
     }
 
     return (count > 0 && last > first) ? count * sampleRate / (last - first) : 0.0;
+}
+
+// Amplitude of a steady sine from its RMS over [from, end).
+inline double amplitudeOf (const std::vector<float>& x, int from)
+{
+    double sum = 0.0;
+    for (std::size_t n = (std::size_t) from; n < x.size(); ++n)
+        sum += (double) x[n] * x[n];
+    return std::sqrt (2.0 * sum / (double) (x.size() - (std::size_t) from));
 }

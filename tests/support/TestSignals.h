@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -25,5 +26,14 @@ inline std::vector<float> noise (std::size_t length, float amplitude, unsigned s
         seed = seed * 1664525u + 1013904223u;
         v = amplitude * ((float) (seed >> 8) / (float) (1u << 24) * 2.0f - 1.0f);
     }
+    return x;
+}
+
+// A sine of the given frequency and peak, starting at phase 0.
+inline std::vector<float> sine (std::size_t length, double hz, double sampleRate, float amplitude)
+{
+    std::vector<float> x (length);
+    for (std::size_t n = 0; n < length; ++n)
+        x[n] = amplitude * (float) std::sin (6.283185307179586 * hz * (double) n / sampleRate);
     return x;
 }
