@@ -832,6 +832,18 @@ juce::String VirtualInstrument::getHostedParameterName (int index, int maximumLe
     });
 }
 
+juce::String VirtualInstrument::getHostedParameterText (int index) const
+{
+    return withInstance ([index] (juce::AudioPluginInstance* p)
+    {
+        if (p != nullptr)
+            if (auto* parameter = p->getParameters()[index])
+                return parameter->getCurrentValueAsText();
+
+        return juce::String();
+    });
+}
+
 void VirtualInstrument::servePendingEasyWrites()
 {
     const auto assignments = pendingEasyAssignments.exchange (0);

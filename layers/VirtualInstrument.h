@@ -91,6 +91,8 @@ public:
     float getHostedParameter (int index) const;
     void setHostedParameter (int index, float value);
     juce::String getHostedParameterName (int index, int maximumLength) const;
+    // The instrument's own text of its parameter's current value ("" without it).
+    juce::String getHostedParameterText (int index) const;
 
     //==============================================================================
     // Easy controls: twelve pairs of layer parameters, an assignment (which

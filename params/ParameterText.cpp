@@ -267,34 +267,6 @@ namespace
         return "-";
     }
 
-    //==============================================================================
-    // The instrument's own text of its parameter a, read while the instance
-    // cannot go away: the message thread is the one that replaces instances,
-    // every other thread holds the layer's instance lock.
-    juce::String hostedParameterText (VirtualInstrument& layer, int a)
-    {
-        auto read = [&layer, a]() -> juce::String
-        {
-            if (auto* instance = layer.hostedPlugin.get())
-            {
-                auto& parameters = instance->getParameters();
-
-                if (a > 0 && a < parameters.size())
-                    return parameters.getUnchecked (a)->getCurrentValueAsText();
-            }
-
-            return {};
-        };
-
-        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-
-        if (messageManager != nullptr && messageManager->isThisTheMessageThread())
-            return read();
-
-        const juce::ScopedLock sl (layer.instanceLock);
-        return read();
-    }
-
     juce::String layerText (PluginProcessor& processor, int index, float v)
     {
         auto L = (int) ((double) index / 200.0 - 1.0);
@@ -331,7 +303,7 @@ namespace
                 return {};
 
             auto a = ParameterEncoding::decodeIndex (processor.getParameter (index + NUM_EASY_CONTROLS));
-            return a > 0 ? hostedParameterText (*layer, a) : juce::String();
+            return a > 0 ? layer->getHostedParameterText (a) : juce::String();
         }
 
         if (o >= LAYER_EQ && o <= LAYER_EQ + 16)

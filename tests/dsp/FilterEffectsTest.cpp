@@ -366,6 +366,13 @@ TEST (FilterEffects, SpreadSplitsTheFormantBands)
     EXPECT_GT (gainAt (filterType, together, 1000.0) - gainAt (filterType, together, 500.0), 6.0);
     EXPECT_GT (gainAt (filterType, apart, 500.0) - gainAt (filterType, apart, 1000.0), 6.0);
     EXPECT_GT (gainAt (filterType, apart, 2000.0) - gainAt (filterType, apart, 1000.0), 6.0);
+
+    // "Form4" spreads its four bands evenly in octaves: at spread 1 they sit
+    // at 1/4, 0.63, 1.59 and 4 times the cutoff, none on it.
+    const auto four = filterParams (27, 1000.0, 0.7f, 1.0f);
+    const double between = gainAt (filterType, four, 1000.0);
+    for (double band : { 250.0, 630.0, 1587.0, 4000.0 })
+        EXPECT_GT (gainAt (filterType, four, band) - between, 6.0) << band;
 }
 
 //==============================================================================
