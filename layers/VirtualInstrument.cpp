@@ -206,6 +206,7 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
     }
 
     plugin->setPlayHead (processor.customPlayHead.get());
+    warmUpMidiStorage (*plugin);
     plugin->addListener (this);
 
     rebuildBankList();
@@ -483,6 +484,22 @@ void VirtualInstrument::timerCallback()
 }
 
 //==============================================================================
+void VirtualInstrument::warmUpMidiStorage (juce::AudioPluginInstance& plugin)
+{
+    // JUCE's VST 2 host swaps the MIDI buffer it is handed with one of its
+    // own, so from block to block the layer fills two storages in turn, and
+    // the host's starts empty: the audio thread would grow it the first time
+    // a block carries events. One silent block here, before the instrument is
+    // published to the audio thread, hands the host a reserved buffer instead.
+    juce::AudioBuffer<float> silence (juce::jmax (2, plugin.getTotalNumOutputChannels()),
+                                      juce::jmax (1, plugin.getBlockSize()));
+    silence.clear();
+
+    juce::MidiBuffer reserved;
+    reserved.ensureSize ((size_t) defaultMidiReserve);
+    plugin.processBlock (silence, reserved);
+}
+
 void VirtualInstrument::reserveMidi (int bytes)
 {
     layerMidi.ensureSize ((size_t) juce::jmax (bytes, defaultMidiReserve));

@@ -186,6 +186,9 @@ public:
     static constexpr int zoneNotes[10] = { 60, 62, 64, 65, 61, 63, 66, 67, 68, 69 };
 
 private:
+    // Gives the instrument's host wrapper reserved MIDI storage (see the source).
+    void warmUpMidiStorage (juce::AudioPluginInstance& plugin);
+
     // Runs fn with the instance while it cannot be deleted. The message thread
     // is the one that replaces instances, so it uses it directly; any other
     // thread holds the instance lock for the call.
