@@ -796,9 +796,7 @@ void runParaEQ (benchmark::State& state, bool bandsOn, bool laddersOn)
 
         auto* left = buffer.getWritePointer (0);
         auto* right = buffer.getWritePointer (1);
-        const int n = buffer.getNumSamples();
-        for (int i = 0; i < n; ++i)
-            eq.process (left[i], right[i]);
+        eq.processBlock (left, right, buffer.getNumSamples());
     });
 }
 

@@ -7,7 +7,9 @@
 // The whole filter runs at twice the host rate: the bands form one oversampled
 // section and the ladders a second one; each section feeds the same input
 // sample to two sub-steps and outputs the mean of the two results. The bands
-// compute in single precision, the ladders in double precision.
+// compute in single precision, the ladders in double precision. The two
+// channels are filtered side by side, which costs hardly more than one alone:
+// each channel's chain of filters is a long run of dependent steps.
 //
 // Everything here runs on the audio thread except prepare, which the processor
 // sequences itself; the class allocates nothing and takes no lock.
@@ -33,19 +35,24 @@ public:
     // Filters one stereo sample in place; leaves it alone while disabled.
     void process (float& left, float& right);
 
+    // Filters n stereo samples in place; the same result as process on each.
+    void processBlock (float* left, float* right, int n);
+
     bool enabled = false;
 
     static constexpr int numBands = 3;
 
 private:
+    // Filter memory of both channels side by side ([0] left, [1] right): the
+    // two channels run in lock-step, one vector lane each.
     struct BandHistory
     {
-        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+        float x1[2] {}, x2[2] {}, y1[2] {}, y2[2] {};
     };
 
     struct LadderState
     {
-        double uPrev = 0.0, y1 = 0.0, y2 = 0.0, y3 = 0.0, y4 = 0.0;
+        double uPrev[2] {}, y1[2] {}, y2[2] {}, y3[2] {}, y4[2] {};
     };
 
     struct LadderCoeffs
@@ -53,8 +60,7 @@ private:
         double a = 0.0, k = 0.0, p = 0.0;
     };
 
-    static float runBand (float x, BandHistory& h, float b0, float b1, float b2, float a1, float a2) noexcept;
-    static double runLadder (double x, LadderState& s, const LadderCoeffs& c, double d) noexcept;
+    void run (float* left, float* right, int n) noexcept;
     LadderCoeffs ladderFor (float value) const noexcept;
     void clearBands() noexcept;
     void clearLadders() noexcept;
@@ -65,7 +71,7 @@ private:
 
     // Room for four bands keeps the arrays a power of two; three are used.
     float b0[4] {}, b1[4] {}, b2[4] {}, a1[4] {}, a2[4] {};
-    BandHistory bandHistory[numBands][2];
+    BandHistory bandHistory[numBands];
     bool bandOn[numBands] {};
 
     // Added to every coefficient and every ladder stage so that the recursive
@@ -73,5 +79,5 @@ private:
     float denormalOffset = 1e-15f;
 
     LadderCoeffs lowPass, highPass;
-    LadderState lowPassState[2], highPassState[2];
+    LadderState lowPassState, highPassState;
 };

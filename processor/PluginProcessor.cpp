@@ -481,8 +481,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         auto* left = layerBuffers[(size_t) L].getWritePointer (0);
         auto* right = layerBuffers[(size_t) L].getWritePointer (1);
 
-        for (int i = 0; i < numSamples; ++i)
-            eq.process (left[i], right[i]);
+        eq.processBlock (left, right, numSamples);
     }
 
     for (int L = 0; L < NUM_LAYERS; ++L)
@@ -549,8 +548,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         auto* left = buffer.getWritePointer (0);
         auto* right = buffer.getWritePointer (1);
 
-        for (int i = 0; i < numSamples; ++i)
-            eq.process (left[i], right[i]);
+        eq.processBlock (left, right, numSamples);
     }
 
     buffer.applyGain (mixGains[8] * mixGains[FADE_GAIN]);
