@@ -61,20 +61,29 @@ void warmUp (BenchRig& rig)
     rig.runBlocks ((int) (sampleRate / rig.blockSize()) + 1);
 }
 
-void Road_FourInstruments (benchmark::State& state)
+// The heaviest road with the four instruments playing held notes, warmed up
+// for a second; false (and the benchmark skipped) when they did not load.
+bool prepareFullRoad (BenchRig& rig, benchmark::State& state)
 {
-    const int block = (int) state.range (0);
-    BenchRig rig (sampleRate, block);
-
     if (! rig.loadInstruments())
     {
         state.SkipWithError ("the test instruments did not load");
-        return;
+        return false;
     }
 
     rig.setHeaviestRoad();
     rig.startNotes();
     warmUp (rig);
+    return true;
+}
+
+void Road_FourInstruments (benchmark::State& state)
+{
+    const int block = (int) state.range (0);
+    BenchRig rig (sampleRate, block);
+
+    if (! prepareFullRoad (rig, state))
+        return;
 
     timeBlocks (state, block, [&rig] { rig.runBlock(); });
 }
@@ -84,15 +93,8 @@ void Road_InstrumentsAlone (benchmark::State& state)
     const int block = (int) state.range (0);
     BenchRig rig (sampleRate, block);
 
-    if (! rig.loadInstruments())
-    {
-        state.SkipWithError ("the test instruments did not load");
+    if (! prepareFullRoad (rig, state))
         return;
-    }
-
-    rig.setHeaviestRoad();
-    rig.startNotes();
-    warmUp (rig);
 
     std::array<juce::AudioPluginInstance*, NUM_LAYERS> instruments {};
     std::array<juce::AudioBuffer<float>, NUM_LAYERS> buffers;
