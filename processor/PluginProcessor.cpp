@@ -6,6 +6,7 @@
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
 #include "platform/KaleonFolders.h"
+#include "platform/XmlReading.h"
 #include "processor/PluginEditor.h"
 #include "processor/SettingsStore.h"
 
@@ -85,24 +86,7 @@ PluginProcessor::PluginProcessor()
         }
     }
 
-    // The settings: shared with any other owner of the same file in this process.
-    auto settingsExisted = settingsFile.existsAsFile();
-    settingsFolder.createDirectory();
-    settings = SettingsStore::open (settingsFile, settingsOptions);
-
-    if (! settingsExisted)
-    {
-        settings->setValue ("scale", 0.5);
-        settings->setValue ("pluginsType", "VST");
-        settings->saveIfNeeded();
-    }
-
-    // A scale of 0 (or one no editor could use, from a damaged file) starts at 100 %.
-    auto scale = (float) settings->getDoubleValue ("scale");
-    if (! std::isfinite (scale) || scale <= 0.0f)
-        scale = 0.5f;
-    scale = juce::jlimit (0.5f, 1.0f, scale);
-    setScale (scale);
+    readSettings();
 
     for (auto& flag : parameterChanged)
         flag = 0;
@@ -159,6 +143,31 @@ PluginProcessor::~PluginProcessor()
 }
 
 //==============================================================================
+void PluginProcessor::readSettings()
+{
+    // The settings: shared with any other owner of the same file in this
+    // process. Our own object is let go first, so that the file is read afresh
+    // unless another owner holds it open.
+    auto settingsExisted = settingsFile.existsAsFile();
+    settingsFile.getParentDirectory().createDirectory();
+    settings.reset();
+    settings = SettingsStore::open (settingsFile, settingsOptions);
+
+    if (! settingsExisted)
+    {
+        settings->setValue ("scale", 0.5);
+        settings->setValue ("pluginsType", "VST");
+        settings->saveIfNeeded();
+    }
+
+    // A scale of 0 (or one no editor could use, from a damaged file) starts at 100 %.
+    auto scale = (float) settings->getDoubleValue ("scale");
+    if (! std::isfinite (scale) || scale <= 0.0f)
+        scale = 0.5f;
+    scale = juce::jlimit (0.5f, 1.0f, scale);
+    setScale (scale);
+}
+
 void PluginProcessor::readKnownPluginList()
 {
     if (installedPluginsFile.getFullPathName().isEmpty()
@@ -172,7 +181,8 @@ void PluginProcessor::readKnownPluginList()
     knownPlugins.clear();
     knownPlugins.clearBlacklistedFiles();
 
-    if (auto xml = juce::parseXML (installedPluginsFile))
+    // Through the guarded reader: the file may have been damaged or edited.
+    if (auto xml = XmlReading::parse (installedPluginsFile))
     {
         knownPlugins.recreateFromXml (*xml);
         knownPlugins.sort (juce::KnownPluginList::sortAlphabetically, true);

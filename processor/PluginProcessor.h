@@ -129,6 +129,13 @@ public:
     // Sets the window scale (parameter 21 and the "scale" setting, saved at once).
     void setScale (float scale);
 
+    // Start-up readers of the files in the settings folder, callable again:
+    // "Kaleon.settings" (writing its defaults when the file is missing, then
+    // applying the stored scale) and "installedPlugins.xml" (scanning when it
+    // is missing or too short).
+    void readSettings();
+    void readKnownPluginList();
+
     // Rebuilds the known-plug-in list from the maker's VST folder and writes it
     // to "installedPlugins.xml". Refused (returns false) while a scan runs.
     bool rescanPlugins (bool fromEditor);
@@ -237,7 +244,6 @@ private:
     std::array<juce::AudioBuffer<float>, NUM_FX_UNITS> sendBuffers;
     juce::MidiBuffer midiCopy;
     std::array<bool, NUM_LAYERS> layerPlays {};
-    void readKnownPluginList();
     void writeNameIntoParameters (int base, const juce::String& name);
     void setEqCurveDefaults (int firstEqParameter);
     void markEditedBy (int index);

@@ -30,14 +30,40 @@ if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
 
 
     seconds=${KALEON_FUZZ_SECONDS:-30}
-    for target in $fuzz_targets; do
+    # Each target fuzzes a copy of its seed corpus. The targets run side by
+    # side, as many at once as there are cores; each one's result is shown
+    # when it ends, and any failure fails the run after the batch.
+    fuzz_one() {
+        local target=$1 corpus_name work status=0
         corpus_name=$(echo "${target%Fuzz}" | tr '[:upper:]' '[:lower:]')
         work=$(mktemp -d)
         cp -r "fuzz/corpus/$corpus_name/." "$work/" 2>/dev/null || true
-        echo "Fuzzing $target for ${seconds} s"
-        build-sanitize/fuzz/"$target" -max_total_time="$seconds" -print_final_stats=1 "$work"
-        rm -rf "$work"
+        build-sanitize/fuzz/"$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 "$work" \
+            >"$work.log" 2>&1 || status=$?
+        echo "Fuzzed $target for ${seconds} s (exit status $status)"
+        # JUCE logs each of its assertions, so a full log can be long: the
+        # final statistics when all went well, the end of the log otherwise.
+        if [ "$status" = 0 ]; then
+            grep -E '^#[0-9]+[[:space:]]+DONE|^stat::' "$work.log" || true
+        else
+            tail -n 150 "$work.log"
+        fi
+        rm -rf "$work" "$work.log"
+        return "$status"
+    }
+
+    fuzz_failed=0
+    running=()
+    for target in $fuzz_targets; do
+        fuzz_one "$target" &
+        running+=($!)
+        if [ "${#running[@]}" -ge "$jobs" ]; then
+            for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=1; done
+            running=()
+        fi
     done
+    for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=1; done
+    [ "$fuzz_failed" = 0 ] || { echo "A fuzz target failed." >&2; exit 1; }
 fi
 
 echo "All tests passed in $(( $(date +%s) - start )) s."
