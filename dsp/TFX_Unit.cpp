@@ -57,6 +57,11 @@ int TFX_Unit::delayRateIncrement (float value, float invRate) noexcept
     return (int) (std::exp2 (10.0 * (double) value) * (double) invRate * 7208960.0);
 }
 
+int TFX_Unit::lfoIncrementFor (float speed, float sync) const noexcept
+{
+    return sync < 0.5f ? freeRateIncrement (speed, invSampleRate) : syncedRateIncrement (speed, sampleRate, tempo);
+}
+
 float TFX_Unit::bandCorner (float v, float invRate) noexcept
 {
     return 20.0f * std::exp2 (11.0f * v) * invRate;
@@ -143,13 +148,7 @@ void TFX_Unit::resetTypeState() noexcept
     lfoPhase = 0;
     monoDelay.reset();
 
-    // Low-pass wide open; the high-pass coefficient stays, since every type
-    // that runs the band filter sets both corners in its mapping.
-    bandLpCoeff = 1.0f;
-    bandLpComplement = 0.0f;
-    bandHpComplement = 0.0f;
-    for (int c = 0; c < 2; ++c)
-        bandLpState[c] = bandHpState[c] = 0.0f;
+    bandFilter.reset();
 
     for (int c = 0; c < 2; ++c)
     {
@@ -356,25 +355,6 @@ float TFX_Unit::cubicRead (const float* line, float r) noexcept
     const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
     const float c3 = 0.5f * (y2 - ym1) + 1.5f * (y0 - y1);
     return ((c3 * t + c2) * t + c1) * t + y0;
-}
-
-void TFX_Unit::setBandFilter (float lowPassCoeff, float highPassCoeff) noexcept
-{
-    bandLpCoeff = std::clamp (lowPassCoeff, 0.0f, 1.0f);
-    bandLpComplement = 1.0f - bandLpCoeff;
-    bandHpCoeff = std::clamp (highPassCoeff, 0.0f, 1.0f);
-    bandHpComplement = 1.0f - bandHpCoeff;
-}
-
-void TFX_Unit::runBandFilter (float& left, float& right) noexcept
-{
-    float* x[2] { &left, &right };
-    for (int c = 0; c < 2; ++c)
-    {
-        bandLpState[c] = bandLpCoeff * *x[c] + bandLpComplement * bandLpState[c] + tiny;
-        bandHpState[c] = bandHpCoeff * bandLpState[c] + bandHpComplement * bandHpState[c] + tiny;
-        *x[c] = bandLpState[c] - bandHpState[c];
-    }
 }
 
 void TFX_Unit::runGate (int c, float level) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/TBandFilter.h"
 #include "dsp/TBasicReverb.h"
 #include "dsp/TDelay.h"
 #include "dsp/TMonoDelay.h"
@@ -69,6 +70,10 @@ public:
     static int delayRateIncrement (float value, float invSampleRate) noexcept;  // 0.43 .. 440 Hz
     static int syncedRateIncrement (float value, float sampleRate, float tempo) noexcept;
 
+    // The LFO increment of a "Speed"/"Sync" pair at the unit's rate and
+    // tempo: the free rate while sync is below 0.5, else the synced one.
+    int lfoIncrementFor (float speed, float sync) const noexcept;
+
     TFX_Unit();
     TFX_Unit (const TFX_Unit&) = delete;
     TFX_Unit& operator= (const TFX_Unit&) = delete;
@@ -112,12 +117,9 @@ public:
     bool hostPlaying = false;
     double hostBeats = 0.0;
 
-    // The shared band filter: a one-pole low-pass, then a one-pole high-pass
-    // taken away from it, with the complements kept beside the coefficients.
-    float bandLpCoeff = 1.0f, bandLpComplement = 0.0f;
-    float bandHpCoeff = 0.0f, bandHpComplement = 0.0f;
-    float bandLpState[2] {};
-    float bandHpState[2] {};
+    // The band filter shared by the types that band-limit their output or
+    // their feedback (the mono delays keep one of their own).
+    TBandFilter bandFilter;
 
     // Tables.
     std::vector<float> sineTable;    // sin(2π·i/65536)
@@ -445,13 +447,6 @@ public:
     // Four-point Catmull-Rom read of a 16384-sample ring at position r in
     // [0, 16384).
     static float cubicRead (const float* line, float r) noexcept;
-
-    // Sets the shared band filter's corners, each held to [0, 1] (beyond 2 a
-    // one-pole section runs away; 1 lets the signal through).
-    void setBandFilter (float lowPassCoeff, float highPassCoeff) noexcept;
-
-    // Runs both channels through the shared band filter, in place.
-    void runBandFilter (float& left, float& right) noexcept;
 
     // One step of the gate on channel c (0 or 1) for a level; gateGain[c] is
     // the gain to apply.

@@ -109,15 +109,14 @@ void TFX_Unit::mapChorus() noexcept
             ensemblePanR[v] = std::min (1.0f, 2.0f * g);
         }
 
-        setBandFilter (bandCorner (params[7], invSampleRate), bandCorner (params[8], invSampleRate));
+        bandFilter.set (bandCorner (params[7], invSampleRate), bandCorner (params[8], invSampleRate));
         return;
     }
 
     const float length = 1.0f + 0.05f * sampleRate * params[0];
     chorusWidth = 0.99f * params[1];
 
-    const int inc = synced ? syncedRateIncrement (params[2], sampleRate, tempo)
-                           : freeRateIncrement (params[2], invSampleRate);
+    const int inc = lfoIncrementFor (params[2], params[3]);
     chorusInc[0] = inc;
     chorusInc[1] = (int) ((double) inc * (double) (1.0f + 3.0f * params[4]));
 
@@ -148,7 +147,7 @@ void TFX_Unit::mapChorus() noexcept
             tapeDelay.feedback[c] = tapeDelay.crossFeed[c] = 0.0f;
     }
 
-    setBandFilter (bandCorner (params[6], invSampleRate), bandCorner (params[7], invSampleRate));
+    bandFilter.set (bandCorner (params[6], invSampleRate), bandCorner (params[7], invSampleRate));
 }
 
 float TFX_Unit::chorusSweep (int channel) noexcept
@@ -177,7 +176,7 @@ void TFX_Unit::doChorus (float inL, float inR) noexcept
 
         float tL, tR;
         tapeDelay.process (inL, inR, tL, tR);
-        runBandFilter (tL, tR);
+        bandFilter.run (tL, tR);
         wetOutL = tL;
         wetOutR = tR;
         return;
@@ -197,7 +196,7 @@ void TFX_Unit::doChorus (float inL, float inR) noexcept
     if (type == 7)
     {
         // The line holds the band-limited input; nothing is fed back.
-        runBandFilter (inL, inR);
+        bandFilter.run (inL, inR);
         modLineL[(size_t) p] = inL;
         modLineR[(size_t) p] = inR;
         return;
@@ -255,7 +254,7 @@ void TFX_Unit::doEnsemble (float inL, float inR) noexcept
         sumR += ensemblePanR[v] * yR;
     }
 
-    runBandFilter (sumL, sumR);
+    bandFilter.run (sumL, sumR);
     wetOutL = ensembleGain * sumL;
     wetOutR = ensembleGain * sumR;
 }

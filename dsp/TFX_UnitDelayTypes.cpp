@@ -67,7 +67,7 @@ void TFX_Unit::mapMonoDelay() noexcept
     d.crossFeed[0] = d.crossFeed[1] = 0.0f;
     d.crossFeedOn = false;
 
-    d.setBandFilter (bandCorner (params[3], invSampleRate), bandCorner (params[4], invSampleRate));
+    d.bandFilter.set (bandCorner (params[3], invSampleRate), bandCorner (params[4], invSampleRate));
     d.modDepth = params[6] * params[6];
     d.lfoIncrement = delayRateIncrement (params[7], invSampleRate);
 }
@@ -136,7 +136,7 @@ void TFX_Unit::mapStereoDelay() noexcept
         }
     }
 
-    d.setBandFilter (bandCorner (params[6], invSampleRate), bandCorner (params[7], invSampleRate));
+    d.bandFilter.set (bandCorner (params[6], invSampleRate), bandCorner (params[7], invSampleRate));
     d.modDepth = params[8] * params[8];
     d.lfoIncrement = delayRateIncrement (params[9], invSampleRate);
 }

@@ -289,8 +289,7 @@ void TFX_Unit::mapDistortion() noexcept
                 clipHigh = lim * 2.0f * p[3];
             else
                 clipLow = lim * (2.0f - 2.0f * p[3]);
-            setBandFilter (20.0f * std::exp2 (11.0f * p[4]) * invSampleRate,
-                           20.0f * std::exp2 (11.0f * p[5]) * invSampleRate);
+            bandFilter.set (bandCorner (p[4], invSampleRate), bandCorner (p[5], invSampleRate));
             clipBoost = levelLaw (p[6], 60.0f, 30.0f);
             break;
         }
@@ -465,7 +464,7 @@ void TFX_Unit::doDistortion (float inL, float inR) noexcept
                 const float t = sqrt2 * (float) toneSvfA.high[c] + tiny;
                 y[c] = clampTo (clipDrive * t, -clipLow, clipHigh);
             }
-            runBandFilter (y[0], y[1]);
+            bandFilter.run (y[0], y[1]);
             out[0] = clipBoost * y[0];
             out[1] = clipBoost * y[1];
             break;

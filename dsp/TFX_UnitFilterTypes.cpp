@@ -237,10 +237,6 @@ void TFX_Unit::resetFilterState() noexcept
 void TFX_Unit::mapFilter() noexcept
 {
     const float* p = params;
-    const auto lfoRate = [this] (float speed, float sync)
-    {
-        return sync < 0.5f ? freeRateIncrement (speed, invSampleRate) : syncedRateIncrement (speed, sampleRate, tempo);
-    };
 
     switch (type)
     {
@@ -252,15 +248,15 @@ void TFX_Unit::mapFilter() noexcept
             filterVowel = p[4];
             filterLfoWave = (int) (4.99f * p[5]);
             filterLfoDepth = p[6] * p[6];
-            filterLfoIncrement = lfoRate (p[7], p[8]);
+            filterLfoIncrement = lfoIncrementFor (p[7], p[8]);
             filterModWheelAmount = p[9];
             break;
 
         case 30:
         {
             const float a = std::clamp (40.0f * std::exp2 (5.0f * p[0]) * invSampleRate, 0.0f, 1.0f);
-            bandLpCoeff = a;
-            bandLpComplement = 1.0f - a;
+            bandFilter.lpCoeff = a;
+            bandFilter.lpComplement = 1.0f - a;
             bassPreBoost = std::pow (10.0f, 30.0f * p[1] / 20.0f);
             bassDrive = std::exp2 (8.0f * p[2]) - 1.0f;
             bassBoost = levelLaw (p[3], 60.0f, 30.0f);
@@ -272,7 +268,7 @@ void TFX_Unit::mapFilter() noexcept
             wahHigh = p[1];
             wahWave = (int) (4.99f * p[2]);
             wahSmooth = std::exp2 (-13.0f * p[3]);
-            wahLfoIncrement = lfoRate (p[4], p[5]);
+            wahLfoIncrement = lfoIncrementFor (p[4], p[5]);
             wahResonance = p[6];
             wahDelay = std::min (262142.0f, samplesPerBar * delayLengthFor (p[7]) + 1.0f);
             wahFeedback = std::min (echoFeedbackLimit, p[8]);
@@ -745,15 +741,15 @@ void TFX_Unit::clampFilterLadder() noexcept
 
 void TFX_Unit::doBass (float inL, float inR) noexcept
 {
-    const float a = bandLpCoeff;
-    const float b = bandLpComplement;
+    const float a = bandFilter.lpCoeff;
+    const float b = bandFilter.lpComplement;
     const float in[2] { inL, inR };
     float out[2];
 
     for (int c = 0; c < 2; ++c)
     {
-        const float lp = a * in[c] + b * bandLpState[c] + tiny;
-        bandLpState[c] = lp;
+        const float lp = a * in[c] + b * bandFilter.lpState[c] + tiny;
+        bandFilter.lpState[c] = lp;
         const float v = std::clamp (bassPreBoost * lp, -1.0f, 1.0f);
         const float s = saturate (bassDrive, v);
         bassSecondState[c] = a * s + b * bassSecondState[c] + tiny;

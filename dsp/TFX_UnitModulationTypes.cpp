@@ -39,13 +39,6 @@ constexpr float phaserFeedbackLimit = 0.99f;
 
 constexpr float twoPi = 6.28318f;
 
-// LFO rate of the modulation types: free 0.0067 .. 6.875 Hz, or in tempo.
-int lfoRate (float speed, float sync, float sampleRate, float invRate, float tempo) noexcept
-{
-    return sync >= 0.5f ? TFX_Unit::syncedRateIncrement (speed, sampleRate, tempo)
-                        : TFX_Unit::freeRateIncrement (speed, invRate);
-}
-
 // Held to ±100 on the way into a line, with the denormal guard added.
 float limitFeedback (float x) noexcept
 {
@@ -106,7 +99,7 @@ void TFX_Unit::mapModulation() noexcept
         {
             flangerLength = std::min (16383.0f, 44.0f + 0.05f * sampleRate * params[0]);
             flangerWidth = 0.99f * params[1];
-            flangerInc = lfoRate (params[2], params[3], sampleRate, invSampleRate, tempo);
+            flangerInc = lfoIncrementFor (params[2], params[3]);
 
             // -0.99 .. +0.99, none at the centre: both loops stay below unity
             // (the cubic read never amplifies), so every setting decays.
@@ -123,7 +116,7 @@ void TFX_Unit::mapModulation() noexcept
             }
 
             flangerPan = 0.5f * params[5];
-            setBandFilter (bandCorner (params[6], invSampleRate), bandCorner (params[7], invSampleRate));
+            bandFilter.set (bandCorner (params[6], invSampleRate), bandCorner (params[7], invSampleRate));
             break;
         }
 
@@ -133,7 +126,7 @@ void TFX_Unit::mapModulation() noexcept
             phaserPitch = params[1];
             phaserFeedback = tiny - std::min (params[2], phaserFeedbackLimit);
             phaserWidth = 0.99f * params[3];
-            phaserInc = lfoRate (params[4], params[5], sampleRate, invSampleRate, tempo);
+            phaserInc = lfoIncrementFor (params[4], params[5]);
             phaserSpread = std::min (65535, (int) (4.0f * std::exp2 (8.0f * params[6]) + 1.0f));
             phaserPan = 0.5f * params[7];
             if (type == 14)
@@ -187,7 +180,7 @@ void TFX_Unit::doModulation (float inL, float inR) noexcept
             if (isControlSample())
                 panGains (flangerPan, s, flangerPanGain);
 
-            runBandFilter (yL, yR);
+            bandFilter.run (yL, yR);
             wetOutL = flangerPanGain[0] * yL;
             wetOutR = flangerPanGain[1] * yR;
             break;

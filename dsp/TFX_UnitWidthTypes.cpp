@@ -70,11 +70,7 @@ void TFX_Unit::resetWidthState() noexcept
 void TFX_Unit::mapWidth() noexcept
 {
     // AutoPan and Tremelo share their layout: Wave, Amount, Smooth, Speed, Sync.
-    auto lfoIncrement = [this]
-    {
-        return params[4] < 0.5f ? freeRateIncrement (params[3], invSampleRate)
-                                : syncedRateIncrement (params[3], sampleRate, tempo);
-    };
+    const auto lfoIncrement = [this] { return lfoIncrementFor (params[3], params[4]); };
 
     switch (type)
     {
@@ -82,7 +78,7 @@ void TFX_Unit::mapWidth() noexcept
             widenerMaxDelay = std::min (65535.0f, 4.0f * std::exp2 (8.0f * params[0]) + 1.0f); // 5 .. 1025
             widenerWidth = params[1];
             widenerRate = std::exp2 (10.0f * params[2]) * invSampleRate * (55.0f / 2048.0f); // 0.027 .. 27.5 Hz
-            setBandFilter (bandCorner (params[3], invSampleRate), bandCorner (params[4], invSampleRate));
+            bandFilter.set (bandCorner (params[3], invSampleRate), bandCorner (params[4], invSampleRate));
             break;
 
         case 24:
@@ -153,7 +149,7 @@ void TFX_Unit::doWidth (float inL, float inR) noexcept
 
             float left = inL;
             float right = a + (b - a) * (d - (float) whole);
-            runBandFilter (left, right);
+            bandFilter.run (left, right);
             wetOutL = left;
             wetOutR = right;
             break;

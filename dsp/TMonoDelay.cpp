@@ -23,34 +23,19 @@ void TMonoDelay::reset() noexcept
         crossFeed[c] = 0.0f;
         targetTime[c] = 0.0f;
         glideTime[c] = 0.0f;
-        bandLpState[c] = 0.0f;
-        bandHpState[c] = 0.0f;
     }
 
     modDepth = 0.0f;
     lfoIncrement = 0;
     lfoPhase = 0;
     crossFeedOn = false;
-
-    // Low-pass wide open; the high-pass coefficient is left as it was, since
-    // every mapping that runs this filter sets both corners anyway.
-    bandLpCoeff = 1.0f;
-    bandLpComplement = 0.0f;
-    bandHpComplement = 0.0f;
+    bandFilter.reset();
 }
 
 void TMonoDelay::clearLineStart() noexcept
 {
     std::fill_n (delayLineL, clearedOnSelect, 0.0f);
     std::fill_n (delayLineR, clearedOnSelect, 0.0f);
-}
-
-void TMonoDelay::setBandFilter (float lowPassCoeff, float highPassCoeff) noexcept
-{
-    bandLpCoeff = std::clamp (lowPassCoeff, 0.0f, 1.0f);
-    bandLpComplement = 1.0f - bandLpCoeff;
-    bandHpCoeff = std::clamp (highPassCoeff, 0.0f, 1.0f);
-    bandHpComplement = 1.0f - bandHpCoeff;
 }
 
 float TMonoDelay::readLinear (const float* line, std::int64_t writePos, float delay, int mask) noexcept
@@ -110,14 +95,9 @@ void TMonoDelay::process (float inL, float inR, std::int64_t writeCounter, std::
     xL += tiny;
     xR += tiny;
 
-    bandLpState[0] = bandLpCoeff * xL + bandLpComplement * bandLpState[0] + tiny;
-    bandLpState[1] = bandLpCoeff * xR + bandLpComplement * bandLpState[1] + tiny;
-    bandHpState[0] = bandHpCoeff * bandLpState[0] + bandHpComplement * bandHpState[0] + tiny;
-    bandHpState[1] = bandHpCoeff * bandLpState[1] + bandHpComplement * bandHpState[1] + tiny;
-
     const auto pos = (std::size_t) (writeCounter & lineMask);
-    delayLineL[pos] = bandLpState[0] - bandHpState[0];
-    delayLineR[pos] = bandLpState[1] - bandHpState[1];
+    delayLineL[pos] = bandFilter.run (0, xL);
+    delayLineR[pos] = bandFilter.run (1, xR);
 
     outL = yL;
     outR = yR;

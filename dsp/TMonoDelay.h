@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/TBandFilter.h"
+
 #include <cstdint>
 
 // The per-sample engine of the "Mono Delay" and "Stereo Delay" effects: two
@@ -48,12 +50,6 @@ public:
     // mask: the ring's size − 1 (a power of two), the delay line's by default.
     static float readLinear (const float* line, std::int64_t writePos, float delay, int mask = lineMask) noexcept;
 
-    // Sets both band filter coefficients with their complements. The mapping
-    // passes 20·2^(11·v)/sampleRate for each corner; at low rates that reaches
-    // past 2, where a one-pole section runs away, so each is held to [0, 1]
-    // (1 lets the signal through unfiltered).
-    void setBandFilter (float lowPassCoeff, float highPassCoeff) noexcept;
-
     // Settings, written by the owner's mapping once per block.
     float delayTime[2] {};      // set delay of each line, in samples (>= 1)
     float modDepth = 0.0f;      // 0..1: the LFO lengthens the delay by up to 12.5 % of it
@@ -62,13 +58,8 @@ public:
     float crossFeed[2] {};      // subtracted as well; [0] takes the right line into the left
     bool crossFeedOn = false;
 
-    // Band filter in the feedback loop: a one-pole low-pass, then a one-pole
-    // high-pass taken away from it. The complements are kept beside the
-    // coefficients so the loop needs no subtraction for them.
-    float bandLpCoeff = 1.0f, bandLpComplement = 0.0f;
-    float bandHpCoeff = 0.0f, bandHpComplement = 0.0f;
-    float bandLpState[2] {};
-    float bandHpState[2] {};
+    // Band filter in the feedback loop.
+    TBandFilter bandFilter;
 
     // State.
     unsigned int lfoPhase = 0;  // in [0, 2^24)

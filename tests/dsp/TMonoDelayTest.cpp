@@ -482,7 +482,7 @@ TEST_P (TMonoDelayLoop, HeavyFeedbackStaysFiniteBoundedAndOutOfDenormals)
     d.crossFeedOn = c.crossFeedOn;
     d.crossFeed[0] = c.crossL;
     d.crossFeed[1] = c.crossR;
-    d.setBandFilter (20.0f * std::pow (2.0f, 11.0f * c.lowPassValue) / sampleRate,
+    d.bandFilter.set (20.0f * std::pow (2.0f, 11.0f * c.lowPassValue) / sampleRate,
                      20.0f * std::pow (2.0f, 11.0f * c.highPassValue) / sampleRate);
 
     std::mt19937 rng (11);
@@ -510,8 +510,8 @@ TEST_P (TMonoDelayLoop, HeavyFeedbackStaysFiniteBoundedAndOutOfDenormals)
     }
     for (int ch = 0; ch < 2; ++ch)
     {
-        check (d.bandLpState[ch], "low-pass state", (size_t) ch);
-        check (d.bandHpState[ch], "high-pass state", (size_t) ch);
+        check (d.bandFilter.lpState[ch], "low-pass state", (size_t) ch);
+        check (d.bandFilter.hpState[ch], "high-pass state", (size_t) ch);
     }
     // Long after the burst the loop has died down.
     EXPECT_LT (std::abs (out.left.back()), 1.0e-2f);
