@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <locale>
@@ -70,16 +71,9 @@ int readInteger (const juce::String& text) noexcept
 
     long long value = 0;
 
+    // Saturates one past INT_MAX, which is -INT_MIN.
     for (; *p >= '0' && *p <= '9'; ++p)
-    {
-        value = value * 10 + (*p - '0');
-
-        if (value > (long long) INT_MAX + 1)
-        {
-            value = (long long) INT_MAX + 1;
-            // Keep reading the digits: only saturation, no wrap-around.
-        }
-    }
+        value = std::min (value * 10 + (*p - '0'), (long long) INT_MAX + 1);
 
     if (negative)
         return (int) -value;
