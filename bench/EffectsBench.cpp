@@ -391,18 +391,17 @@ std::unique_ptr<TFX_Unit> makeUnit (const FxCase& c)
     return unit;
 }
 
-// One block through a unit, as the host does: parameters, then every sample.
-// The unit's return is added to `outL/outR`.
-void processUnit (TFX_Unit& unit, const FxCase& c, const float* inL, const float* inR, float* outL, float* outR, int n)
+// One block through a unit, as the host does: parameters, then the block in
+// place in the unit's send buffer. The unit's return is added to `out`.
+void processUnit (TFX_Unit& unit, const FxCase& c, const juce::AudioBuffer<float>& in,
+                  juce::AudioBuffer<float>& send, juce::AudioBuffer<float>& out, int n)
 {
     unit.setParameters (c.type, c.params.data(), unityVolume, wetAndDry, centrePan, tempo);
-    for (int i = 0; i < n; ++i)
-    {
-        float l, r;
-        unit.doFx (inL[i], inR[i], l, r);
-        outL[i] += l;
-        outR[i] += r;
-    }
+    for (int ch = 0; ch < 2; ++ch)
+        send.copyFrom (ch, 0, in, ch, 0, n);
+    unit.processBlock (send.getWritePointer (0), send.getWritePointer (1), n);
+    for (int ch = 0; ch < 2; ++ch)
+        out.addFrom (ch, 0, send, ch, 0, n);
 }
 
 // The units of `cases` all fed the same send and summed, as the host runs its
@@ -414,14 +413,14 @@ void runUnits (benchmark::State& state, std::vector<const FxCase*> cases)
         units.push_back (makeUnit (*c));
 
     juce::AudioBuffer<float> sum (2, (int) state.range (0));
+    juce::AudioBuffer<float> send (2, (int) state.range (0));
 
     runBlocks (state, [&] (juce::AudioBuffer<float>& buffer)
     {
         const int n = buffer.getNumSamples();
         sum.clear();
         for (size_t u = 0; u < units.size(); ++u)
-            processUnit (*units[u], *cases[u], buffer.getReadPointer (0), buffer.getReadPointer (1),
-                         sum.getWritePointer (0), sum.getWritePointer (1), n);
+            processUnit (*units[u], *cases[u], buffer, send, sum, n);
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom (ch, 0, sum, ch, 0, n);
     });

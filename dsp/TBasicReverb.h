@@ -45,7 +45,17 @@ public:
     // Silences the reverb: clears every line and filter state, keeps the tuning.
     void clear() noexcept;
 
+    // One sample, with the tap offsets in tapOffset.
     void process (float inL, float inR, float& outL, float& outR) noexcept;
+
+    // n samples (1..maxBlock) at once; tapOffsetsL/R give each sample's tap
+    // offsets. Exactly the output of n calls of process() with those offsets,
+    // but each comb runs along the block on its own, so its line is read and
+    // written as one short run of memory instead of one float among twenty
+    // other lines per sample.
+    static constexpr int maxBlock = 256;
+    void processBlock (const float* inL, const float* inR, const int* tapOffsetsL, const int* tapOffsetsR,
+                       float* outL, float* outR, int n) noexcept;
 
     // Comb line j of a channel: left combs are 0..9, right combs 10..19.
     float* combLine (int index) noexcept { return combLines.data() + (std::size_t) index * combLineStride; }

@@ -283,6 +283,7 @@ void TFX_Unit::mapType() noexcept
 
 void TFX_Unit::runType (float inL, float inR) noexcept
 {
+    // The HQ reverb (6) runs along the block in processBlock.
     switch (type)
     {
         case 1:
@@ -296,7 +297,6 @@ void TFX_Unit::runType (float inL, float inR) noexcept
             break;
 
         case 5: doCombFilter (inL, inR); break;
-        case 6: doHqReverb (inL, inR); break;
 
         // Types without a step keep their wet outputs (0 after init).
         default:
@@ -316,24 +316,50 @@ void TFX_Unit::runType (float inL, float inR) noexcept
     }
 }
 
-void TFX_Unit::doFx (float inL, float inR, float& outL, float& outR) noexcept
+void TFX_Unit::updateWetDry() noexcept
 {
-    inL += tiny;
-    inR += tiny;
-
     // Mix 0 is dry only, 1 wet only, 0.5 both at full gain.
     const float m = clamp01 (mix);
     wet = std::min (1.0f, 2.0f * m);
     dry = std::min (1.0f, 2.0f - 2.0f * m);
+}
 
-    ++controlCounter;
-    ++writeCounter;
-
-    runType (inL, inR);
-
+void TFX_Unit::mixOutput (float inL, float inR, float& outL, float& outR) const noexcept
+{
     // Pan applies to wet and dry alike, the return level to both.
     outL = (wet * panGainL * wetOutL + dry * panGainL * inL) * outputGain + tiny;
     outR = (wet * panGainR * wetOutR + dry * panGainR * inR) * outputGain + tiny;
+}
+
+void TFX_Unit::doFx (float inL, float inR, float& outL, float& outR) noexcept
+{
+    float left = inL, right = inR;
+    processBlock (&left, &right, 1);
+    outL = left;
+    outR = right;
+}
+
+void TFX_Unit::processBlock (float* left, float* right, int numSamples) noexcept
+{
+    updateWetDry();
+
+    if (type == 6)
+    {
+        doHqReverbBlock (left, right, numSamples);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float inL = left[i] + tiny;
+        const float inR = right[i] + tiny;
+
+        ++controlCounter;
+        ++writeCounter;
+
+        runType (inL, inR);
+        mixOutput (inL, inR, left[i], right[i]);
+    }
 }
 
 float TFX_Unit::advanceUniLfo (unsigned int& phase, int increment) const noexcept

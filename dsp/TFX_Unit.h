@@ -89,6 +89,10 @@ public:
     // One stereo sample; writes both outputs on every call.
     void doFx (float inL, float inR, float& outL, float& outR) noexcept;
 
+    // A block in place: the same as doFx on each sample in turn (the HQ
+    // reverb runs along the block in fewer passes).
+    void processBlock (float* left, float* right, int numSamples) noexcept;
+
     // Frame.
     float sampleRate = 0.0f;
     float tempo = 120.0f;
@@ -539,6 +543,11 @@ private:
     // HQ reverb (6).
     void resetReverbState() noexcept;
     void mapHqReverb() noexcept;
-    void doHqReverb (float inL, float inR) noexcept;
+    void doHqReverbBlock (float* left, float* right, int numSamples) noexcept;
     void updateReverbTaps() noexcept;
+
+    // The wet/dry balance of the current mix, and the finished output of one
+    // sample from its input and the type's wet outputs.
+    void updateWetDry() noexcept;
+    void mixOutput (float inL, float inR, float& outL, float& outR) const noexcept;
 };

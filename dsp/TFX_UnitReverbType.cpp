@@ -145,41 +145,78 @@ void TFX_Unit::updateReverbTaps() noexcept
     }
 }
 
-void TFX_Unit::doHqReverb (float inL, float inR) noexcept
+void TFX_Unit::doHqReverbBlock (float* left, float* right, int numSamples) noexcept
 {
-    if (isControlSample())
-        updateReverbTaps();
+    constexpr int chunk = TBasicReverb::maxBlock;
 
-    const std::int64_t w = writeCounter;
-    delayLineL[(std::size_t) (w & preDelayMask)] = inL;
-    delayLineR[(std::size_t) (w & preDelayMask)] = inR;
-
-    // Nothing older than init has been written: it reads as silence.
-    float dL = 0.0f, dR = 0.0f;
-    const std::int64_t j = w - reverbDelay;
-    if (j >= 0)
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        dL = delayLineL[(std::size_t) (j & preDelayMask)];
-        dR = delayLineR[(std::size_t) (j & preDelayMask)];
+        const int n = std::min (chunk, numSamples - start);
+        float* const blockL = left + start;
+        float* const blockR = right + start;
+
+        // First pass: the counters, the tap movement and the pre-delay, sample
+        // by sample; each reverb gets the tap offsets of every sample.
+        float delayedL[chunk], delayedR[chunk];
+        int tapOffsets[numReverbs][2][chunk];
+        const std::int64_t firstWrite = writeCounter + 1;
+
+        for (int i = 0; i < n; ++i)
+        {
+            ++controlCounter;
+            ++writeCounter;
+
+            if (isControlSample())
+                updateReverbTaps();
+
+            for (int r = 0; r < numReverbs; ++r)
+                for (int c = 0; c < 2; ++c)
+                    tapOffsets[r][c][i] = reverbs[r].tapOffset[c];
+
+            const std::int64_t w = writeCounter;
+            delayLineL[(std::size_t) (w & preDelayMask)] = blockL[i] + tiny;
+            delayLineR[(std::size_t) (w & preDelayMask)] = blockR[i] + tiny;
+
+            // Nothing older than init has been written: it reads as silence.
+            float dL = 0.0f, dR = 0.0f;
+            const std::int64_t j = w - reverbDelay;
+            if (j >= 0)
+            {
+                dL = delayLineL[(std::size_t) (j & preDelayMask)];
+                dR = delayLineR[(std::size_t) (j & preDelayMask)];
+            }
+            delayedL[i] = dL;
+            delayedR[i] = dR;
+        }
+
+        // The three reverbs along the chunk.
+        float sumL[chunk] {}, sumR[chunk] {};
+        for (int r = 0; r < numReverbs; ++r)
+        {
+            float outL[chunk], outR[chunk];
+            reverbs[r].processBlock (delayedL, delayedR, tapOffsets[r][0], tapOffsets[r][1], outL, outR, n);
+            for (int i = 0; i < n; ++i)
+            {
+                sumL[i] += outL[i];
+                sumR[i] += outR[i];
+            }
+        }
+
+        // Last pass: the right output's spread, the gate and the unit's mix.
+        for (int i = 0; i < n; ++i)
+        {
+            const std::int64_t w = firstWrite + i;
+            const float yL = 0.577f * sumL[i] + tiny;
+            const float yR = 0.577f * sumR[i] + tiny;
+
+            auxLine[(std::size_t) (w & auxMask)] = yR;
+            const float spreadR = auxLine[(std::size_t) ((w - spreadDelay) & auxMask)];
+
+            runGate (0, std::max (std::abs (yL), std::abs (spreadR)));
+
+            wetOutL = gateGain[0] * yL;
+            wetOutR = gateGain[0] * spreadR;
+            mixOutput (blockL[i] + tiny, blockR[i] + tiny, blockL[i], blockR[i]);
+        }
     }
-
-    float sumL = 0.0f, sumR = 0.0f;
-    for (auto& reverb : reverbs)
-    {
-        float l, r;
-        reverb.process (dL, dR, l, r);
-        sumL += l;
-        sumR += r;
-    }
-
-    const float yL = 0.577f * sumL + tiny;
-    const float yR = 0.577f * sumR + tiny;
-
-    auxLine[(std::size_t) (w & auxMask)] = yR;
-    const float spreadR = auxLine[(std::size_t) ((w - spreadDelay) & auxMask)];
-
-    runGate (0, std::max (std::abs (yL), std::abs (spreadR)));
-
-    wetOutL = gateGain[0] * yL;
-    wetOutR = gateGain[0] * spreadR;
 }

@@ -532,11 +532,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
                             getParameter (PARAM_FX_PAN + u), customPlayHead->bpm);
 
         auto& send = sendBuffers[(size_t) u];
-        auto* left = send.getWritePointer (0);
-        auto* right = send.getWritePointer (1);
-
-        for (int i = 0; i < numSamples; ++i)
-            unit.doFx (left[i], right[i], left[i], right[i]);
+        unit.processBlock (send.getWritePointer (0), send.getWritePointer (1), numSamples);
 
         for (int ch = 0; ch < N; ++ch)
             buffer.addFrom (ch, 0, send, ch, 0, numSamples);

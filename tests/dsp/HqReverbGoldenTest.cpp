@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -46,13 +47,23 @@ std::uint64_t fnv1a (std::uint64_t hash, float value)
     return hash;
 }
 
-class HqReverbGoldenOutput : public ::testing::TestWithParam<GoldenCase>
+// How the unit is driven: one sample at a time through doFx, or through
+// processBlock in pieces of these sizes between the stores of the settings.
+enum class Drive
 {
+    perSample,
+    wholeBlocks,   // 256 at once
+    unevenPieces,  // 100 + 156
 };
 
-TEST_P (HqReverbGoldenOutput, MatchesReferenceBitForBit)
+struct Run
 {
-    const auto c = GetParam();
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    double energy = 0.0;
+};
+
+Run runHqReverb (const GoldenCase& c, Drive drive, std::size_t block = 256)
+{
     const auto length = (std::size_t) c.sampleRate; // one second each of noise and silence
     const auto inL = noise (length, 0.5f, 11u);
     const auto inR = noise (length, 0.5f, 29u);
@@ -63,23 +74,73 @@ TEST_P (HqReverbGoldenOutput, MatchesReferenceBitForBit)
     store(); // selects the type: that block is silent
     store();
 
-    // Blocks of 256 with the settings stored before each, as the processor does.
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    double energy = 0.0;
-    for (std::size_t n = 0; n < 2 * length; ++n)
+    // Blocks with the settings stored before each, as the processor does.
+    std::vector<float> left (2 * length), right (2 * length);
+    std::copy (inL.begin(), inL.end(), left.begin());
+    std::copy (inR.begin(), inR.end(), right.begin());
+
+    for (std::size_t start = 0; start < 2 * length; start += block)
     {
-        if (n % 256 == 0 && n > 0)
+        if (start > 0)
             store();
-        const float l = n < length ? inL[n] : 0.0f;
-        const float r = n < length ? inR[n] : 0.0f;
-        float outL = 0.0f, outR = 0.0f;
-        unit->doFx (l, r, outL, outR);
-        hash = fnv1a (fnv1a (hash, outL), outR);
-        energy += (double) outL * outL + (double) outR * outR;
+        const std::size_t end = std::min (2 * length, start + block);
+        switch (drive)
+        {
+            case Drive::perSample:
+                for (std::size_t n = start; n < end; ++n)
+                    unit->doFx (left[n], right[n], left[n], right[n]);
+                break;
+            case Drive::wholeBlocks:
+                unit->processBlock (left.data() + start, right.data() + start, (int) (end - start));
+                break;
+            case Drive::unevenPieces:
+            {
+                const std::size_t middle = std::min (end, start + 100);
+                unit->processBlock (left.data() + start, right.data() + start, (int) (middle - start));
+                unit->processBlock (left.data() + middle, right.data() + middle, (int) (end - middle));
+                break;
+            }
+        }
     }
 
-    EXPECT_GT (energy, 1.0e-6) << "the case should exercise an audible reverb";
-    EXPECT_EQ (hash, c.expectedHash) << std::hex << "got 0x" << hash;
+    Run run;
+    for (std::size_t n = 0; n < 2 * length; ++n)
+    {
+        run.hash = fnv1a (fnv1a (run.hash, left[n]), right[n]);
+        run.energy += (double) left[n] * left[n] + (double) right[n] * right[n];
+    }
+    return run;
+}
+
+class HqReverbGoldenOutput : public ::testing::TestWithParam<GoldenCase>
+{
+};
+
+TEST_P (HqReverbGoldenOutput, MatchesReferenceBitForBit)
+{
+    const auto c = GetParam();
+
+    for (auto drive : { Drive::perSample, Drive::wholeBlocks, Drive::unevenPieces })
+    {
+        SCOPED_TRACE (drive == Drive::perSample ? "per sample" : drive == Drive::wholeBlocks ? "blocks" : "uneven pieces");
+        const auto run = runHqReverb (c, drive);
+        EXPECT_GT (run.energy, 1.0e-6) << "the case should exercise an audible reverb";
+        EXPECT_EQ (run.hash, c.expectedHash) << std::hex << "got 0x" << run.hash;
+    }
+}
+
+// The unit works through a long block in pieces of its own; the result is the
+// same as sample by sample.
+TEST (HqReverbBlocks, LongBlocksMatchSampleBySample)
+{
+    const GoldenCase c { "Typical", 48000.0f, { 0.3f, 0.75f, 0.8f, 0.3f, 0.5f, 0.8f, 0.1f, 0.0f, 0.5f, 0.5f }, 0 };
+    for (std::size_t block : { 1000u, 4096u })
+    {
+        const auto bySample = runHqReverb (c, Drive::perSample, block);
+        const auto byBlock = runHqReverb (c, Drive::wholeBlocks, block);
+        EXPECT_GT (bySample.energy, 1.0e-6);
+        EXPECT_EQ (byBlock.hash, bySample.hash) << block;
+    }
 }
 
 std::string caseName (const ::testing::TestParamInfo<GoldenCase>& info)
