@@ -799,6 +799,46 @@ void runParaEQ (benchmark::State& state, bool bandsOn, bool laddersOn)
     });
 }
 
+// Four EQs with every band and both ladders on, filtered together as the host
+// filters its layers; ns_per_sample counts one stereo sample of all four.
+void runParaEQGroup (benchmark::State& state)
+{
+    constexpr int count = TParaEQ::maxGroup;
+    std::array<TParaEQ, count> eqs;
+    for (auto& eq : eqs)
+    {
+        eq.prepare ((float) sampleRate);
+        eq.enabled = true;
+    }
+
+    std::array<juce::AudioBuffer<float>, count - 1> others;
+    for (auto& b : others)
+        b.setSize (2, (int) state.range (0));
+
+    runBlocks (state, [&] (juce::AudioBuffer<float>& buffer)
+    {
+        TParaEQ* group[count];
+        float* left[count];
+        float* right[count];
+        for (int e = 0; e < count; ++e)
+        {
+            auto& eq = eqs[(size_t) e];
+            for (int b = 0; b < TParaEQ::numBands; ++b)
+                eq.setParameters (b, true, bands[b].gain, bands[b].frequency, bands[b].width);
+            eq.setPassFilters (true, lowPassValue, true, highPassValue);
+
+            auto& io = e == 0 ? buffer : others[(size_t) e - 1];
+            if (e > 0)
+                for (int ch = 0; ch < 2; ++ch)
+                    io.copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
+            group[e] = &eq;
+            left[e] = io.getWritePointer (0);
+            right[e] = io.getWritePointer (1);
+        }
+        TParaEQ::processGroup (group, left, right, count, buffer.getNumSamples());
+    });
+}
+
 void runJuceEQ (benchmark::State& state, bool bandsOn, bool laddersOn)
 {
     using Filter = juce::dsp::IIR::Filter<float>;
@@ -943,6 +983,9 @@ void configure (benchmark::internal::Benchmark* b, int blockSize)
                        blockSize);
         }
     }
+
+    for (int blockSize : blockSizes)
+        configure (benchmark::RegisterBenchmark ("Eq/FourTogether_BandsAndLadders", runParaEQGroup), blockSize);
 
     return true;
 }();

@@ -27,16 +27,17 @@ inline double saturate (double y) noexcept
 }
 
 //==============================================================================
-// A pair of values, left channel and right channel, with the lane-wise
-// arithmetic the filters need. Every operation rounds exactly as the same
-// scalar operation would, so either channel computes bit for bit what a
-// channel filtered on its own would.
+// Vector lanes with the lane-wise arithmetic the filters need. Floats holds
+// four lanes: the left and right channels of two EQs side by side, for the
+// bands. Doubles holds two: the two channels of one EQ, for the ladders.
+// Every operation rounds exactly as the same scalar operation would, so each
+// channel computes bit for bit what a channel filtered on its own would.
 
 #if KALEON_EQ_SSE2
 
 struct Floats
 {
-    __m128 v; // lanes 0 and 1 used, 2 and 3 held at zero
+    __m128 v;
 };
 
 struct Doubles
@@ -54,75 +55,103 @@ inline Doubles operator* (Doubles a, Doubles b) noexcept { return { _mm_mul_pd (
 inline Floats splat (float x) noexcept { return { _mm_set1_ps (x) }; }
 inline Doubles splat (double x) noexcept { return { _mm_set1_pd (x) }; }
 
-inline Floats pair (float left, float right) noexcept { return { _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)) }; }
+inline Floats quad (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+inline float lane (Floats x, int i) noexcept
+{
+    alignas (16) float f[4];
+    _mm_store_ps (f, x.v);
+    return f[i];
+}
 
-inline Floats loadPair (const float* p) noexcept { return { _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))) }; }
-inline void storePair (float* p, Floats x) noexcept { _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (x.v)); }
+// Lanes where mask is set take a, the others b.
+inline Floats select (Floats mask, Floats a, Floats b) noexcept
+{
+    return { _mm_or_ps (_mm_and_ps (mask.v, a.v), _mm_andnot_ps (mask.v, b.v)) };
+}
+
+inline Floats laneMask (bool a, bool b) noexcept
+{
+    const __m128i m = _mm_setr_epi32 (a ? -1 : 0, a ? -1 : 0, b ? -1 : 0, b ? -1 : 0);
+    return { _mm_castsi128_ps (m) };
+}
+
 inline Doubles loadPair (const double* p) noexcept { return { _mm_loadu_pd (p) }; }
 inline void storePair (double* p, Doubles x) noexcept { _mm_storeu_pd (p, x.v); }
 
-inline void split (Floats x, float& left, float& right) noexcept
+// The first and the second EQ of a Floats, widened.
+inline Doubles lowerPair (Floats x) noexcept { return { _mm_cvtps_pd (x.v) }; }
+inline Doubles upperPair (Floats x) noexcept { return { _mm_cvtps_pd (_mm_movehl_ps (x.v, x.v)) }; }
+
+inline void splitToFloats (Doubles x, float& left, float& right) noexcept
 {
-    _mm_store_ss (&left, x.v);
-    _mm_store_ss (&right, _mm_shuffle_ps (x.v, x.v, 1));
+    const __m128 f = _mm_cvtpd_ps (x.v);
+    _mm_store_ss (&left, f);
+    _mm_store_ss (&right, _mm_shuffle_ps (f, f, 1));
 }
 
-inline Doubles toDoubles (Floats x) noexcept { return { _mm_cvtps_pd (x.v) }; }
-inline Floats toFloats (Doubles x) noexcept { return { _mm_cvtpd_ps (x.v) }; }
-
-// saturate() on both lanes. Rather than clamping before the curve, which
-// would put the clamp on the filter's critical path, the curve runs on the
-// unclamped value and lanes beyond the limit take the curve's value at the
-// limit instead: the same result for every input, NaN included (a NaN fails
-// both comparisons and passes through the curve, as it passes the clamp).
+// saturate() on both lanes. maxpd and minpd return their second operand when
+// either is NaN, so a NaN passes the clamp as it passes std::clamp.
 inline Doubles saturate (Doubles y) noexcept
 {
-    static constexpr double atTop = saturationLimit - 0.166666 * saturationLimit * saturationLimit * saturationLimit;
-    static constexpr double atBottom = -saturationLimit - 0.166666 * -saturationLimit * -saturationLimit * -saturationLimit;
-
-    const __m128d curve = _mm_sub_pd (y.v, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (0.166666), y.v), y.v), y.v));
-    const __m128d above = _mm_cmpgt_pd (y.v, _mm_set1_pd (saturationLimit));
-    const __m128d below = _mm_cmplt_pd (y.v, _mm_set1_pd (-saturationLimit));
-    const __m128d pinned = _mm_or_pd (_mm_and_pd (above, _mm_set1_pd (atTop)), _mm_and_pd (below, _mm_set1_pd (atBottom)));
-    return { _mm_or_pd (_mm_andnot_pd (_mm_or_pd (above, below), curve), pinned) };
+    const __m128d held = _mm_min_pd (_mm_set1_pd (saturationLimit), _mm_max_pd (_mm_set1_pd (-saturationLimit), y.v));
+    return { _mm_sub_pd (held, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (0.166666), held), held), held)) };
 }
 
 #else
 
-template <typename T>
+template <typename T, int N>
 struct Lanes
 {
-    T v[2];
+    T v[N];
 };
 
-using Floats = Lanes<float>;
-using Doubles = Lanes<double>;
+using Floats = Lanes<float, 4>;
+using Doubles = Lanes<double, 2>;
 
-template <typename T> inline Lanes<T> operator+ (Lanes<T> a, Lanes<T> b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1] } }; }
-template <typename T> inline Lanes<T> operator- (Lanes<T> a, Lanes<T> b) noexcept { return { { a.v[0] - b.v[0], a.v[1] - b.v[1] } }; }
-template <typename T> inline Lanes<T> operator* (Lanes<T> a, Lanes<T> b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1] } }; }
-
-inline Floats splat (float x) noexcept { return { { x, x } }; }
-inline Doubles splat (double x) noexcept { return { { x, x } }; }
-inline Floats pair (float left, float right) noexcept { return { { left, right } }; }
-
-template <typename T> inline Lanes<T> loadPair (const T* p) noexcept { return { { p[0], p[1] } }; }
-template <typename T> inline void storePair (T* p, Lanes<T> x) noexcept { p[0] = x.v[0]; p[1] = x.v[1]; }
-
-inline void split (Floats x, float& left, float& right) noexcept
+template <typename T, int N, typename Op>
+inline Lanes<T, N> laneWise (Lanes<T, N> a, Lanes<T, N> b, Op op) noexcept
 {
-    left = x.v[0];
-    right = x.v[1];
+    Lanes<T, N> r;
+    for (int i = 0; i < N; ++i)
+        r.v[i] = op (a.v[i], b.v[i]);
+    return r;
 }
 
-inline Doubles toDoubles (Floats x) noexcept { return { { (double) x.v[0], (double) x.v[1] } }; }
-inline Floats toFloats (Doubles x) noexcept { return { { (float) x.v[0], (float) x.v[1] } }; }
+template <typename T, int N> inline Lanes<T, N> operator+ (Lanes<T, N> a, Lanes<T, N> b) noexcept { return laneWise (a, b, [] (T x, T y) { return x + y; }); }
+template <typename T, int N> inline Lanes<T, N> operator- (Lanes<T, N> a, Lanes<T, N> b) noexcept { return laneWise (a, b, [] (T x, T y) { return x - y; }); }
+template <typename T, int N> inline Lanes<T, N> operator* (Lanes<T, N> a, Lanes<T, N> b) noexcept { return laneWise (a, b, [] (T x, T y) { return x * y; }); }
+
+inline Floats splat (float x) noexcept { return { { x, x, x, x } }; }
+inline Doubles splat (double x) noexcept { return { { x, x } }; }
+
+inline Floats quad (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+inline float lane (Floats x, int i) noexcept { return x.v[i]; }
+
+inline Floats select (Floats mask, Floats a, Floats b) noexcept
+{
+    return { { mask.v[0] != 0.0f ? a.v[0] : b.v[0], mask.v[1] != 0.0f ? a.v[1] : b.v[1],
+               mask.v[2] != 0.0f ? a.v[2] : b.v[2], mask.v[3] != 0.0f ? a.v[3] : b.v[3] } };
+}
+
+inline Floats laneMask (bool a, bool b) noexcept { return { { a ? 1.0f : 0.0f, a ? 1.0f : 0.0f, b ? 1.0f : 0.0f, b ? 1.0f : 0.0f } }; }
+
+inline Doubles loadPair (const double* p) noexcept { return { { p[0], p[1] } }; }
+inline void storePair (double* p, Doubles x) noexcept { p[0] = x.v[0]; p[1] = x.v[1]; }
+
+inline Doubles lowerPair (Floats x) noexcept { return { { (double) x.v[0], (double) x.v[1] } }; }
+inline Doubles upperPair (Floats x) noexcept { return { { (double) x.v[2], (double) x.v[3] } }; }
+
+inline void splitToFloats (Doubles x, float& left, float& right) noexcept
+{
+    left = (float) x.v[0];
+    right = (float) x.v[1];
+}
 
 inline Doubles saturate (Doubles y) noexcept { return { { saturate (y.v[0]), saturate (y.v[1]) } }; }
 
 #endif
 
-// One band's memory of both channels, held in registers for a block.
+// One band's memory of two EQs' channels, held in registers for a block.
 struct BandLanes
 {
     Floats x1, x2, y1, y2;
@@ -153,29 +182,46 @@ struct LadderCoeffLanes
     Doubles a, k, p;
 };
 
-// Two sub-steps of one ladder on the same input; returns the mean of their
-// saturated outputs.
-inline Doubles runLadder (Doubles x, LadderLanes& s, const LadderCoeffLanes& c, Doubles d) noexcept
+// Two sub-steps of one ladder in each of Count EQs on the same input; y gets
+// the mean of each ladder's saturated outputs. The EQs' ladders are
+// independent chains of dependent steps; running them stage by stage side by
+// side lets the processor overlap the chains.
+template <int Count>
+inline void runLadders (const Doubles (&x)[Count], LadderLanes (&s)[Count], const LadderCoeffLanes (&c)[Count],
+                        const Doubles (&d)[Count], Doubles (&y)[Count]) noexcept
 {
-    Doubles sum = splat (0.0);
+    Doubles sum[Count];
+    for (int e = 0; e < Count; ++e)
+        sum[e] = splat (0.0);
 
     for (int step = 0; step < 2; ++step)
     {
-        const Doubles u = x - c.k * s.y4 + d;
-        const Doubles y1 = (u + s.uPrev) * c.p - c.a * s.y1 + d;
-        const Doubles y2 = (y1 + s.y1) * c.p - c.a * s.y2 + d;
-        const Doubles y3 = (y2 + s.y2) * c.p - c.a * s.y3 + d;
-        const Doubles y4 = saturate ((y3 + s.y3) * c.p - c.a * s.y4 + d);
+        Doubles u[Count], y1[Count], y2[Count], y3[Count], y4[Count];
 
-        s.y1 = y1;
-        s.y2 = y2;
-        s.y3 = y3;
-        s.y4 = y4;
-        s.uPrev = u + d;
-        sum = sum + y4;
+        for (int e = 0; e < Count; ++e)
+            u[e] = x[e] - c[e].k * s[e].y4 + d[e];
+        for (int e = 0; e < Count; ++e)
+            y1[e] = (u[e] + s[e].uPrev) * c[e].p - c[e].a * s[e].y1 + d[e];
+        for (int e = 0; e < Count; ++e)
+            y2[e] = (y1[e] + s[e].y1) * c[e].p - c[e].a * s[e].y2 + d[e];
+        for (int e = 0; e < Count; ++e)
+            y3[e] = (y2[e] + s[e].y2) * c[e].p - c[e].a * s[e].y3 + d[e];
+        for (int e = 0; e < Count; ++e)
+            y4[e] = saturate ((y3[e] + s[e].y3) * c[e].p - c[e].a * s[e].y4 + d[e]);
+
+        for (int e = 0; e < Count; ++e)
+        {
+            s[e].y1 = y1[e];
+            s[e].y2 = y2[e];
+            s[e].y3 = y3[e];
+            s[e].y4 = y4[e];
+            s[e].uPrev = u[e] + d[e];
+            sum[e] = sum[e] + y4[e];
+        }
     }
 
-    return sum * splat (0.5);
+    for (int e = 0; e < Count; ++e)
+        y[e] = sum[e] * splat (0.5);
 }
 
 // Plain 0..1 frequency value to Hz: 20 Hz at 0, ten octaves up to 20480 Hz at 1.
@@ -273,79 +319,172 @@ void TParaEQ::setPassFilters (bool lowPassEnabled, float lowPassFrequency, bool 
     highPass = ladderFor (highPassFrequency);
 }
 
-// Shared by process and processBlock, and inlined into each, so that the
-// one-sample case compiles to straight-line code without the loop.
-#if defined(__GNUC__)
- __attribute__ ((always_inline))
-#endif
-inline void TParaEQ::run (float* left, float* right, int n) noexcept
+// The bands of a group of up to four EQs run two EQs to a vector, and each
+// EQ's ladders in a vector of their own. The groups' chains of dependent steps
+// are independent of each other, so the processor overlaps them: four EQs
+// take little longer than one.
+//
+// A band that is off in one EQ of a vector and on in the other runs for both,
+// and the lanes of the EQ where it is off keep their input. Those lanes' band
+// memory then holds values it would not have held; it is cleared whenever the
+// band is switched on, so it never reaches an output.
+template <int Count>
+void TParaEQ::runGroup (TParaEQ* const* eqs, float* const* left, float* const* right, int n) noexcept
 {
-    if (! enabled || n <= 0)
-        return;
+    static_assert (Count >= 1 && Count <= maxGroup, "one to four EQs");
+    constexpr int pairs = (Count + 1) / 2;
+
+    enum class BandRun { skip, all, mixed };
 
     // Settings and memory move into locals for the block, so the loop works
-    // in registers rather than re-reading members every sample.
-    const bool lowPassActive = lowPassOn;
-    const bool highPassActive = highPassOn;
-    const Doubles d = splat ((double) denormalOffset);
+    // in registers rather than re-reading members every sample. A missing
+    // second EQ of a pair is filtered as silence through zero coefficients.
+    BandRun bandRun[pairs][numBands];
+    Floats bandMask[pairs][numBands];
+    BandCoeffLanes coeffs[pairs][numBands];
+    BandLanes history[pairs][numBands];
 
-    bool bandActive[numBands];
-    BandCoeffLanes coeffs[numBands];
-    BandLanes history[numBands];
-
-    for (int b = 0; b < numBands; ++b)
+    for (int p = 0; p < pairs; ++p)
     {
-        bandActive[b] = bandOn[b];
-        coeffs[b] = { splat (b0[b]), splat (b1[b]), splat (b2[b]), splat (a1[b]), splat (a2[b]) };
-        const auto& h = bandHistory[b];
-        history[b] = { loadPair (h.x1), loadPair (h.x2), loadPair (h.y1), loadPair (h.y2) };
+        const TParaEQ& a = *eqs[2 * p];
+        const bool hasB = 2 * p + 1 < Count;
+        const TParaEQ& b = hasB ? *eqs[2 * p + 1] : a;
+
+        for (int k = 0; k < numBands; ++k)
+        {
+            const bool onA = a.bandOn[k];
+            const bool onB = hasB && b.bandOn[k];
+            bandRun[p][k] = ! onA && ! onB ? BandRun::skip : (onA == onB || ! hasB) ? BandRun::all : BandRun::mixed;
+            bandMask[p][k] = laneMask (onA, onB);
+
+            auto coeff = [&] (const float* ca, const float* cb) { return quad (ca[k], ca[k], hasB ? cb[k] : 0.0f, hasB ? cb[k] : 0.0f); };
+            coeffs[p][k] = { coeff (a.b0, b.b0), coeff (a.b1, b.b1), coeff (a.b2, b.b2), coeff (a.a1, b.a1), coeff (a.a2, b.a2) };
+
+            const auto& ha = a.bandHistory[k];
+            const auto& hb = b.bandHistory[k];
+            auto state = [&] (const float* sa, const float* sb) { return quad (sa[0], sa[1], hasB ? sb[0] : 0.0f, hasB ? sb[1] : 0.0f); };
+            history[p][k] = { state (ha.x1, hb.x1), state (ha.x2, hb.x2), state (ha.y1, hb.y1), state (ha.y2, hb.y2) };
+        }
     }
 
-    const LadderCoeffLanes lowCoeffs { splat (lowPass.a), splat (lowPass.k), splat (lowPass.p) };
-    const LadderCoeffLanes highCoeffs { splat (highPass.a), splat (highPass.k), splat (highPass.p) };
+    bool lowActive[Count], highActive[Count];
+    Doubles d[Count];
+    LadderCoeffLanes lowCoeffs[Count], highCoeffs[Count];
+    LadderLanes low[Count], high[Count];
 
     auto loadLadder = [] (const LadderState& s) -> LadderLanes
     {
         return { loadPair (s.uPrev), loadPair (s.y1), loadPair (s.y2), loadPair (s.y3), loadPair (s.y4) };
     };
 
-    LadderLanes low = loadLadder (lowPassState);
-    LadderLanes high = loadLadder (highPassState);
+    for (int e = 0; e < Count; ++e)
+    {
+        const TParaEQ& eq = *eqs[e];
+        lowActive[e] = eq.lowPassOn;
+        highActive[e] = eq.highPassOn;
+        d[e] = splat ((double) eq.denormalOffset);
+        lowCoeffs[e] = { splat (eq.lowPass.a), splat (eq.lowPass.k), splat (eq.lowPass.p) };
+        highCoeffs[e] = { splat (eq.highPass.a), splat (eq.highPass.k), splat (eq.highPass.p) };
+        low[e] = loadLadder (eq.lowPassState);
+        high[e] = loadLadder (eq.highPassState);
+    }
+
+    bool anyLow = false, anyHigh = false;
+    for (int e = 0; e < Count; ++e)
+    {
+        anyLow = anyLow || lowActive[e];
+        anyHigh = anyHigh || highActive[e];
+    }
 
     for (int i = 0; i < n; ++i)
     {
-        // Both sub-steps see the same input sample; each band's sub-step output
-        // feeds the next band's same sub-step.
-        Floats s1 = pair (left[i], right[i]);
-        Floats s2 = s1;
-
-        for (int b = 0; b < numBands; ++b)
+        // Both sub-steps see the same input sample; each band's sub-step
+        // output feeds the next band's same sub-step.
+        Floats s1[pairs], s2[pairs];
+        for (int p = 0; p < pairs; ++p)
         {
-            if (! bandActive[b])
-                continue;
-
-            s1 = runBand (s1, history[b], coeffs[b]);
-            s2 = runBand (s2, history[b], coeffs[b]);
+            const int ea = 2 * p, eb = 2 * p + 1;
+            const bool hasB = eb < Count;
+            s1[p] = quad (left[ea][i], right[ea][i], hasB ? left[eb][i] : 0.0f, hasB ? right[eb][i] : 0.0f);
+            s2[p] = s1[p];
         }
 
-        Doubles x = toDoubles ((s1 + s2) * splat (0.5f));
+        for (int k = 0; k < numBands; ++k)
+        {
+            for (int p = 0; p < pairs; ++p)
+            {
+                if (bandRun[p][k] == BandRun::skip)
+                    continue;
 
-        if (lowPassActive)
-            x = runLadder (x, low, lowCoeffs, d);
+                const Floats t1 = runBand (s1[p], history[p][k], coeffs[p][k]);
+                const Floats t2 = runBand (s2[p], history[p][k], coeffs[p][k]);
 
-        if (highPassActive)
-            x = x - runLadder (x, high, highCoeffs, d) + d;
+                if (bandRun[p][k] == BandRun::all)
+                {
+                    s1[p] = t1;
+                    s2[p] = t2;
+                }
+                else
+                {
+                    s1[p] = select (bandMask[p][k], t1, s1[p]);
+                    s2[p] = select (bandMask[p][k], t2, s2[p]);
+                }
+            }
+        }
 
-        split (toFloats (x), left[i], right[i]);
+        Doubles x[Count];
+        for (int p = 0; p < pairs; ++p)
+        {
+            const Floats mean = (s1[p] + s2[p]) * splat (0.5f);
+            x[2 * p] = lowerPair (mean);
+            if (2 * p + 1 < Count)
+                x[2 * p + 1] = upperPair (mean);
+        }
+
+        // A ladder that is off in some of the EQs runs for all of them and
+        // the others keep its input; its memory there is cleared when it is
+        // switched on, so what it gathered meanwhile never reaches an output.
+        if (anyLow)
+        {
+            Doubles y[Count];
+            runLadders (x, low, lowCoeffs, d, y);
+            for (int e = 0; e < Count; ++e)
+                if (lowActive[e])
+                    x[e] = y[e];
+        }
+
+        if (anyHigh)
+        {
+            Doubles y[Count];
+            runLadders (x, high, highCoeffs, d, y);
+            for (int e = 0; e < Count; ++e)
+                if (highActive[e])
+                    x[e] = x[e] - y[e] + d[e];
+        }
+
+        for (int e = 0; e < Count; ++e)
+            splitToFloats (x[e], left[e][i], right[e][i]);
     }
 
-    for (int b = 0; b < numBands; ++b)
+    for (int p = 0; p < pairs; ++p)
     {
-        auto& h = bandHistory[b];
-        storePair (h.x1, history[b].x1);
-        storePair (h.x2, history[b].x2);
-        storePair (h.y1, history[b].y1);
-        storePair (h.y2, history[b].y2);
+        for (int k = 0; k < numBands; ++k)
+        {
+            const auto& lanes = history[p][k];
+            for (int side = 0; side < 2 && 2 * p + side < Count; ++side)
+            {
+                auto& h = eqs[2 * p + side]->bandHistory[k];
+                auto store = [side] (float* to, Floats from)
+                {
+                    to[0] = lane (from, 2 * side);
+                    to[1] = lane (from, 2 * side + 1);
+                };
+                store (h.x1, lanes.x1);
+                store (h.x2, lanes.x2);
+                store (h.y1, lanes.y1);
+                store (h.y2, lanes.y2);
+            }
+        }
     }
 
     auto storeLadder = [] (LadderState& s, const LadderLanes& l)
@@ -357,18 +496,54 @@ inline void TParaEQ::run (float* left, float* right, int n) noexcept
         storePair (s.y4, l.y4);
     };
 
-    storeLadder (lowPassState, low);
-    storeLadder (highPassState, high);
+    for (int e = 0; e < Count; ++e)
+    {
+        storeLadder (eqs[e]->lowPassState, low[e]);
+        storeLadder (eqs[e]->highPassState, high[e]);
+    }
 }
 
 void TParaEQ::process (float& left, float& right)
 {
-    run (&left, &right, 1);
+    processBlock (&left, &right, 1);
 }
 
 void TParaEQ::processBlock (float* left, float* right, int n)
 {
-    run (left, right, n);
+    TParaEQ* self = this;
+    processGroup (&self, &left, &right, 1, n);
+}
+
+void TParaEQ::processGroup (TParaEQ* const* eqs, float* const* left, float* const* right, int count, int n)
+{
+    // Disabled EQs leave their samples alone; the others run together.
+    TParaEQ* active[maxGroup];
+    float* activeLeft[maxGroup];
+    float* activeRight[maxGroup];
+    int m = 0;
+
+    for (int e = 0; e < count && m < maxGroup; ++e)
+    {
+        if (eqs[e] != nullptr && eqs[e]->enabled)
+        {
+            active[m] = eqs[e];
+            activeLeft[m] = left[e];
+            activeRight[m] = right[e];
+            ++m;
+        }
+    }
+
+    if (n <= 0)
+        return;
+
+    switch (m)
+    {
+        case 1: runGroup<1> (active, activeLeft, activeRight, n); break;
+        case 2: runGroup<2> (active, activeLeft, activeRight, n); break;
+        case 3: runGroup<3> (active, activeLeft, activeRight, n); break;
+        case 4: runGroup<4> (active, activeLeft, activeRight, n); break;
+        default: break;
+    }
 }
 
 void TParaEQ::clearBands() noexcept

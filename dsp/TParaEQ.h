@@ -38,6 +38,13 @@ public:
     // Filters n stereo samples in place; the same result as process on each.
     void processBlock (float* left, float* right, int n);
 
+    // Filters the blocks of up to maxGroup EQs (count of them, more are
+    // ignored), each in place in its own buffers: the same result as
+    // processBlock on each, in about the time of one. Null or disabled EQs
+    // leave their samples alone.
+    static constexpr int maxGroup = 4;
+    static void processGroup (TParaEQ* const* eqs, float* const* left, float* const* right, int count, int n);
+
     bool enabled = false;
 
     static constexpr int numBands = 3;
@@ -60,7 +67,8 @@ private:
         double a = 0.0, k = 0.0, p = 0.0;
     };
 
-    void run (float* left, float* right, int n) noexcept;
+    template <int Count>
+    static void runGroup (TParaEQ* const* eqs, float* const* left, float* const* right, int n) noexcept;
     LadderCoeffs ladderFor (float value) const noexcept;
     void clearBands() noexcept;
     void clearLadders() noexcept;

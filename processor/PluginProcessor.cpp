@@ -472,6 +472,12 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
                     sendBuffers[(size_t) k].addFrom (ch, 0, layerBuffers[(size_t) L], ch, 0, numSamples,
                                                      getParameter (layerBase (L) + LAYER_FX_SEND + k));
 
+    // The layer EQs that run this block are filtered together.
+    TParaEQ* layerEqs[NUM_LAYERS];
+    float* layerEqLeft[NUM_LAYERS];
+    float* layerEqRight[NUM_LAYERS];
+    int numLayerEqs = 0;
+
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
         if (! layerPlays[(size_t) L] || ! eqEnabled[(size_t) L] || N < 2)
@@ -488,11 +494,14 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         eq.setPassFilters (eqLowPassEnabled[(size_t) L], eqLowPassFreq[(size_t) L],
                            eqHighPassEnabled[(size_t) L], eqHighPassFreq[(size_t) L]);
 
-        auto* left = layerBuffers[(size_t) L].getWritePointer (0);
-        auto* right = layerBuffers[(size_t) L].getWritePointer (1);
-
-        eq.processBlock (left, right, numSamples);
+        layerEqs[numLayerEqs] = &eq;
+        layerEqLeft[numLayerEqs] = layerBuffers[(size_t) L].getWritePointer (0);
+        layerEqRight[numLayerEqs] = layerBuffers[(size_t) L].getWritePointer (1);
+        ++numLayerEqs;
     }
+
+    static_assert (NUM_LAYERS <= TParaEQ::maxGroup, "the layer EQs run as one group");
+    TParaEQ::processGroup (layerEqs, layerEqLeft, layerEqRight, numLayerEqs, numSamples);
 
     for (int L = 0; L < NUM_LAYERS; ++L)
     {

@@ -359,6 +359,130 @@ INSTANTIATE_TEST_SUITE_P (
         RunCase { "RateChangeDown", 96000.0f, { { 1.0f, extremes }, { 1.0f, allOn }, { 1.0f, allOn } }, 11025.0f }),
     [] (const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
+// Several EQs filtered together share vector lanes: each must still give
+// exactly its own plain result, whatever the others are set to. Every EQ walks
+// through the settings in its own order, so a band is on in one EQ of a lane
+// pair and off in the other, switched on while the other runs, and so on.
+struct GroupCase
+{
+    int count;
+    int disabledIndex; // -1: all enabled
+    float rate;
+};
+
+void PrintTo (const GroupCase& c, std::ostream* os)
+{
+    *os << c.count << " EQs" << (c.disabledIndex >= 0 ? ", one disabled" : "") << " at " << c.rate;
+}
+
+class TParaEQGroup : public ::testing::TestWithParam<GroupCase>
+{
+};
+
+TEST_P (TParaEQGroup, EachEqMatchesThePlainAlgorithm)
+{
+    const auto& c = GetParam();
+    const Settings sequence[] { allOn, bandsOnly, laddersOnly, lowPassOnly, highPassOnly,
+                                middleBandAndHighPass, extremes, cornersAtTheEnds, nothingOn, allOn };
+    const float amplitudes[] { 1.0f, 0.5f, 8.0f, 1.0f, 0.0f, 1.0f, 40.0f, 1.0f, 1.0f, 0.25f };
+    constexpr size_t segmentLength = 2000;
+    const size_t blockSizes[] { 512, 1, 64, 0, 300, 7 };
+
+    std::array<ReferenceEq, TParaEQ::maxGroup> reference;
+    std::array<TParaEQ, TParaEQ::maxGroup> eqs;
+    for (int e = 0; e < c.count; ++e)
+    {
+        reference[(size_t) e].prepare (c.rate);
+        eqs[(size_t) e].prepare (c.rate);
+        reference[(size_t) e].enabled = eqs[(size_t) e].enabled = e != c.disabledIndex;
+    }
+
+    uint32_t seed = 7;
+    size_t blockIndex = 0;
+
+    for (size_t s = 0; s < std::size (sequence); ++s)
+    {
+        std::array<std::vector<float>, TParaEQ::maxGroup> left, right, refLeft, refRight;
+
+        for (int e = 0; e < c.count; ++e)
+        {
+            const auto k = (size_t) e;
+            const auto& settings = sequence[(s + 3 * k) % std::size (sequence)];
+            apply (reference[k], settings);
+            apply (eqs[k], settings);
+
+            const float amplitude = amplitudes[(s + k) % std::size (amplitudes)];
+            left[k] = noise (segmentLength, seed++, amplitude);
+            right[k] = noise (segmentLength, seed++, amplitude);
+            refLeft[k] = left[k];
+            refRight[k] = right[k];
+
+            for (size_t i = 0; i < segmentLength; ++i)
+                reference[k].process (refLeft[k][i], refRight[k][i]);
+        }
+
+        for (size_t i = 0; i < segmentLength;)
+        {
+            const size_t n = std::min (blockSizes[blockIndex++ % std::size (blockSizes)], segmentLength - i);
+            TParaEQ* group[TParaEQ::maxGroup];
+            float* groupLeft[TParaEQ::maxGroup];
+            float* groupRight[TParaEQ::maxGroup];
+            for (int e = 0; e < c.count; ++e)
+            {
+                group[e] = &eqs[(size_t) e];
+                groupLeft[e] = left[(size_t) e].data() + i;
+                groupRight[e] = right[(size_t) e].data() + i;
+            }
+            TParaEQ::processGroup (group, groupLeft, groupRight, c.count, (int) n);
+            i += n;
+        }
+
+        for (int e = 0; e < c.count; ++e)
+        {
+            const auto k = (size_t) e;
+            for (size_t i = 0; i < segmentLength; ++i)
+            {
+                SCOPED_TRACE ("EQ " + std::to_string (e) + ", segment " + std::to_string (s) + ", sample " + std::to_string (i));
+                ASSERT_EQ (bitsOf (left[k][i]), bitsOf (refLeft[k][i])) << left[k][i] << " vs " << refLeft[k][i];
+                ASSERT_EQ (bitsOf (right[k][i]), bitsOf (refRight[k][i])) << right[k][i] << " vs " << refRight[k][i];
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (TParaEQ, TParaEQGroup,
+                          ::testing::Values (GroupCase { 1, -1, 44100.0f }, GroupCase { 2, -1, 48000.0f },
+                                             GroupCase { 3, -1, 44100.0f }, GroupCase { 4, -1, 44100.0f },
+                                             GroupCase { 4, -1, 96000.0f }, GroupCase { 4, 1, 44100.0f },
+                                             GroupCase { 4, 0, 22050.0f }));
+
+// A null entry is passed over; the EQs around it still run.
+TEST (TParaEQ, GroupPassesOverANullEntry)
+{
+    ReferenceEq reference;
+    TParaEQ eq;
+    reference.prepare (44100.0f);
+    eq.prepare (44100.0f);
+    reference.enabled = eq.enabled = true;
+    apply (reference, allOn);
+    apply (eq, allOn);
+
+    auto left = noise (256, 3, 1.0f), right = noise (256, 4, 1.0f);
+    auto refLeft = left, refRight = right;
+    for (size_t i = 0; i < left.size(); ++i)
+        reference.process (refLeft[i], refRight[i]);
+
+    std::vector<float> untouched (256, 0.5f);
+    TParaEQ* group[] { nullptr, &eq };
+    float* groupLeft[] { untouched.data(), left.data() };
+    float* groupRight[] { untouched.data(), right.data() };
+    TParaEQ::processGroup (group, groupLeft, groupRight, 2, 256);
+
+    EXPECT_EQ (left, refLeft);
+    EXPECT_EQ (right, refRight);
+    EXPECT_EQ (untouched, std::vector<float> (256, 0.5f));
+}
+
 TEST (TParaEQ, DisabledBlockLeavesTheSamples)
 {
     TParaEQ eq;
