@@ -1,15 +1,16 @@
 #pragma once
 
 // The parametric EQ of a layer or of the master: three peaking bands in series,
-// then an optional low-pass and an optional high-pass four-pole ladder. It
-// filters one stereo sample per call, in place.
+// then an optional low-pass and an optional high-pass four-pole ladder,
+// filtering stereo samples in place.
 //
 // The whole filter runs at twice the host rate: the bands form one oversampled
 // section and the ladders a second one; each section feeds the same input
 // sample to two sub-steps and outputs the mean of the two results. The bands
 // compute in single precision, the ladders in double precision. The two
-// channels are filtered side by side, which costs hardly more than one alone:
-// each channel's chain of filters is a long run of dependent steps.
+// channels are filtered side by side, and several EQs can be filtered
+// together, which costs little more than one alone: each channel's chain of
+// filters is a long run of dependent steps that leaves the processor waiting.
 //
 // Everything here runs on the audio thread except prepare, which the processor
 // sequences itself; the class allocates nothing and takes no lock.
