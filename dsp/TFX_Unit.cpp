@@ -362,12 +362,6 @@ void TFX_Unit::processBlock (float* left, float* right, int numSamples) noexcept
     }
 }
 
-float TFX_Unit::advanceUniLfo (unsigned int& phase, int increment) const noexcept
-{
-    phase = (phase + (unsigned int) increment) & 0xffffffu;
-    return uniSineTable[(size_t) ((phase >> 8) & (unsigned int) (sineTableSize - 1))];
-}
-
 float TFX_Unit::cubicRead (const float* line, float r) noexcept
 {
     constexpr int mask = modLineSize - 1;

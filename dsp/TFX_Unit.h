@@ -458,7 +458,12 @@ public:
 
 private:
     bool isControlSample() const noexcept { return (controlCounter & (controlInterval - 1)) == 0; }
-    float advanceUniLfo (unsigned int& phase, int increment) const noexcept;
+    // Steps an LFO phase (range 2^24) and reads 0.5 + 0.5·sin there.
+    float advanceUniLfo (unsigned int& phase, int increment) const noexcept
+    {
+        phase = (phase + (unsigned int) increment) & 0xffffffu;
+        return uniSineTable[(size_t) ((phase >> 8) & (unsigned int) (sineTableSize - 1))];
+    }
 
     void resetTypeState() noexcept;
     void clearLinesOfType() noexcept;

@@ -38,19 +38,6 @@ void TMonoDelay::clearLineStart() noexcept
     std::fill_n (delayLineR, clearedOnSelect, 0.0f);
 }
 
-float TMonoDelay::readLinear (const float* line, std::int64_t writePos, float delay, int mask) noexcept
-{
-    const int whole = (int) delay;
-    const std::int64_t j = writePos - whole;
-
-    if (j < 0)
-        return 0.0f;
-
-    const float a = line[j & mask];
-    const float b = whole != writePos ? line[(j - 1) & mask] : 0.0f;
-    return (b - a) * (delay - (float) whole + tiny) + a + tiny;
-}
-
 void TMonoDelay::updateControl() noexcept
 {
     lfoPhase = (lfoPhase + (unsigned int) lfoIncrement) & lfoPhaseMask;

@@ -48,7 +48,20 @@ public:
     // Linear read of a line at `delay` samples behind writePos. Positions that
     // lie before writePos 0 have not been written since the reset and read 0.
     // mask: the ring's size − 1 (a power of two), the delay line's by default.
-    static float readLinear (const float* line, std::int64_t writePos, float delay, int mask = lineMask) noexcept;
+    // Inline: the chorus types read a dozen lines a sample through it.
+    static float readLinear (const float* line, std::int64_t writePos, float delay, int mask = lineMask) noexcept
+    {
+        constexpr float tiny = 1.0e-15f;
+        const int whole = (int) delay;
+        const std::int64_t j = writePos - whole;
+
+        if (j < 0)
+            return 0.0f;
+
+        const float a = line[j & mask];
+        const float b = whole != writePos ? line[(j - 1) & mask] : 0.0f;
+        return (b - a) * (delay - (float) whole + tiny) + a + tiny;
+    }
 
     // Settings, written by the owner's mapping once per block.
     float delayTime[2] {};      // set delay of each line, in samples (>= 1)
