@@ -5,9 +5,11 @@
 #include "params/ParameterIndex.h"
 #include "support/FakeInstrument.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 // The whole audio road at its heaviest, per block, at 44.1 kHz in blocks of
 // 512 and of 64 frames: four real VST 2 instruments each holding a note, every
@@ -156,7 +158,18 @@ void Road_HostEmptyLayers (benchmark::State& state)
 
 } // namespace
 
-BENCHMARK (Road_FourInstruments)->ArgName ("block")->Arg (512)->Arg (64);
-BENCHMARK (Road_InstrumentsAlone)->ArgName ("block")->Arg (512)->Arg (64);
-BENCHMARK (Road_HostWithStandIns)->ArgName ("block")->Arg (512)->Arg (64);
-BENCHMARK (Road_HostEmptyLayers)->ArgName ("block")->Arg (512)->Arg (64);
+// With --benchmark_repetitions, the fastest repetition is the one least
+// disturbed by whatever else the machine was doing; it is reported beside the
+// mean.
+void configureRoad (benchmark::internal::Benchmark* b)
+{
+    b->ArgName ("block")->Arg (512)->Arg (64)->ComputeStatistics ("min", [] (const std::vector<double>& v)
+    {
+        return *std::min_element (v.begin(), v.end());
+    });
+}
+
+BENCHMARK (Road_FourInstruments)->Apply (configureRoad);
+BENCHMARK (Road_InstrumentsAlone)->Apply (configureRoad);
+BENCHMARK (Road_HostWithStandIns)->Apply (configureRoad);
+BENCHMARK (Road_HostEmptyLayers)->Apply (configureRoad);

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #define KALEON_REVERB_SSE2 1
+ #include <emmintrin.h>
+#else
+ #define KALEON_REVERB_SSE2 0
+#endif
+
 namespace
 {
 // Freeverb's tunings at 44100 Hz, with two more combs per channel. The right
@@ -91,72 +98,117 @@ void TBasicReverb::process (float inL, float inR, float& outL, float& outR) noex
 
 namespace
 {
-// Runs five combs of one channel along a block. Five at a time because each
-// comb's damping state is a chain of dependent operations; five independent
-// chains keep the processor busy while each waits for its own. sum[i] gets
-// the combs' outputs added in comb order.
+// Runs the N combs of one channel side by side along a block. Each comb's
+// damping state is a chain of dependent operations; the other combs' chains
+// keep the processor busy while each waits for its own. sum[i] gets the
+// combs' outputs added in comb order.
+template <int N>
 struct CombRun
 {
     float* lines;
     int pos;           // write position before the block
-    const int* offset; // read offsets of the five combs
-    float* state;      // damping states of the five combs
+    const int* offset; // read offsets of the combs
+    float* state;      // damping states of the combs
     float fb, d, d2;
 
     void run (const float* evenInput, const float* oddInput, float* sum, int n) const noexcept
     {
         constexpr auto stride = (std::size_t) TBasicReverb::combLineStride;
-        float* const l0 = lines;
-        float* const l1 = lines + stride;
-        float* const l2 = lines + 2 * stride;
-        float* const l3 = lines + 3 * stride;
-        float* const l4 = lines + 4 * stride;
-        const int o0 = offset[0], o1 = offset[1], o2 = offset[2], o3 = offset[3], o4 = offset[4];
-        float s0 = state[0], s1 = state[1], s2 = state[2], s3 = state[3], s4 = state[4];
+        constexpr int size = TBasicReverb::combLineSize;
+        float s[N];
+        for (int j = 0; j < N; ++j)
+            s[j] = state[j];
 
-        // The five combs take even, odd, even, odd, even inputs when the group
-        // starts on an even comb; a group starting on an odd comb passes its
-        // inputs swapped.
-        for (int i = 0; i < n; ++i)
+        // Even combs take one input, odd combs the other.
+        const float* input[N];
+        for (int j = 0; j < N; ++j)
+            input[j] = j % 2 == 0 ? evenInput : oddInput;
+
+        // The block goes in stretches in which no comb's read or write
+        // position wraps round its line, so that inside a stretch every line
+        // is walked with a plain pointer (at most N + 1 stretches a block).
+        for (int i = 0; i < n;)
         {
             const int p = (pos + 1 + i) & combMask;
-            const float y0 = l0[(p + o0) & combMask];
-            const float y1 = l1[(p + o1) & combMask];
-            const float y2 = l2[(p + o2) & combMask];
-            const float y3 = l3[(p + o3) & combMask];
-            const float y4 = l4[(p + o4) & combMask];
-            const float even = evenInput[i], odd = oddInput[i];
+            int len = std::min (n - i, size - p);
+            float* w[N];
+            const float* r[N];
+            bool fourApart = true; // every comb reads at least four samples behind its write
 
-            s0 = s0 * d + y0 * d2 + denormalGuard;
-            s1 = s1 * d + y1 * d2 + denormalGuard;
-            s2 = s2 * d + y2 * d2 + denormalGuard;
-            s3 = s3 * d + y3 * d2 + denormalGuard;
-            s4 = s4 * d + y4 * d2 + denormalGuard;
+            for (int j = 0; j < N; ++j)
+            {
+                const int at = (p + offset[j]) & combMask;
+                len = std::min (len, size - at);
+                w[j] = lines + (std::size_t) j * stride + p;
+                r[j] = lines + (std::size_t) j * stride + at;
+                fourApart = fourApart && size - offset[j] >= 4;
+            }
 
-            l0[p] = s0 * fb + even + denormalGuard;
-            l1[p] = s1 * fb + odd + denormalGuard;
-            l2[p] = s2 * fb + even + denormalGuard;
-            l3[p] = s3 * fb + odd + denormalGuard;
-            l4[p] = s4 * fb + even + denormalGuard;
+            int t = 0;
 
-            float total = sum[i];
-            total += y0;
-            total += y1;
-            total += y2;
-            total += y3;
-            total += y4;
-            sum[i] = total;
+#if KALEON_REVERB_SSE2
+            // Four samples at a time: the reads, the input scaling, the
+            // writes and the sums run four wide; each comb's damping state
+            // goes through the four samples one by one, as it must, on the
+            // values the vector step prepared. Every value is rounded as in
+            // the one-sample step below, so both give the same bits.
+            if (fourApart)
+            {
+                const __m128 dv2 = _mm_set1_ps (d2), fbv = _mm_set1_ps (fb), guard = _mm_set1_ps (denormalGuard);
+
+                for (; t + 4 <= len; t += 4)
+                {
+                    __m128 total = _mm_loadu_ps (sum + i + t);
+
+                    for (int j = 0; j < N; ++j)
+                    {
+                        const __m128 y = _mm_loadu_ps (r[j] + t);
+                        const __m128 u = _mm_mul_ps (y, dv2);
+
+                        float a[4];
+                        float sj = s[j];
+                        sj = sj * d + _mm_cvtss_f32 (u) + denormalGuard;
+                        a[0] = sj;
+                        sj = sj * d + _mm_cvtss_f32 (_mm_shuffle_ps (u, u, 1)) + denormalGuard;
+                        a[1] = sj;
+                        sj = sj * d + _mm_cvtss_f32 (_mm_shuffle_ps (u, u, 2)) + denormalGuard;
+                        a[2] = sj;
+                        sj = sj * d + _mm_cvtss_f32 (_mm_shuffle_ps (u, u, 3)) + denormalGuard;
+                        a[3] = sj;
+                        s[j] = sj;
+
+                        const __m128 states = _mm_setr_ps (a[0], a[1], a[2], a[3]);
+                        const __m128 in = _mm_loadu_ps (input[j] + i + t);
+                        _mm_storeu_ps (w[j] + t, _mm_add_ps (_mm_add_ps (_mm_mul_ps (states, fbv), in), guard));
+                        total = _mm_add_ps (total, y);
+                    }
+
+                    _mm_storeu_ps (sum + i + t, total);
+                }
+            }
+#endif
+
+            for (; t < len; ++t)
+            {
+                float total = sum[i + t];
+                for (int j = 0; j < N; ++j)
+                {
+                    const float y = r[j][t];
+                    s[j] = s[j] * d + y * d2 + denormalGuard;
+                    w[j][t] = s[j] * fb + input[j][i + t] + denormalGuard;
+                    total += y;
+                }
+                sum[i + t] = total;
+            }
+
+            i += len;
         }
 
-        state[0] = s0;
-        state[1] = s1;
-        state[2] = s2;
-        state[3] = s3;
-        state[4] = s4;
+        for (int j = 0; j < N; ++j)
+            state[j] = s[j];
     }
 };
 
-static_assert (TBasicReverb::numCombs == 10, "the combs run in two groups of five");
 } // namespace
 
 void TBasicReverb::processBlock (const float* inL, const float* inR, const int* tapOffsetsL, const int* tapOffsetsR,
@@ -191,15 +243,8 @@ void TBasicReverb::processBlock (const float* inL, const float* inR, const int* 
         float sum[maxBlock];
         std::fill_n (sum, n, 0.0f);
 
-        for (int first = 0; first < numCombs; first += 5)
-        {
-            const CombRun group { combLine (c * numCombs + first), combPos, &combOffset[c][first],
-                                  &combFilter[c][first], feedback, damp, damp2 };
-            if (first % 2 == 0)
-                group.run (evenInput[c], oddInput[c], sum, n);
-            else
-                group.run (oddInput[c], evenInput[c], sum, n);
-        }
+        const CombRun<numCombs> combs { combLine (c * numCombs), combPos, combOffset[c], combFilter[c], feedback, damp, damp2 };
+        combs.run (evenInput[c], oddInput[c], sum, n);
 
         // A low-pass followed by the subtraction of a lower low-pass.
         const float oneMinusA = toneCoeff[0], oneMinusB = toneCoeff[1], a = toneCoeff[2], b = toneCoeff[3];
