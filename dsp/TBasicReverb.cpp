@@ -254,7 +254,19 @@ void TBasicReverb::processBlock (const float* inL, const float* inR, const int* 
         const float guard2 = b != 0.0f ? denormalGuard : 0.0f;
         float s1 = toneState[c][0];
         float s2 = toneState[c][1];
+        // The four allpasses' settings and positions are held in locals for
+        // the block.
         Allpass* const chain = allpass + c * 4;
+        float* line[4];
+        int at[4], length[4];
+        float g[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            line[k] = chain[k].line.data();
+            at[k] = chain[k].pos;
+            length[k] = chain[k].length;
+            g[k] = chain[k].feedback;
+        }
 
         for (int i = 0; i < n; ++i)
         {
@@ -264,16 +276,19 @@ void TBasicReverb::processBlock (const float* inL, const float* inR, const int* 
 
             for (int k = 0; k < 4; ++k)
             {
-                auto& ap = chain[k];
-                if (++ap.pos >= ap.length)
-                    ap.pos = 0;
-                const float o = ap.line[(size_t) ap.pos];
-                ap.line[(size_t) ap.pos] = ap.feedback * o + x + denormalGuard;
+                if (++at[k] >= length[k])
+                    at[k] = 0;
+                float* const slot = line[k] + at[k];
+                const float o = *slot;
+                *slot = g[k] * o + x + denormalGuard;
                 x = o - x;
             }
 
             out[c][i] = x * outputGain;
         }
+
+        for (int k = 0; k < 4; ++k)
+            chain[k].pos = at[k];
 
         toneState[c][0] = s1;
         toneState[c][1] = s2;
