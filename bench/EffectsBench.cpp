@@ -801,8 +801,10 @@ void runParaEQ (benchmark::State& state, bool bandsOn, bool laddersOn)
 
 // Four EQs with every band and both ladders on, filtered together as the host
 // filters its layers; ns_per_sample counts one stereo sample of all four.
-void runParaEQGroup (benchmark::State& state)
+// Without avx the plain version runs even where the processor has AVX.
+void runParaEQGroup (benchmark::State& state, bool avx)
 {
+    TParaEQ::allowAvx (avx);
     constexpr int count = TParaEQ::maxGroup;
     std::array<TParaEQ, count> eqs;
     for (auto& eq : eqs)
@@ -837,6 +839,8 @@ void runParaEQGroup (benchmark::State& state)
         }
         TParaEQ::processGroup (group, left, right, count, buffer.getNumSamples());
     });
+
+    TParaEQ::allowAvx (true);
 }
 
 void runJuceEQ (benchmark::State& state, bool bandsOn, bool laddersOn)
@@ -985,7 +989,14 @@ void configure (benchmark::internal::Benchmark* b, int blockSize)
     }
 
     for (int blockSize : blockSizes)
-        configure (benchmark::RegisterBenchmark ("Eq/FourTogether_BandsAndLadders", runParaEQGroup), blockSize);
+    {
+        configure (benchmark::RegisterBenchmark ("Eq/FourTogether_BandsAndLadders",
+                                                 [] (benchmark::State& s) { runParaEQGroup (s, true); }),
+                   blockSize);
+        configure (benchmark::RegisterBenchmark ("Eq/FourTogether_BandsAndLadders_plain",
+                                                 [] (benchmark::State& s) { runParaEQGroup (s, false); }),
+                   blockSize);
+    }
 
     return true;
 }();

@@ -1,13 +1,31 @@
 #include "dsp/TParaEQ.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
- #define KALEON_EQ_SSE2 1
- #include <emmintrin.h>
+#if defined(__GNUC__)
+ #define KALEON_EQ_INLINE inline __attribute__ ((always_inline))
 #else
- #define KALEON_EQ_SSE2 0
+ #define KALEON_EQ_INLINE inline
+#endif
+
+// The kernel is compiled twice on x86: once for any processor and once with
+// AVX, whose registers hold two EQs' ladders where SSE2 holds one; the EQ
+// picks the AVX version at run time where the processor has it. Neither
+// version fuses multiplies and adds, so both round exactly alike.
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+ #define KALEON_EQ_AVX 1
+ #include <immintrin.h>
+#else
+ #define KALEON_EQ_AVX 0
+#endif
+
+// The helpers below take and return 32-byte vectors. They are always inlined,
+// so no such value ever crosses a call, and the warning about the calling
+// convention of those values without AVX does not apply.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 namespace
@@ -20,151 +38,123 @@ namespace
 // and changes nothing for stage values inside the limit.
 constexpr double saturationLimit = 1.4142135623730951;
 
-inline double saturate (double y) noexcept
-{
-    y = std::clamp (y, -saturationLimit, saturationLimit);
-    return y - 0.166666 * y * y * y;
-}
-
 //==============================================================================
-// Vector lanes with the lane-wise arithmetic the filters need. Floats holds
-// four lanes: the left and right channels of two EQs side by side, for the
-// bands. Doubles holds two: the two channels of one EQ, for the ladders.
-// Every operation rounds exactly as the same scalar operation would, so each
-// channel computes bit for bit what a channel filtered on its own would.
-
-#if KALEON_EQ_SSE2
-
-struct Floats
-{
-    __m128 v;
-};
-
-struct Doubles
-{
-    __m128d v;
-};
-
-inline Floats operator+ (Floats a, Floats b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
-inline Floats operator- (Floats a, Floats b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
-inline Floats operator* (Floats a, Floats b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
-inline Doubles operator+ (Doubles a, Doubles b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
-inline Doubles operator- (Doubles a, Doubles b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
-inline Doubles operator* (Doubles a, Doubles b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
-
-inline Floats splat (float x) noexcept { return { _mm_set1_ps (x) }; }
-inline Doubles splat (double x) noexcept { return { _mm_set1_pd (x) }; }
-
-inline Floats quad (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
-inline float lane (Floats x, int i) noexcept
-{
-    alignas (16) float f[4];
-    _mm_store_ps (f, x.v);
-    return f[i];
-}
-
-// Lanes where mask is set take a, the others b.
-inline Floats select (Floats mask, Floats a, Floats b) noexcept
-{
-    return { _mm_or_ps (_mm_and_ps (mask.v, a.v), _mm_andnot_ps (mask.v, b.v)) };
-}
-
-inline Floats laneMask (bool a, bool b) noexcept
-{
-    const __m128i m = _mm_setr_epi32 (a ? -1 : 0, a ? -1 : 0, b ? -1 : 0, b ? -1 : 0);
-    return { _mm_castsi128_ps (m) };
-}
-
-inline Doubles loadPair (const double* p) noexcept { return { _mm_loadu_pd (p) }; }
-inline void storePair (double* p, Doubles x) noexcept { _mm_storeu_pd (p, x.v); }
-
-// The first and the second EQ of a Floats, widened.
-inline Doubles lowerPair (Floats x) noexcept { return { _mm_cvtps_pd (x.v) }; }
-inline Doubles upperPair (Floats x) noexcept { return { _mm_cvtps_pd (_mm_movehl_ps (x.v, x.v)) }; }
-
-inline void splitToFloats (Doubles x, float& left, float& right) noexcept
-{
-    const __m128 f = _mm_cvtpd_ps (x.v);
-    _mm_store_ss (&left, f);
-    _mm_store_ss (&right, _mm_shuffle_ps (f, f, 1));
-}
-
-// saturate() on both lanes. maxpd and minpd return their second operand when
-// either is NaN, so a NaN passes the clamp as it passes std::clamp.
-inline Doubles saturate (Doubles y) noexcept
-{
-    const __m128d held = _mm_min_pd (_mm_set1_pd (saturationLimit), _mm_max_pd (_mm_set1_pd (-saturationLimit), y.v));
-    return { _mm_sub_pd (held, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (0.166666), held), held), held)) };
-}
-
-#else
-
+// Vector lanes (the compilers' generic vectors): every operation rounds
+// exactly as the same scalar operation would, so each channel computes bit
+// for bit what a channel filtered on its own would.
 template <typename T, int N>
-struct Lanes
-{
-    T v[N];
-};
+struct VectorOf;
 
-using Floats = Lanes<float, 4>;
-using Doubles = Lanes<double, 2>;
+template <> struct VectorOf<float, 2> { typedef float type __attribute__ ((vector_size (8))); };
+template <> struct VectorOf<float, 4> { typedef float type __attribute__ ((vector_size (16))); };
+template <> struct VectorOf<float, 8> { typedef float type __attribute__ ((vector_size (32))); };
+template <> struct VectorOf<double, 2> { typedef double type __attribute__ ((vector_size (16))); };
+template <> struct VectorOf<double, 4> { typedef double type __attribute__ ((vector_size (32))); };
 
-template <typename T, int N, typename Op>
-inline Lanes<T, N> laneWise (Lanes<T, N> a, Lanes<T, N> b, Op op) noexcept
+template <typename V>
+constexpr int lanesOf = (int) (sizeof (V) / sizeof (V {}[0]));
+
+template <typename V, typename E>
+KALEON_EQ_INLINE V broadcast (E x) noexcept
 {
-    Lanes<T, N> r;
-    for (int i = 0; i < N; ++i)
-        r.v[i] = op (a.v[i], b.v[i]);
-    return r;
+    V v {};
+    for (int i = 0; i < lanesOf<V>; ++i)
+        v[i] = x;
+    return v;
 }
 
-template <typename T, int N> inline Lanes<T, N> operator+ (Lanes<T, N> a, Lanes<T, N> b) noexcept { return laneWise (a, b, [] (T x, T y) { return x + y; }); }
-template <typename T, int N> inline Lanes<T, N> operator- (Lanes<T, N> a, Lanes<T, N> b) noexcept { return laneWise (a, b, [] (T x, T y) { return x - y; }); }
-template <typename T, int N> inline Lanes<T, N> operator* (Lanes<T, N> a, Lanes<T, N> b) noexcept { return laneWise (a, b, [] (T x, T y) { return x * y; }); }
-
-inline Floats splat (float x) noexcept { return { { x, x, x, x } }; }
-inline Doubles splat (double x) noexcept { return { { x, x } }; }
-
-inline Floats quad (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
-inline float lane (Floats x, int i) noexcept { return x.v[i]; }
-
-inline Floats select (Floats mask, Floats a, Floats b) noexcept
+// The lanes where mask is set (all bits) take a, the others b.
+template <typename V, typename M>
+KALEON_EQ_INLINE V select (M mask, V a, V b) noexcept
 {
-    return { { mask.v[0] != 0.0f ? a.v[0] : b.v[0], mask.v[1] != 0.0f ? a.v[1] : b.v[1],
-               mask.v[2] != 0.0f ? a.v[2] : b.v[2], mask.v[3] != 0.0f ? a.v[3] : b.v[3] } };
+    return (V) ((mask & (M) a) | (~mask & (M) b));
 }
 
-inline Floats laneMask (bool a, bool b) noexcept { return { { a ? 1.0f : 0.0f, a ? 1.0f : 0.0f, b ? 1.0f : 0.0f, b ? 1.0f : 0.0f } }; }
+template <typename V>
+using MaskOf = decltype (V {} > V {});
 
-inline Doubles loadPair (const double* p) noexcept { return { { p[0], p[1] } }; }
-inline void storePair (double* p, Doubles x) noexcept { p[0] = x.v[0]; p[1] = x.v[1]; }
-
-inline Doubles lowerPair (Floats x) noexcept { return { { (double) x.v[0], (double) x.v[1] } }; }
-inline Doubles upperPair (Floats x) noexcept { return { { (double) x.v[2], (double) x.v[3] } }; }
-
-inline void splitToFloats (Doubles x, float& left, float& right) noexcept
+template <typename V>
+KALEON_EQ_INLINE MaskOf<V> laneMask (const bool* on) noexcept
 {
-    left = (float) x.v[0];
-    right = (float) x.v[1];
+    MaskOf<V> m {};
+    for (int i = 0; i < lanesOf<V>; ++i)
+        m[i] = on[i] ? -1 : 0;
+    return m;
 }
 
-inline Doubles saturate (Doubles y) noexcept { return { { saturate (y.v[0]), saturate (y.v[1]) } }; }
+// y - y^3/6 on the value held to ±saturationLimit, lane by lane. A NaN passes
+// the clamp, as it passes std::clamp. The compilers turn the portable form
+// into compares and blends rather than minpd and maxpd (which return their
+// second operand when either is NaN, so they give the same result).
+template <typename V>
+KALEON_EQ_INLINE V saturateHeld (V held) noexcept
+{
+    return held - broadcast<V> (0.166666) * held * held * held;
+}
 
+template <typename V>
+KALEON_EQ_INLINE V saturate (V y) noexcept
+{
+    const V top = broadcast<V> (saturationLimit);
+    const V bottom = broadcast<V> (-saturationLimit);
+    V held = top < y ? top : y;
+    held = bottom > held ? bottom : held;
+    return saturateHeld (held);
+}
+
+#if KALEON_EQ_AVX
+// Where the plain version works on pairs. (The AVX version's four-wide
+// compare-and-blend costs little there, and the wide instructions cannot be
+// named in code that the plain version shares.)
+using Doubles2 = VectorOf<double, 2>::type;
+
+template <>
+KALEON_EQ_INLINE Doubles2 saturate (Doubles2 y) noexcept
+{
+    return saturateHeld<Doubles2> (_mm_min_pd (_mm_set1_pd (saturationLimit), _mm_max_pd (_mm_set1_pd (-saturationLimit), y)));
+}
 #endif
 
-// One band's memory of two EQs' channels, held in registers for a block.
+// Widens the group's lanes, four or eight floats to a band vector, into its
+// ladder vectors of two or four doubles, ladder vector V onwards: each ladder
+// vector's lanes lie within one band vector.
+template <typename Ladder, int ladderWidth, int bandWidth, int V, int ladders, typename Bands>
+KALEON_EQ_INLINE void widen (const Bands* bands, Ladder* ladder) noexcept
+{
+    if constexpr (V < ladders)
+    {
+        constexpr int first = V * ladderWidth;
+        constexpr int at = first % bandWidth;
+        const Bands& b = bands[first / bandWidth];
+
+        if constexpr (ladderWidth == bandWidth)
+            ladder[V] = __builtin_convertvector (b, Ladder);
+        else if constexpr (ladderWidth == 2)
+            ladder[V] = __builtin_convertvector (__builtin_shufflevector (b, b, at, at + 1), Ladder);
+        else
+            ladder[V] = __builtin_convertvector (__builtin_shufflevector (b, b, at, at + 1, at + 2, at + 3), Ladder);
+
+        widen<Ladder, ladderWidth, bandWidth, V + 1, ladders> (bands, ladder);
+    }
+}
+
+// One band's memory of every EQ's channels, held in registers for a block.
+template <typename V>
 struct BandLanes
 {
-    Floats x1, x2, y1, y2;
+    V x1, x2, y1, y2;
 };
 
+template <typename V>
 struct BandCoeffLanes
 {
-    Floats b0, b1, b2, a1, a2;
+    V b0, b1, b2, a1, a2;
 };
 
-inline Floats runBand (Floats x, BandLanes& h, const BandCoeffLanes& c) noexcept
+template <typename V>
+KALEON_EQ_INLINE V runBand (V x, BandLanes<V>& h, const BandCoeffLanes<V>& c) noexcept
 {
-    const Floats y = c.b0 * x + c.b1 * h.x1 + c.b2 * h.x2 - c.a1 * h.y1 - c.a2 * h.y2;
+    const V y = c.b0 * x + c.b1 * h.x1 + c.b2 * h.x2 - c.a1 * h.y1 - c.a2 * h.y2;
     h.x2 = h.x1;
     h.x1 = x;
     h.y2 = h.y1;
@@ -172,56 +162,58 @@ inline Floats runBand (Floats x, BandLanes& h, const BandCoeffLanes& c) noexcept
     return y;
 }
 
+template <typename V>
 struct LadderLanes
 {
-    Doubles uPrev, y1, y2, y3, y4;
+    V uPrev, y1, y2, y3, y4;
 };
 
+template <typename V>
 struct LadderCoeffLanes
 {
-    Doubles a, k, p;
+    V a, k, p;
 };
 
-// Two sub-steps of one ladder in each of Count EQs on the same input; y gets
-// the mean of each ladder's saturated outputs. The EQs' ladders are
-// independent chains of dependent steps; running them stage by stage side by
-// side lets the processor overlap the chains.
-template <int Count>
-inline void runLadders (const Doubles (&x)[Count], LadderLanes (&s)[Count], const LadderCoeffLanes (&c)[Count],
-                        const Doubles (&d)[Count], Doubles (&y)[Count]) noexcept
+// Two sub-steps of each of L ladder vectors on the same input; y gets the
+// mean of each ladder's saturated outputs. The ladders are independent
+// chains of dependent steps; running them stage by stage side by side lets
+// the processor overlap the chains.
+template <typename V, int L>
+KALEON_EQ_INLINE void runLadders (const V (&x)[L], LadderLanes<V> (&s)[L], const LadderCoeffLanes<V> (&c)[L],
+                                  const V (&d)[L], V (&y)[L]) noexcept
 {
-    Doubles sum[Count];
-    for (int e = 0; e < Count; ++e)
-        sum[e] = splat (0.0);
+    V sum[L];
+    for (int v = 0; v < L; ++v)
+        sum[v] = broadcast<V> (0.0);
 
     for (int step = 0; step < 2; ++step)
     {
-        Doubles u[Count], y1[Count], y2[Count], y3[Count], y4[Count];
+        V u[L], y1[L], y2[L], y3[L], y4[L];
 
-        for (int e = 0; e < Count; ++e)
-            u[e] = x[e] - c[e].k * s[e].y4 + d[e];
-        for (int e = 0; e < Count; ++e)
-            y1[e] = (u[e] + s[e].uPrev) * c[e].p - c[e].a * s[e].y1 + d[e];
-        for (int e = 0; e < Count; ++e)
-            y2[e] = (y1[e] + s[e].y1) * c[e].p - c[e].a * s[e].y2 + d[e];
-        for (int e = 0; e < Count; ++e)
-            y3[e] = (y2[e] + s[e].y2) * c[e].p - c[e].a * s[e].y3 + d[e];
-        for (int e = 0; e < Count; ++e)
-            y4[e] = saturate ((y3[e] + s[e].y3) * c[e].p - c[e].a * s[e].y4 + d[e]);
+        for (int v = 0; v < L; ++v)
+            u[v] = x[v] - c[v].k * s[v].y4 + d[v];
+        for (int v = 0; v < L; ++v)
+            y1[v] = (u[v] + s[v].uPrev) * c[v].p - c[v].a * s[v].y1 + d[v];
+        for (int v = 0; v < L; ++v)
+            y2[v] = (y1[v] + s[v].y1) * c[v].p - c[v].a * s[v].y2 + d[v];
+        for (int v = 0; v < L; ++v)
+            y3[v] = (y2[v] + s[v].y2) * c[v].p - c[v].a * s[v].y3 + d[v];
+        for (int v = 0; v < L; ++v)
+            y4[v] = saturate ((y3[v] + s[v].y3) * c[v].p - c[v].a * s[v].y4 + d[v]);
 
-        for (int e = 0; e < Count; ++e)
+        for (int v = 0; v < L; ++v)
         {
-            s[e].y1 = y1[e];
-            s[e].y2 = y2[e];
-            s[e].y3 = y3[e];
-            s[e].y4 = y4[e];
-            s[e].uPrev = u[e] + d[e];
-            sum[e] = sum[e] + y4[e];
+            s[v].y1 = y1[v];
+            s[v].y2 = y2[v];
+            s[v].y3 = y3[v];
+            s[v].y4 = y4[v];
+            s[v].uPrev = u[v] + d[v];
+            sum[v] = sum[v] + y4[v];
         }
     }
 
-    for (int e = 0; e < Count; ++e)
-        y[e] = sum[e] * splat (0.5);
+    for (int v = 0; v < L; ++v)
+        y[v] = sum[v] * broadcast<V> (0.5);
 }
 
 // Plain 0..1 frequency value to Hz: 20 Hz at 0, ten octaves up to 20480 Hz at 1.
@@ -319,189 +311,305 @@ void TParaEQ::setPassFilters (bool lowPassEnabled, float lowPassFrequency, bool 
     highPass = ladderFor (highPassFrequency);
 }
 
-// The bands of a group of up to four EQs run two EQs to a vector, and each
-// EQ's ladders in a vector of their own. The groups' chains of dependent steps
-// are independent of each other, so the processor overlaps them: four EQs
-// take little longer than one.
+// The bands of a group of up to four EQs run in one vector (two lanes an EQ),
+// and the ladders two EQs to a vector (one, alone, for a single EQ). The
+// EQs' chains of dependent steps are independent of each other, so the
+// processor overlaps them: four EQs take little longer than one.
 //
-// A band that is off in one EQ of a vector and on in the other runs for both,
-// and the lanes of the EQ where it is off keep their input. Those lanes' band
-// memory then holds values it would not have held; it is cleared whenever the
-// band is switched on, so it never reaches an output.
-template <int Count>
-void TParaEQ::runGroup (TParaEQ* const* eqs, float* const* left, float* const* right, int n) noexcept
+// A band or ladder that is off in some EQs of a vector and on in others runs
+// for all, and the lanes of the EQs where it is off keep their input. Those
+// lanes' memory then holds values it would not have held; it is cleared
+// whenever the band or ladder is switched on, so it never reaches an output.
+// Lanes without an EQ filter silence through zero coefficients.
+struct TParaEQ::Kernel
 {
-    static_assert (Count >= 1 && Count <= maxGroup, "one to four EQs");
-    constexpr int pairs = (Count + 1) / 2;
-
-    enum class BandRun { skip, all, mixed };
-
-    // Settings and memory move into locals for the block, so the loop works
-    // in registers rather than re-reading members every sample. A missing
-    // second EQ of a pair is filtered as silence through zero coefficients.
-    BandRun bandRun[pairs][numBands];
-    Floats bandMask[pairs][numBands];
-    BandCoeffLanes coeffs[pairs][numBands];
-    BandLanes history[pairs][numBands];
-
-    for (int p = 0; p < pairs; ++p)
+    // Count EQs; bandWidth floats to a band vector and ladderWidth doubles to
+    // a ladder vector. Channel c of EQ e is lane 2e + c of the group, counted
+    // on across the vectors.
+    template <int Count, int bandWidth, int ladderWidth>
+    static KALEON_EQ_INLINE void run (TParaEQ* const* eqs, float* const* left, float* const* right, int n) noexcept
     {
-        const TParaEQ& a = *eqs[2 * p];
-        const bool hasB = 2 * p + 1 < Count;
-        const TParaEQ& b = hasB ? *eqs[2 * p + 1] : a;
+        static_assert (Count >= 1 && Count <= maxGroup, "one to four EQs");
+
+        using Bands = typename VectorOf<float, bandWidth>::type;
+        using Ladder = typename VectorOf<double, ladderWidth>::type;
+        constexpr int lanes = 2 * Count;
+        constexpr int bandVectors = (lanes + bandWidth - 1) / bandWidth;
+        constexpr int ladders = (lanes + ladderWidth - 1) / ladderWidth;
+
+        // What a band or ladder does for the group: nothing (off in every EQ),
+        // run for all, or run with the EQs where it is off keeping their input.
+        enum class Run { skip, all, mixed };
+        auto runFor = [] (int on) { return on == 0 ? Run::skip : on == Count ? Run::all : Run::mixed; };
+
+        // Settings and memory move into locals for the block, so the loop
+        // works in registers rather than re-reading members every sample.
+        Run bandRun[numBands];
+        MaskOf<Bands> bandMask[numBands][bandVectors];
+        BandCoeffLanes<Bands> coeffs[numBands][bandVectors];
+        BandLanes<Bands> history[numBands][bandVectors];
 
         for (int k = 0; k < numBands; ++k)
         {
-            const bool onA = a.bandOn[k];
-            const bool onB = hasB && b.bandOn[k];
-            bandRun[p][k] = ! onA && ! onB ? BandRun::skip : (onA == onB || ! hasB) ? BandRun::all : BandRun::mixed;
-            bandMask[p][k] = laneMask (onA, onB);
+            bool on[bandVectors * bandWidth] {};
+            int count = 0;
 
-            auto coeff = [&] (const float* ca, const float* cb) { return quad (ca[k], ca[k], hasB ? cb[k] : 0.0f, hasB ? cb[k] : 0.0f); };
-            coeffs[p][k] = { coeff (a.b0, b.b0), coeff (a.b1, b.b1), coeff (a.b2, b.b2), coeff (a.a1, b.a1), coeff (a.a2, b.a2) };
-
-            const auto& ha = a.bandHistory[k];
-            const auto& hb = b.bandHistory[k];
-            auto state = [&] (const float* sa, const float* sb) { return quad (sa[0], sa[1], hasB ? sb[0] : 0.0f, hasB ? sb[1] : 0.0f); };
-            history[p][k] = { state (ha.x1, hb.x1), state (ha.x2, hb.x2), state (ha.y1, hb.y1), state (ha.y2, hb.y2) };
-        }
-    }
-
-    bool lowActive[Count], highActive[Count];
-    Doubles d[Count];
-    LadderCoeffLanes lowCoeffs[Count], highCoeffs[Count];
-    LadderLanes low[Count], high[Count];
-
-    auto loadLadder = [] (const LadderState& s) -> LadderLanes
-    {
-        return { loadPair (s.uPrev), loadPair (s.y1), loadPair (s.y2), loadPair (s.y3), loadPair (s.y4) };
-    };
-
-    for (int e = 0; e < Count; ++e)
-    {
-        const TParaEQ& eq = *eqs[e];
-        lowActive[e] = eq.lowPassOn;
-        highActive[e] = eq.highPassOn;
-        d[e] = splat ((double) eq.denormalOffset);
-        lowCoeffs[e] = { splat (eq.lowPass.a), splat (eq.lowPass.k), splat (eq.lowPass.p) };
-        highCoeffs[e] = { splat (eq.highPass.a), splat (eq.highPass.k), splat (eq.highPass.p) };
-        low[e] = loadLadder (eq.lowPassState);
-        high[e] = loadLadder (eq.highPassState);
-    }
-
-    bool anyLow = false, anyHigh = false;
-    for (int e = 0; e < Count; ++e)
-    {
-        anyLow = anyLow || lowActive[e];
-        anyHigh = anyHigh || highActive[e];
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        // Both sub-steps see the same input sample; each band's sub-step
-        // output feeds the next band's same sub-step.
-        Floats s1[pairs], s2[pairs];
-        for (int p = 0; p < pairs; ++p)
-        {
-            const int ea = 2 * p, eb = 2 * p + 1;
-            const bool hasB = eb < Count;
-            s1[p] = quad (left[ea][i], right[ea][i], hasB ? left[eb][i] : 0.0f, hasB ? right[eb][i] : 0.0f);
-            s2[p] = s1[p];
-        }
-
-        for (int k = 0; k < numBands; ++k)
-        {
-            for (int p = 0; p < pairs; ++p)
+            for (int v = 0; v < bandVectors; ++v)
             {
-                if (bandRun[p][k] == BandRun::skip)
-                    continue;
+                coeffs[k][v] = BandCoeffLanes<Bands> {};
+                history[k][v] = BandLanes<Bands> {};
+            }
 
-                const Floats t1 = runBand (s1[p], history[p][k], coeffs[p][k]);
-                const Floats t2 = runBand (s2[p], history[p][k], coeffs[p][k]);
+            for (int e = 0; e < Count; ++e)
+            {
+                const TParaEQ& eq = *eqs[e];
+                count += eq.bandOn[k] ? 1 : 0;
 
-                if (bandRun[p][k] == BandRun::all)
+                const auto& h = eq.bandHistory[k];
+                for (int ch = 0; ch < 2; ++ch)
                 {
-                    s1[p] = t1;
-                    s2[p] = t2;
-                }
-                else
-                {
-                    s1[p] = select (bandMask[p][k], t1, s1[p]);
-                    s2[p] = select (bandMask[p][k], t2, s2[p]);
+                    const int g = 2 * e + ch, v = g / bandWidth, lane = g % bandWidth;
+                    on[g] = eq.bandOn[k];
+                    coeffs[k][v].b0[lane] = eq.b0[k];
+                    coeffs[k][v].b1[lane] = eq.b1[k];
+                    coeffs[k][v].b2[lane] = eq.b2[k];
+                    coeffs[k][v].a1[lane] = eq.a1[k];
+                    coeffs[k][v].a2[lane] = eq.a2[k];
+                    history[k][v].x1[lane] = h.x1[ch];
+                    history[k][v].x2[lane] = h.x2[ch];
+                    history[k][v].y1[lane] = h.y1[ch];
+                    history[k][v].y2[lane] = h.y2[ch];
                 }
             }
+
+            bandRun[k] = runFor (count);
+            for (int v = 0; v < bandVectors; ++v)
+                bandMask[k][v] = laneMask<Bands> (on + v * bandWidth);
         }
 
-        Doubles x[Count];
-        for (int p = 0; p < pairs; ++p)
-        {
-            const Floats mean = (s1[p] + s2[p]) * splat (0.5f);
-            x[2 * p] = lowerPair (mean);
-            if (2 * p + 1 < Count)
-                x[2 * p + 1] = upperPair (mean);
-        }
+        bool lowOn[ladders * ladderWidth] {}, highOn[ladders * ladderWidth] {};
+        int lowCount = 0, highCount = 0;
+        Ladder d[ladders];
+        LadderCoeffLanes<Ladder> lowCoeffs[ladders], highCoeffs[ladders];
+        LadderLanes<Ladder> low[ladders], high[ladders];
 
-        // A ladder that is off in some of the EQs runs for all of them and
-        // the others keep its input; its memory there is cleared when it is
-        // switched on, so what it gathered meanwhile never reaches an output.
-        if (anyLow)
+        for (int v = 0; v < ladders; ++v)
         {
-            Doubles y[Count];
-            runLadders (x, low, lowCoeffs, d, y);
-            for (int e = 0; e < Count; ++e)
-                if (lowActive[e])
-                    x[e] = y[e];
-        }
-
-        if (anyHigh)
-        {
-            Doubles y[Count];
-            runLadders (x, high, highCoeffs, d, y);
-            for (int e = 0; e < Count; ++e)
-                if (highActive[e])
-                    x[e] = x[e] - y[e] + d[e];
+            d[v] = Ladder {};
+            lowCoeffs[v] = highCoeffs[v] = LadderCoeffLanes<Ladder> {};
+            low[v] = high[v] = LadderLanes<Ladder> {};
         }
 
         for (int e = 0; e < Count; ++e)
-            splitToFloats (x[e], left[e][i], right[e][i]);
-    }
-
-    for (int p = 0; p < pairs; ++p)
-    {
-        for (int k = 0; k < numBands; ++k)
         {
-            const auto& lanes = history[p][k];
-            for (int side = 0; side < 2 && 2 * p + side < Count; ++side)
+            const TParaEQ& eq = *eqs[e];
+            lowCount += eq.lowPassOn ? 1 : 0;
+            highCount += eq.highPassOn ? 1 : 0;
+
+            for (int ch = 0; ch < 2; ++ch)
             {
-                auto& h = eqs[2 * p + side]->bandHistory[k];
-                auto store = [side] (float* to, Floats from)
+                const int g = 2 * e + ch, v = g / ladderWidth, lane = g % ladderWidth;
+                lowOn[g] = eq.lowPassOn;
+                highOn[g] = eq.highPassOn;
+                d[v][lane] = (double) eq.denormalOffset;
+
+                lowCoeffs[v].a[lane] = eq.lowPass.a;
+                lowCoeffs[v].k[lane] = eq.lowPass.k;
+                lowCoeffs[v].p[lane] = eq.lowPass.p;
+                highCoeffs[v].a[lane] = eq.highPass.a;
+                highCoeffs[v].k[lane] = eq.highPass.k;
+                highCoeffs[v].p[lane] = eq.highPass.p;
+
+                const LadderState* from[2] { &eq.lowPassState, &eq.highPassState };
+                LadderLanes<Ladder>* to[2] { &low[v], &high[v] };
+                for (int which = 0; which < 2; ++which)
                 {
-                    to[0] = lane (from, 2 * side);
-                    to[1] = lane (from, 2 * side + 1);
-                };
-                store (h.x1, lanes.x1);
-                store (h.x2, lanes.x2);
-                store (h.y1, lanes.y1);
-                store (h.y2, lanes.y2);
+                    to[which]->uPrev[lane] = from[which]->uPrev[ch];
+                    to[which]->y1[lane] = from[which]->y1[ch];
+                    to[which]->y2[lane] = from[which]->y2[ch];
+                    to[which]->y3[lane] = from[which]->y3[ch];
+                    to[which]->y4[lane] = from[which]->y4[ch];
+                }
+            }
+        }
+
+        const Run lowRun = runFor (lowCount), highRun = runFor (highCount);
+
+        MaskOf<Ladder> lowMask[ladders], highMask[ladders];
+        for (int v = 0; v < ladders; ++v)
+        {
+            lowMask[v] = laneMask<Ladder> (lowOn + v * ladderWidth);
+            highMask[v] = laneMask<Ladder> (highOn + v * ladderWidth);
+        }
+
+        const Bands half = broadcast<Bands> (0.5f);
+
+        for (int i = 0; i < n; ++i)
+        {
+            // Both sub-steps see the same input sample; each band's sub-step
+            // output feeds the next band's same sub-step.
+            Bands s1[bandVectors];
+            for (int v = 0; v < bandVectors; ++v)
+                s1[v] = Bands {};
+            for (int e = 0; e < Count; ++e)
+            {
+                s1[(2 * e) / bandWidth][(2 * e) % bandWidth] = left[e][i];
+                s1[(2 * e + 1) / bandWidth][(2 * e + 1) % bandWidth] = right[e][i];
+            }
+
+            Bands s2[bandVectors];
+            for (int v = 0; v < bandVectors; ++v)
+                s2[v] = s1[v];
+
+            for (int k = 0; k < numBands; ++k)
+            {
+                if (bandRun[k] == Run::skip)
+                    continue;
+
+                Bands t1[bandVectors], t2[bandVectors];
+                for (int v = 0; v < bandVectors; ++v)
+                    t1[v] = runBand (s1[v], history[k][v], coeffs[k][v]);
+                for (int v = 0; v < bandVectors; ++v)
+                    t2[v] = runBand (s2[v], history[k][v], coeffs[k][v]);
+
+                for (int v = 0; v < bandVectors; ++v)
+                {
+                    s1[v] = bandRun[k] == Run::all ? t1[v] : select (bandMask[k][v], t1[v], s1[v]);
+                    s2[v] = bandRun[k] == Run::all ? t2[v] : select (bandMask[k][v], t2[v], s2[v]);
+                }
+            }
+
+            Bands mean[bandVectors];
+            for (int v = 0; v < bandVectors; ++v)
+                mean[v] = (s1[v] + s2[v]) * half;
+
+            Ladder x[ladders];
+            widen<Ladder, ladderWidth, bandWidth, 0, ladders> (mean, x);
+
+            if (lowRun != Run::skip)
+            {
+                Ladder y[ladders];
+                runLadders (x, low, lowCoeffs, d, y);
+                for (int v = 0; v < ladders; ++v)
+                    x[v] = lowRun == Run::all ? y[v] : select (lowMask[v], y[v], x[v]);
+            }
+
+            if (highRun != Run::skip)
+            {
+                Ladder y[ladders];
+                runLadders (x, high, highCoeffs, d, y);
+                for (int v = 0; v < ladders; ++v)
+                {
+                    const Ladder z = x[v] - y[v] + d[v];
+                    x[v] = highRun == Run::all ? z : select (highMask[v], z, x[v]);
+                }
+            }
+
+            using Narrow = typename VectorOf<float, ladderWidth>::type;
+            Narrow out[ladders];
+            for (int v = 0; v < ladders; ++v)
+                out[v] = __builtin_convertvector (x[v], Narrow);
+
+            for (int e = 0; e < Count; ++e)
+            {
+                left[e][i] = out[(2 * e) / ladderWidth][(2 * e) % ladderWidth];
+                right[e][i] = out[(2 * e + 1) / ladderWidth][(2 * e + 1) % ladderWidth];
+            }
+        }
+
+        for (int e = 0; e < Count; ++e)
+        {
+            TParaEQ& eq = *eqs[e];
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const int g = 2 * e + ch;
+
+                for (int k = 0; k < numBands; ++k)
+                {
+                    auto& h = eq.bandHistory[k];
+                    const auto& from = history[k][g / bandWidth];
+                    const int lane = g % bandWidth;
+                    h.x1[ch] = from.x1[lane];
+                    h.x2[ch] = from.x2[lane];
+                    h.y1[ch] = from.y1[lane];
+                    h.y2[ch] = from.y2[lane];
+                }
+
+                const int v = g / ladderWidth, lane = g % ladderWidth;
+                LadderState* to[2] { &eq.lowPassState, &eq.highPassState };
+                const LadderLanes<Ladder>* from[2] { &low[v], &high[v] };
+                for (int which = 0; which < 2; ++which)
+                {
+                    to[which]->uPrev[ch] = from[which]->uPrev[lane];
+                    to[which]->y1[ch] = from[which]->y1[lane];
+                    to[which]->y2[ch] = from[which]->y2[lane];
+                    to[which]->y3[ch] = from[which]->y3[lane];
+                    to[which]->y4[ch] = from[which]->y4[lane];
+                }
             }
         }
     }
 
-    auto storeLadder = [] (LadderState& s, const LadderLanes& l)
+    // Sixteen-byte vectors: four floats, two doubles.
+    template <int Count>
+    static void runPlain (TParaEQ* const* eqs, float* const* left, float* const* right, int n) noexcept
     {
-        storePair (s.uPrev, l.uPrev);
-        storePair (s.y1, l.y1);
-        storePair (s.y2, l.y2);
-        storePair (s.y3, l.y3);
-        storePair (s.y4, l.y4);
-    };
-
-    for (int e = 0; e < Count; ++e)
-    {
-        storeLadder (eqs[e]->lowPassState, low[e]);
-        storeLadder (eqs[e]->highPassState, high[e]);
+        run<Count, 4, 2> (eqs, left, right, n);
     }
+
+#if KALEON_EQ_AVX
+    template <int Count>
+    __attribute__ ((target ("avx"))) static void runAvx (TParaEQ* const* eqs, float* const* left, float* const* right, int n) noexcept
+    {
+        // Thirty-two-byte vectors where the group fills them.
+        run<Count, Count <= 2 ? 4 : 8, Count == 1 ? 2 : 4> (eqs, left, right, n);
+    }
+#endif
+
+    template <int Count>
+    static void dispatch (TParaEQ* const* eqs, float* const* left, float* const* right, int n) noexcept
+    {
+#if KALEON_EQ_AVX
+        if (cpuHasAvx && avxAllowed.load (std::memory_order_relaxed))
+        {
+            runAvx<Count> (eqs, left, right, n);
+            return;
+        }
+#endif
+        runPlain<Count> (eqs, left, right, n);
+    }
+
+#if KALEON_EQ_AVX
+    // Asked once when the program loads, never on the audio thread.
+    static const bool cpuHasAvx;
+#endif
+    static std::atomic<bool> avxAllowed;
+};
+
+std::atomic<bool> TParaEQ::Kernel::avxAllowed { true };
+
+void TParaEQ::allowAvx (bool allowed) noexcept
+{
+    Kernel::avxAllowed.store (allowed, std::memory_order_relaxed);
 }
+
+bool TParaEQ::usesAvx() noexcept
+{
+#if KALEON_EQ_AVX
+    return Kernel::cpuHasAvx && Kernel::avxAllowed.load (std::memory_order_relaxed);
+#else
+    return false;
+#endif
+}
+
+#if KALEON_EQ_AVX
+const bool TParaEQ::Kernel::cpuHasAvx = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+#endif
 
 void TParaEQ::process (float& left, float& right)
 {
@@ -538,10 +646,10 @@ void TParaEQ::processGroup (TParaEQ* const* eqs, float* const* left, float* cons
 
     switch (m)
     {
-        case 1: runGroup<1> (active, activeLeft, activeRight, n); break;
-        case 2: runGroup<2> (active, activeLeft, activeRight, n); break;
-        case 3: runGroup<3> (active, activeLeft, activeRight, n); break;
-        case 4: runGroup<4> (active, activeLeft, activeRight, n); break;
+        case 1: Kernel::dispatch<1> (active, activeLeft, activeRight, n); break;
+        case 2: Kernel::dispatch<2> (active, activeLeft, activeRight, n); break;
+        case 3: Kernel::dispatch<3> (active, activeLeft, activeRight, n); break;
+        case 4: Kernel::dispatch<4> (active, activeLeft, activeRight, n); break;
         default: break;
     }
 }

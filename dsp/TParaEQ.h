@@ -46,6 +46,12 @@ public:
     static constexpr int maxGroup = 4;
     static void processGroup (TParaEQ* const* eqs, float* const* left, float* const* right, int count, int n);
 
+    // Where the processor has AVX the filter uses it, with the same results.
+    // Tests and benchmarks switch it off to run the plain version there too;
+    // usesAvx tells which version runs.
+    static void allowAvx (bool allowed) noexcept;
+    static bool usesAvx() noexcept;
+
     bool enabled = false;
 
     static constexpr int numBands = 3;
@@ -68,8 +74,9 @@ private:
         double a = 0.0, k = 0.0, p = 0.0;
     };
 
-    template <int Count>
-    static void runGroup (TParaEQ* const* eqs, float* const* left, float* const* right, int n) noexcept;
+    // The block filter, shared by every way in.
+    struct Kernel;
+    friend struct Kernel;
     LadderCoeffs ladderFor (float value) const noexcept;
     void clearBands() noexcept;
     void clearLadders() noexcept;

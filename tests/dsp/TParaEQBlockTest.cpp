@@ -261,9 +261,26 @@ class TParaEQBitIdentity : public ::testing::TestWithParam<RunCase>
 {
 };
 
-TEST_P (TParaEQBitIdentity, BlocksAndSamplesMatchThePlainAlgorithm)
+// Runs a check once with the AVX version allowed (where the processor has
+// it) and once with the plain version, restoring the default afterwards.
+template <typename Check>
+void withEachKernel (Check&& check)
 {
-    const auto& c = GetParam();
+    struct Restore
+    {
+        ~Restore() { TParaEQ::allowAvx (true); }
+    } restore;
+
+    for (bool avx : { true, false })
+    {
+        TParaEQ::allowAvx (avx);
+        SCOPED_TRACE (TParaEQ::usesAvx() ? "AVX version" : "plain version");
+        check();
+    }
+}
+
+void checkBitIdentity (const RunCase& c)
+{
     constexpr size_t segmentLength = 3000;
 
     // The real filter runs once per sample and once in blocks of varied sizes
@@ -320,6 +337,11 @@ TEST_P (TParaEQBitIdentity, BlocksAndSamplesMatchThePlainAlgorithm)
             ASSERT_EQ (bitsOf (right[i]), bitsOf (refRight[i])) << right[i] << " vs " << refRight[i];
         }
     }
+}
+
+TEST_P (TParaEQBitIdentity, BlocksAndSamplesMatchThePlainAlgorithm)
+{
+    withEachKernel ([this] { checkBitIdentity (GetParam()); });
 }
 
 const Settings allOn { { Band { true, 0.7f, 0.3f, 0.4f }, Band { true, 0.3f, 0.5f, 0.4f }, Band { true, 0.6f, 0.7f, 0.4f } },
@@ -379,9 +401,8 @@ class TParaEQGroup : public ::testing::TestWithParam<GroupCase>
 {
 };
 
-TEST_P (TParaEQGroup, EachEqMatchesThePlainAlgorithm)
+void checkGroup (const GroupCase& c)
 {
-    const auto& c = GetParam();
     const Settings sequence[] { allOn, bandsOnly, laddersOnly, lowPassOnly, highPassOnly,
                                 middleBandAndHighPass, extremes, cornersAtTheEnds, nothingOn, allOn };
     const float amplitudes[] { 1.0f, 0.5f, 8.0f, 1.0f, 0.0f, 1.0f, 40.0f, 1.0f, 1.0f, 0.25f };
@@ -448,6 +469,11 @@ TEST_P (TParaEQGroup, EachEqMatchesThePlainAlgorithm)
             }
         }
     }
+}
+
+TEST_P (TParaEQGroup, EachEqMatchesThePlainAlgorithm)
+{
+    withEachKernel ([this] { checkGroup (GetParam()); });
 }
 
 INSTANTIATE_TEST_SUITE_P (TParaEQ, TParaEQGroup,
