@@ -24,7 +24,9 @@
 // The helpers below take and return 32-byte vectors. They are always inlined,
 // so no such value ever crosses a call, and the warning about the calling
 // convention of those values without AVX does not apply.
-#if defined(__GNUC__) && ! defined(__clang__)
+#if defined(__clang__)
+ #pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
  #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
