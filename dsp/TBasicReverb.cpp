@@ -4,6 +4,7 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
  #define KALEON_REVERB_SSE2 1
+ #include <xmmintrin.h>
  #include <emmintrin.h>
 #else
  #define KALEON_REVERB_SSE2 0
@@ -147,20 +148,64 @@ struct CombRun
             int t = 0;
 
 #if KALEON_REVERB_SSE2
-            // Four samples at a time: the reads, the input scaling, the
-            // writes and the sums run four wide; each comb's damping state
-            // goes through the four samples one by one, as it must, on the
-            // values the vector step prepared. Every value is rounded as in
-            // the one-sample step below, so both give the same bits.
+            // Four samples at a time. Combs 0-3 and 4-7 go four to a vector:
+            // their four samples are read as one run each and turned so that
+            // a vector holds one sample of the four combs; the damping states
+            // then step sample by sample for four combs in one instruction,
+            // and the writes are turned back. The remaining combs read,
+            // scale, write and sum four samples wide and step their states
+            // one by one. Every value is rounded as in the one-sample step
+            // below, so all ways give the same bits.
             if (fourApart)
             {
-                const __m128 dv2 = _mm_set1_ps (d2), fbv = _mm_set1_ps (fb), guard = _mm_set1_ps (denormalGuard);
+                constexpr int quads = N / 4;
+                const __m128 dv = _mm_set1_ps (d), dv2 = _mm_set1_ps (d2), fbv = _mm_set1_ps (fb);
+                const __m128 guard = _mm_set1_ps (denormalGuard);
+
+                __m128 quadState[quads];
+                for (int q = 0; q < quads; ++q)
+                    quadState[q] = _mm_loadu_ps (s + 4 * q);
 
                 for (; t + 4 <= len; t += 4)
                 {
                     __m128 total = _mm_loadu_ps (sum + i + t);
 
-                    for (int j = 0; j < N; ++j)
+                    // One sample's inputs of four combs: even, odd, even, odd.
+                    const __m128 even = _mm_loadu_ps (evenInput + i + t);
+                    const __m128 odd = _mm_loadu_ps (oddInput + i + t);
+                    const __m128 early = _mm_unpacklo_ps (even, odd), late = _mm_unpackhi_ps (even, odd);
+                    const __m128 in[4] { _mm_movelh_ps (early, early), _mm_movehl_ps (early, early),
+                                         _mm_movelh_ps (late, late), _mm_movehl_ps (late, late) };
+
+                    for (int q = 0; q < quads; ++q)
+                    {
+                        const int j = 4 * q;
+                        __m128 y[4];
+                        for (int k = 0; k < 4; ++k)
+                        {
+                            y[k] = _mm_loadu_ps (r[j + k] + t);
+                            total = _mm_add_ps (total, y[k]);
+                        }
+
+                        __m128 x0 = y[0], x1 = y[1], x2 = y[2], x3 = y[3];
+                        _MM_TRANSPOSE4_PS (x0, x1, x2, x3);
+                        const __m128 bySample[4] { x0, x1, x2, x3 };
+
+                        __m128 state = quadState[q];
+                        __m128 out[4];
+                        for (int k = 0; k < 4; ++k)
+                        {
+                            state = _mm_add_ps (_mm_add_ps (_mm_mul_ps (state, dv), _mm_mul_ps (bySample[k], dv2)), guard);
+                            out[k] = _mm_add_ps (_mm_add_ps (_mm_mul_ps (state, fbv), in[k]), guard);
+                        }
+                        quadState[q] = state;
+
+                        _MM_TRANSPOSE4_PS (out[0], out[1], out[2], out[3]);
+                        for (int k = 0; k < 4; ++k)
+                            _mm_storeu_ps (w[j + k] + t, out[k]);
+                    }
+
+                    for (int j = 4 * quads; j < N; ++j)
                     {
                         const __m128 y = _mm_loadu_ps (r[j] + t);
                         const __m128 u = _mm_mul_ps (y, dv2);
@@ -178,13 +223,16 @@ struct CombRun
                         s[j] = sj;
 
                         const __m128 states = _mm_setr_ps (a[0], a[1], a[2], a[3]);
-                        const __m128 in = _mm_loadu_ps (input[j] + i + t);
-                        _mm_storeu_ps (w[j] + t, _mm_add_ps (_mm_add_ps (_mm_mul_ps (states, fbv), in), guard));
+                        const __m128 input = _mm_loadu_ps ((j % 2 == 0 ? evenInput : oddInput) + i + t);
+                        _mm_storeu_ps (w[j] + t, _mm_add_ps (_mm_add_ps (_mm_mul_ps (states, fbv), input), guard));
                         total = _mm_add_ps (total, y);
                     }
 
                     _mm_storeu_ps (sum + i + t, total);
                 }
+
+                for (int q = 0; q < quads; ++q)
+                    _mm_storeu_ps (s + 4 * q, quadState[q]);
             }
 #endif
 
