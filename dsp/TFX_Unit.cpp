@@ -283,7 +283,8 @@ void TFX_Unit::mapType() noexcept
 
 void TFX_Unit::runType (float inL, float inR) noexcept
 {
-    // The HQ reverb (6) runs along the block in processBlock.
+    // The HQ reverb (6) and the ensemble (10) run along the block in
+    // processBlock.
     switch (type)
     {
         case 1:
@@ -346,6 +347,12 @@ void TFX_Unit::processBlock (float* left, float* right, int numSamples) noexcept
     if (type == 6)
     {
         doHqReverbBlock (left, right, numSamples);
+        return;
+    }
+
+    if (type == 10)
+    {
+        doEnsembleBlock (left, right, numSamples);
         return;
     }
 

@@ -90,7 +90,7 @@ public:
     void doFx (float inL, float inR, float& outL, float& outR) noexcept;
 
     // A block in place: the same as doFx on each sample in turn (the HQ
-    // reverb runs along the block in fewer passes).
+    // reverb and the ensemble run along the block in fewer passes).
     void processBlock (float* left, float* right, int numSamples) noexcept;
 
     // Frame.
@@ -486,7 +486,7 @@ private:
     void doChorus (float inL, float inR) noexcept;
     float chorusSweep (int channel) noexcept;
     void doChorusEcho() noexcept;
-    void doEnsemble (float inL, float inR) noexcept;
+    void doEnsembleBlock (float* left, float* right, int numSamples) noexcept;
 
     // Modulation types (11 to 15).
     void resetModulationState() noexcept;

@@ -158,12 +158,7 @@ float TFX_Unit::chorusSweep (int channel) noexcept
 
 void TFX_Unit::doChorus (float inL, float inR) noexcept
 {
-    if (type == 10)
-    {
-        doEnsemble (inL, inR);
-        return;
-    }
-
+    // The ensemble (10) runs along the block in processBlock.
     const float mL = chorusSweep (0);
     const float mR = chorusSweep (1) + chorusWiden;
 
@@ -231,30 +226,59 @@ void TFX_Unit::doChorusEcho() noexcept
     wetOutR += echoVolume * eR;
 }
 
-void TFX_Unit::doEnsemble (float inL, float inR) noexcept
+void TFX_Unit::doEnsembleBlock (float* left, float* right, int numSamples) noexcept
 {
-    const auto at = (size_t) (writeCounter & modMask);
-    float sumL = 0.0f, sumR = 0.0f;
+    constexpr int chunk = 256;
 
-    for (int v = 0; v < numEnsembleVoices; ++v)
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        const float u = advanceUniLfo (ensemblePhase[v], ensembleInc[v]);
-        const float d = ensembleDepth[v] * u + ensembleBase[v];
+        const int n = std::min (chunk, numSamples - start);
+        float* const blockL = left + start;
+        float* const blockR = right + start;
+        const std::int64_t firstWrite = writeCounter + 1;
+        controlCounter += n;
+        writeCounter += n;
 
-        float* lineL = ensembleLines.data() + (size_t) v * modLineSize;
-        float* lineR = ensembleLines.data() + (size_t) (v + numEnsembleVoices) * modLineSize;
+        // Each voice along the chunk in turn, its LFO and lines in registers;
+        // the sums take the voices in order, as sample by sample.
+        float sumL[chunk] {}, sumR[chunk] {};
 
-        const float yL = TMonoDelay::readLinear (lineL, writeCounter, d, modMask);
-        const float yR = TMonoDelay::readLinear (lineR, writeCounter, d, modMask);
+        for (int v = 0; v < numEnsembleVoices; ++v)
+        {
+            float* const lineL = ensembleLines.data() + (size_t) v * modLineSize;
+            float* const lineR = ensembleLines.data() + (size_t) (v + numEnsembleVoices) * modLineSize;
+            unsigned int phase = ensemblePhase[v];
+            const int increment = ensembleInc[v];
+            const float depth = ensembleDepth[v], base = ensembleBase[v];
+            const float panL = ensemblePanL[v], panR = ensemblePanR[v];
+            const float feedback = ensembleFeedback;
 
-        lineL[at] = clampRecord (inL - ensembleFeedback * yL);
-        lineR[at] = clampRecord (inR - ensembleFeedback * yR);
+            for (int i = 0; i < n; ++i)
+            {
+                const std::int64_t w = firstWrite + i;
+                const float d = depth * advanceUniLfo (phase, increment) + base;
 
-        sumL += ensemblePanL[v] * yL;
-        sumR += ensemblePanR[v] * yR;
+                const float yL = TMonoDelay::readLinear (lineL, w, d, modMask);
+                const float yR = TMonoDelay::readLinear (lineR, w, d, modMask);
+
+                const auto at = (size_t) (w & modMask);
+                lineL[at] = clampRecord (blockL[i] + tiny - feedback * yL);
+                lineR[at] = clampRecord (blockR[i] + tiny - feedback * yR);
+
+                sumL[i] += panL * yL;
+                sumR[i] += panR * yR;
+            }
+
+            ensemblePhase[v] = phase;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            float l = sumL[i], r = sumR[i];
+            bandFilter.run (l, r);
+            wetOutL = ensembleGain * l;
+            wetOutR = ensembleGain * r;
+            mixOutput (blockL[i] + tiny, blockR[i] + tiny, blockL[i], blockR[i]);
+        }
     }
-
-    bandFilter.run (sumL, sumR);
-    wetOutL = ensembleGain * sumL;
-    wetOutR = ensembleGain * sumR;
 }
