@@ -313,10 +313,12 @@ void TParaEQ::setPassFilters (bool lowPassEnabled, float lowPassFrequency, bool 
     highPass = ladderFor (highPassFrequency);
 }
 
-// The bands of a group of up to four EQs run in one vector (two lanes an EQ),
-// and the ladders two EQs to a vector (one, alone, for a single EQ). The
-// EQs' chains of dependent steps are independent of each other, so the
-// processor overlaps them: four EQs take little longer than one.
+// A group of up to four EQs runs side by side, two lanes (left, right) an EQ:
+// the bands two EQs to a four-float vector (all four to an eight-float one in
+// the AVX build), the ladders one EQ to a two-double vector (two EQs to a
+// four-double one in the AVX build). The EQs' chains of dependent steps are
+// independent of each other, so the processor overlaps them: four EQs take
+// little longer than one.
 //
 // A band or ladder that is off in some EQs of a vector and on in others runs
 // for all, and the lanes of the EQs where it is off keep their input. Those
