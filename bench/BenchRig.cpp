@@ -1,4 +1,5 @@
 #include "BenchRig.h"
+#include "BenchTiming.h"
 
 #include "layers/VirtualInstrument.h"
 #include "params/ParameterIndex.h"
@@ -19,11 +20,6 @@ namespace
         for (int i = 0; i < NAME_SLOTS; ++i)
             p.setParameter (layerBase (L) + LAYER_PLUGIN_NAME + i,
                             i < name.length() ? (float) name[i] / 256.0f : 0.0f);
-    }
-
-    double secondsSince (std::chrono::steady_clock::time_point start)
-    {
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "BenchTiming.h"
 #include "dsp/TFX_Unit.h"
 #include "dsp/TParaEQ.h"
 
@@ -926,14 +927,9 @@ constexpr EqCase eqCases[] {
 // Registration: ours and JUCE's next to each other for each block size, so
 // the console table reads as pairs.
 
-// With --benchmark_repetitions, the fastest repetition is the one least
-// disturbed by whatever else the machine was doing; report it beside the mean.
 void configure (benchmark::internal::Benchmark* b, int blockSize)
 {
-    b->Arg (blockSize)->ComputeStatistics ("min", [] (const std::vector<double>& v)
-    {
-        return *std::min_element (v.begin(), v.end());
-    });
+    reportFastestRepetition (b->Arg (blockSize));
 }
 
 [[maybe_unused]] const bool registered = []

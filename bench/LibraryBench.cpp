@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
 #include "BenchRig.h"
 #include "ScopedHome.h"
 #include "layers/VirtualInstrument.h"
@@ -30,11 +31,6 @@ constexpr int blockSize = 512;
 constexpr int bankCount = 100;
 constexpr int presetsPerBank = 100;
 constexpr int starredCount = 100;
-
-double secondsSince (std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-}
 
 juce::String bankNameFor (int b)   { return "Bank " + juce::String (b).paddedLeft ('0', 3); }
 

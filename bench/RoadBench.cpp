@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchTiming.h"
 #include "BenchRig.h"
 #include "layers/VirtualInstrument.h"
 #include "params/ParameterIndex.h"
@@ -36,11 +37,6 @@ namespace
 {
 
 constexpr double sampleRate = 44100.0;
-
-double secondsSince (std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-}
 
 // Runs the timed loop and adds the two columns, from the wall-clock time of
 // the whole loop.
@@ -158,15 +154,9 @@ void Road_HostEmptyLayers (benchmark::State& state)
 
 } // namespace
 
-// With --benchmark_repetitions, the fastest repetition is the one least
-// disturbed by whatever else the machine was doing; it is reported beside the
-// mean.
 void configureRoad (benchmark::internal::Benchmark* b)
 {
-    b->ArgName ("block")->Arg (512)->Arg (64)->ComputeStatistics ("min", [] (const std::vector<double>& v)
-    {
-        return *std::min_element (v.begin(), v.end());
-    });
+    reportFastestRepetition (b->ArgName ("block")->Arg (512)->Arg (64));
 }
 
 BENCHMARK (Road_FourInstruments)->Apply (configureRoad);
