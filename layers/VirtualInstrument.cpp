@@ -93,6 +93,7 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
     }
 
     disposeInstance (takeInstance(), this);
+    bankList.clear(); // the banks were the old instrument's
 
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();
@@ -301,7 +302,10 @@ void VirtualInstrument::audioProcessorParameterChanged (juce::AudioProcessor* in
 
 void VirtualInstrument::audioProcessorChanged (juce::AudioProcessor* instance, const ChangeDetails& details)
 {
-    if (details.programChanged && pluginName == ceranthName && instance != nullptr)
+    // The reporting instance's own name, not pluginName: this runs on whatever
+    // thread the instrument reports from, while pluginName belongs to the
+    // message thread.
+    if (details.programChanged && instance != nullptr && instance->getName() == ceranthName)
     {
         // "Ceranth 3" tells its bank through parameter 725 as index / 207.
         int bank = 0;

@@ -277,6 +277,18 @@ TEST_F (LayerLifecycle, LoadingTheNameAlreadyLoadedChangesNothing)
     EXPECT_TRUE (dialogs.shown().empty());
 }
 
+// A new instrument without banks of its own does not show the banks of the
+// instrument it replaced.
+TEST_F (LayerLifecycle, LoadingAnotherInstrumentDropsTheOldBanks)
+{
+    auto& l = layer (1);
+    ASSERT_TRUE (load (1, "Ossel"));
+    l.bankList.add ("Ossel's bank");
+
+    ASSERT_TRUE (load (1, "Tarvel"));
+    EXPECT_TRUE (l.bankList.isEmpty());
+}
+
 TEST_F (LayerLifecycle, InstrumentOutsideTheCatalogueKeepsTheEasyControls)
 {
     // Installed under a name that no catalogue row carries, so the scan never
