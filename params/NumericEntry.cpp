@@ -1,5 +1,6 @@
 #include "params/NumericEntry.h"
 
+#include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "params/ParameterText.h"
 #include "platform/Dialogs.h"
@@ -56,29 +57,7 @@ juce::String hintFor (Kind kind)
 
 int readInteger (const juce::String& text) noexcept
 {
-    auto p = text.getCharPointer();
-
-    while (juce::CharacterFunctions::isWhitespace (*p))
-        ++p;
-
-    bool negative = false;
-
-    if (*p == '-' || *p == '+')
-    {
-        negative = *p == '-';
-        ++p;
-    }
-
-    long long value = 0;
-
-    // Saturates one past INT_MAX, which is -INT_MIN.
-    for (; *p >= '0' && *p <= '9'; ++p)
-        value = std::min (value * 10 + (*p - '0'), (long long) INT_MAX + 1);
-
-    if (negative)
-        return (int) -value;
-
-    return value > INT_MAX ? INT_MAX : (int) value;
+    return ParameterEncoding::leadingInteger (text);
 }
 
 juce::String plainText (float value)
@@ -142,7 +121,7 @@ void PluginProcessor::setParameterNumericValue (int index)
     switch (kind)
     {
         case Kind::gain:
-            initial = float2db (index == PARAM_MASTER_VOLUME ? mixGains[8].load() : old * old * old * 4.0f);
+            initial = float2db (index == PARAM_MASTER_VOLUME ? mixGains[8].load() : ParameterEncoding::gain (old));
             break;
         case Kind::centred:
             initial = juce::String ((int) (((double) old - 0.5) * 200.0));

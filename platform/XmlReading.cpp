@@ -59,38 +59,55 @@ namespace
     // join the pieces around it into a new one, so the search goes on from
     // where the removed one began. An unterminated one is left: the reader
     // stops at it.
-    juce::String withoutInnerProcessingInstructions (juce::String text)
+    juce::String withoutInnerProcessingInstructions (const juce::String& text)
     {
-        int declarationEnd = 0;
-        const auto start = text.indexOfAnyOf ("<");
+        // One pass over the UTF-8 bytes (the markers are ASCII, so no marker
+        // byte sits inside a multi-byte character). The output keeps the
+        // first "<?" still open; the first "?>" at least two bytes after it
+        // cuts the output back to it, and the "<" before it may then open a
+        // new one with the next "?", as when the text is searched again from
+        // one character before the cut.
+        const std::string in = text.toStdString();
+        std::size_t declarationEnd = 0;
+        const auto start = in.find ('<');
 
-        if (start >= 0 && text.substring (start).startsWith ("<?xml"))
+        if (start != std::string::npos && in.compare (start, 5, "<?xml") == 0)
         {
-            const auto end = text.indexOf (start, "?>");
+            const auto end = in.find ("?>", start);
 
-            if (end < 0)
+            if (end == std::string::npos)
                 return text;
 
             declarationEnd = end + 2;
         }
 
-        int from = declarationEnd;
+        std::string out (in, 0, declarationEnd);
+        out.reserve (in.size());
+        std::size_t open = std::string::npos;
 
-        for (;;)
+        for (std::size_t i = declarationEnd; i < in.size(); ++i)
         {
-            const auto open = text.indexOf (from, "<?");
+            const char c = in[i];
 
-            if (open < 0)
-                return text;
+            if (open == std::string::npos)
+            {
+                if (c == '?' && out.size() > declarationEnd && out.back() == '<')
+                    open = out.size() - 1;
+            }
+            else if (c == '>' && out.back() == '?' && out.size() - 1 >= open + 2)
+            {
+                out.resize (open);
+                open = std::string::npos;
+                continue;
+            }
 
-            const auto close = text.indexOf (open + 2, "?>");
-
-            if (close < 0)
-                return text;
-
-            text = text.replaceSection (open, close + 2 - open, {});
-            from = juce::jmax (declarationEnd, open - 1);
+            out += c;
         }
+
+        if (out.size() == in.size())
+            return text;
+
+        return juce::String::fromUTF8 (out.data(), (int) out.size());
     }
 }
 

@@ -17,13 +17,9 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
 
 PluginEditor::~PluginEditor()
 {
-    // Children go from the last to the first: the view takes its pages with it.
-    for (int i = getNumChildComponents(); --i >= 0;)
-    {
-        auto* child = getChildComponent (i);
-        removeChildComponent (i);
-        delete child;
-    }
+    // deleteAllChildren removes the children from the last to the first: the
+    // view takes its pages with it.
+    deleteAllChildren();
 
     subhostView = nullptr;
 }
