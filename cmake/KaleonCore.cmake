@@ -49,6 +49,9 @@ endforeach()
 add_library(KaleonCore STATIC ${KALEON_CORE_SOURCES})
 include("${CMAKE_CURRENT_LIST_DIR}/KaleonImages.cmake")
 target_compile_features(KaleonCore PUBLIC cxx_std_17)
+# The effects' fast block paths and their one-sample forms must round alike;
+# a fused multiply-add (where a build enables FMA) would round differently.
+target_compile_options(KaleonCore PRIVATE -ffp-contract=off)
 
 # The modules are linked privately, so their sources are compiled into this
 # library alone; their definitions and include folder are re-exported so that

@@ -127,7 +127,7 @@ struct CombRun
 
         // The block goes in stretches in which no comb's read or write
         // position wraps round its line, so that inside a stretch every line
-        // is walked with a plain pointer (at most N + 1 stretches a block).
+        // is walked with a plain pointer (at most N + 2 stretches a block).
         for (int i = 0; i < n;)
         {
             const int p = (pos + 1 + i) & combMask;
@@ -262,7 +262,19 @@ struct CombRun
 void TBasicReverb::processBlock (const float* inL, const float* inR, const int* tapOffsetsL, const int* tapOffsetsR,
                                  float* outL, float* outR, int n) noexcept
 {
-    n = std::clamp (n, 0, maxBlock);
+    // Longer blocks go in pieces of maxBlock, the size of the buffers below.
+    for (; n > maxBlock; n -= maxBlock)
+    {
+        processBlock (inL, inR, tapOffsetsL, tapOffsetsR, outL, outR, maxBlock);
+        inL += maxBlock;
+        inR += maxBlock;
+        tapOffsetsL += maxBlock;
+        tapOffsetsR += maxBlock;
+        outL += maxBlock;
+        outR += maxBlock;
+    }
+
+    n = std::max (n, 0);
 
     // Pre-delay: both tap lines record the left input.
     float tap[2][maxBlock];

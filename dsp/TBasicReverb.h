@@ -48,7 +48,7 @@ public:
     // One sample, with the tap offsets in tapOffset.
     void process (float inL, float inR, float& outL, float& outR) noexcept;
 
-    // n samples (1..maxBlock) at once; tapOffsetsL/R give each sample's tap
+    // n samples at once (in pieces of maxBlock); tapOffsetsL/R give each sample's tap
     // offsets. Exactly the output of n calls of process() with those offsets,
     // but each comb runs along the block on its own, so its line is read and
     // written as one short run of memory instead of one float among twenty

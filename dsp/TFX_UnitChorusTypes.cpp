@@ -241,7 +241,9 @@ void TFX_Unit::doEnsembleBlock (float* left, float* right, int numSamples) noexc
 
         // Each voice along the chunk in turn, its LFO and lines in registers;
         // the sums take the voices in order, as sample by sample.
-        float sumL[chunk] {}, sumR[chunk] {};
+        float sumL[chunk], sumR[chunk];
+        std::fill_n (sumL, n, 0.0f);
+        std::fill_n (sumR, n, 0.0f);
 
         for (int v = 0; v < numEnsembleVoices; ++v)
         {

@@ -190,7 +190,9 @@ void TFX_Unit::doHqReverbBlock (float* left, float* right, int numSamples) noexc
         }
 
         // The three reverbs along the chunk.
-        float sumL[chunk] {}, sumR[chunk] {};
+        float sumL[chunk], sumR[chunk];
+        std::fill_n (sumL, n, 0.0f);
+        std::fill_n (sumR, n, 0.0f);
         for (int r = 0; r < numReverbs; ++r)
         {
             float outL[chunk], outR[chunk];

@@ -104,7 +104,7 @@ KALEON_EQ_INLINE V saturate (V y) noexcept
     return saturateHeld (held);
 }
 
-#if KALEON_EQ_AVX
+#if KALEON_EQ_AVX && defined(__SSE2__)
 // Where the plain version works on pairs. (The AVX version's four-wide
 // compare-and-blend costs little there, and the wide instructions cannot be
 // named in code that the plain version shares.)

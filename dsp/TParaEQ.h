@@ -42,7 +42,8 @@ public:
     // Filters the blocks of up to maxGroup EQs (count of them, more are
     // ignored), each in place in its own buffers: the same result as
     // processBlock on each, in about the time of one. Null or disabled EQs
-    // leave their samples alone.
+    // leave their samples alone. Every buffer must be distinct (no EQ's left
+    // the same as its right, no buffer shared by two EQs).
     static constexpr int maxGroup = 4;
     static void processGroup (TParaEQ* const* eqs, float* const* left, float* const* right, int count, int n);
 

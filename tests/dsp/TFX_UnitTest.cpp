@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "dsp/TFX_Unit.h"
+#include "support/TestSignals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The effect unit's frame: the return level, pan and wet/dry laws, the silent
@@ -288,6 +291,59 @@ TEST (TFX_Unit, InitResetsTheCountersAndTheReturn)
     EXPECT_FLOAT_EQ (unit->samplesPerBar, 96000.0f);
     unit->doFx (0.1f, 0.1f, l, r);
     EXPECT_EQ (l, tiny);
+}
+
+// Whole blocks, blocks cut unevenly and blocks longer than the unit's inner
+// pieces give exactly what one sample at a time gives, for every type (the
+// reverb and the ensemble run along the block in passes of their own).
+std::vector<float> runUnit (int type, const float* params, int blockLength, bool bySample, bool uneven)
+{
+    constexpr std::size_t length = 6000;
+    auto left = noise (length, 0.6f, 5u);
+    auto right = noise (length, 0.6f, 6u);
+
+    auto unit = std::make_unique<TFX_Unit>();
+    unit->init (48000.0f);
+    unit->setParameters (type, params, 0.75f, 0.6f, 0.4f, 120.0); // selects the type
+
+    for (std::size_t start = 0; start < length; start += (std::size_t) blockLength)
+    {
+        unit->setParameters (type, params, 0.75f, 0.6f, 0.4f, 120.0);
+        const int n = (int) std::min<std::size_t> ((std::size_t) blockLength, length - start);
+        float* const l = left.data() + start;
+        float* const r = right.data() + start;
+
+        if (bySample)
+            for (int i = 0; i < n; ++i)
+                unit->doFx (l[i], r[i], l[i], r[i]);
+        else if (uneven)
+        {
+            const int first = std::min (n, n / 3 + 1);
+            unit->processBlock (l, r, first);
+            unit->processBlock (l + first, r + first, n - first);
+        }
+        else
+            unit->processBlock (l, r, n);
+    }
+
+    left.insert (left.end(), right.begin(), right.end());
+    return left;
+}
+
+TEST (TFX_Unit, BlocksGiveWhatSamplesGiveForEveryType)
+{
+    const float settings[2][TFX_Unit::numParams] { { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f },
+                                                   { 0.3f, 0.75f, 0.8f, 0.3f, 0.5f, 0.8f, 0.1f, 0.2f, 0.5f, 0.9f } };
+
+    for (int type = 0; type < TFX_Unit::numTypes; ++type)
+        for (const auto& params : settings)
+            for (int blockLength : { 256, 1000 })
+            {
+                SCOPED_TRACE ("type " + std::to_string (type) + ", blocks of " + std::to_string (blockLength));
+                const auto expected = runUnit (type, params, blockLength, true, false);
+                EXPECT_TRUE (runUnit (type, params, blockLength, false, false) == expected);
+                EXPECT_TRUE (runUnit (type, params, blockLength, false, true) == expected) << "uneven pieces";
+            }
 }
 
 } // namespace
