@@ -103,7 +103,10 @@ namespace fuzzing
     // clamped to the index range.
     inline int expectedIndex (const juce::String& line)
     {
-        auto p = line.getCharPointer();
+        // Byte by byte, as the C library reads a number: a malformed UTF-8
+        // sequence such as the overlong C0 B6 is no digit, even though JUCE's
+        // decoder would turn it into '6'.
+        const char* p = line.toRawUTF8();
 
         while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
             ++p;
@@ -111,13 +114,13 @@ namespace fuzzing
         bool negative = false;
 
         if (*p == '-' || *p == '+')
-            negative = (p.getAndAdvance() == '-');
+            negative = (*p++ == '-');
 
         long long v = 0;
 
         while (*p >= '0' && *p <= '9')
         {
-            v = juce::jmin (v * 10 + (int) (p.getAndAdvance() - '0'), 1000000LL);
+            v = juce::jmin (v * 10 + (int) (*p++ - '0'), 1000000LL);
         }
 
         return (int) juce::jlimit (-32767LL, 32767LL, negative ? -v : v);
