@@ -15,7 +15,7 @@ using namespace ParameterEncoding;
 // Index encoding: signed integers (menu ids, hosted parameter numbers, map
 // targets) around 0.5.
 
-TEST (IndexEncoding, StoresTheDocumentedValues)
+TEST (IndexEncoding, StoresOneHalfPlusTheClampedIntegerOver65536)
 {
     struct Case
     {
@@ -23,13 +23,15 @@ TEST (IndexEncoding, StoresTheDocumentedValues)
         double stored;
     };
 
+    constexpr double step = 1.0 / 65536.0;
+
     const std::vector<Case> cases {
-        { 0, 0.5 },
-        { 5, 0.500076293945 },
-        { -1, 0.499984741211 },
-        { 32767, 0.999984741211 },
-        { 40000, 0.999984741211 },          // clamped to 32767
-        { -40000, 0.5 - 32767.0 / 65536.0 } // clamped to -32767
+        { 0, 0.5 },                          // none
+        { 5, 0.5 + 5 * step },
+        { -1, 0.5 - step },
+        { 32767, 0.5 + 32767 * step },       // the largest integer it holds
+        { 40000, 0.5 + 32767 * step },       // clamped to 32767
+        { -40000, 0.5 - 32767 * step }       // clamped to -32767
     };
 
     for (auto& c : cases)
@@ -48,9 +50,11 @@ TEST (IndexEncoding, ReadsBackEveryIntegerItCanHold)
     }
 }
 
-TEST (IndexEncoding, ZeroAndOneHalfBothMeanNone)
+TEST (IndexEncoding, OneHalfMeansNoneAndZeroReadsAsMinus32768)
 {
     EXPECT_EQ (decodeIndex (0.5f), 0);
+    // Below anything the encoder writes: a parameter never set reads as an
+    // index no table has.
     EXPECT_EQ (decodeIndex (0.0f), -32768);
 
     // Anything between two steps truncates toward zero.

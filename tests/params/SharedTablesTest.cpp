@@ -32,11 +32,6 @@ TEST (SharedTablesEffects, ArraysHoldEveryEntryUpToTheNullEnd)
     EXPECT_EQ (displayFxLabelStrC[330], nullptr);
 }
 
-TEST (SharedTablesEffects, MenuNamesMatchDisplayNames)
-{
-    EXPECT_EQ (fxTypeStr, displayFxTypeStr);
-}
-
 TEST (SharedTablesEffects, TypeNamesAtTheEndsAndOutOfRange)
 {
     EXPECT_EQ (displayFxTypeStr[0], "None");

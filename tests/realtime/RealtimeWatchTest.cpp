@@ -87,7 +87,9 @@ TEST (RealtimeWatch, SeesEveryKindOfCallOnTheWatchedThread)
 
 TEST (RealtimeWatch, WatchesOnlyTheThreadThatOpenedTheScope)
 {
-    // A second thread allocates while the watched one holds its scope open.
+    // A second thread allocates while the watched one holds its scope open:
+    // a watch that kept its flag for the whole process instead of per thread
+    // would count that allocation.
     std::mutex gate;
     std::condition_variable turn;
     int step = 0;
@@ -102,24 +104,25 @@ TEST (RealtimeWatch, WatchesOnlyTheThreadThatOpenedTheScope)
         turn.notify_all();
     });
 
+    long whileOtherAllocated = -1, withOwn = -1;
     RealtimeWatch::reset();
     {
         const RealtimeWatch::Scope scope;
-        std::vector<int> v (100);   // counted
-        keep (v.data());
-    }
-    const long own = RealtimeWatch::count (RealtimeWatch::allocation);
+        {
+            std::unique_lock<std::mutex> l (gate);
+            step = 1;
+            turn.notify_all();
+            turn.wait (l, [&] { return step == 2; });
+        }
+        whileOtherAllocated = RealtimeWatch::count (RealtimeWatch::allocation);
 
-    RealtimeWatch::reset();
-    {
-        std::unique_lock<std::mutex> l (gate);
-        step = 1;
-        turn.notify_all();
-        turn.wait (l, [&] { return step == 2; });
+        std::vector<int> v (100);   // the watched thread's own: counted
+        keep (v.data());
+        withOwn = RealtimeWatch::count (RealtimeWatch::allocation);
     }
     other.join();
 
-    EXPECT_GE (own, 1);
-    EXPECT_EQ (RealtimeWatch::count (RealtimeWatch::allocation), 0);
+    EXPECT_EQ (whileOtherAllocated, 0);
+    EXPECT_GE (withOwn, 1);
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "support/TestInstruments.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -15,17 +17,21 @@ namespace
 {
     namespace Protocol = TestInstrumentProtocol;
 
+    // A missing binary or a failed copy fails the calling test at once, in
+    // every build type: the test would otherwise go on to report a confusing
+    // "instrument not found" far from the cause.
     juce::File install (const juce::File& binary, const juce::String& productName)
     {
-        jassert (binary.existsAsFile());
+        if (! binary.existsAsFile())
+            ADD_FAILURE() << "the test instrument " << binary.getFullPathName() << " has not been built";
 
         auto target = testInstrumentFolder().getChildFile (productName + ".so");
         target.getParentDirectory().createDirectory();
         target.deleteFile();
 
-        const bool copied = binary.copyFileTo (target);
-        jassert (copied);
-        juce::ignoreUnused (copied);
+        if (! binary.copyFileTo (target))
+            ADD_FAILURE() << "could not copy the test instrument to " << target.getFullPathName();
+
         return target;
     }
 
@@ -71,7 +77,10 @@ juce::File failingInstrumentBinary()    { return juce::File (KALEON_FAILING_INST
 juce::File testInstrumentFolder()
 {
     const char* home = std::getenv ("HOME");
-    jassert (home != nullptr && *home != 0);
+
+    if (home == nullptr || *home == 0)
+        ADD_FAILURE() << "HOME is not set: the test instruments would land outside the test's own folder";
+
     return juce::File (juce::String::fromUTF8 (home != nullptr ? home : "/tmp")).getChildFile (".vst/Velmorane");
 }
 
