@@ -65,8 +65,13 @@ endforeach()
 
 target_link_libraries(KaleonCore
     PRIVATE ${_kaleon_module_targets}
-            juce::juce_recommended_config_flags
     PUBLIC PkgConfig::KALEON_SYSTEM_IMAGE_LIBS)
+# JUCE's recommended flags pin Debug to -O0, which would come after the
+# sanitizer build's -O1 and override it: the engine's DSP would then run several
+# times slower under the sanitizers than the -O1 tests around it.
+if(NOT KALEON_SANITIZE)
+    target_link_libraries(KaleonCore PRIVATE juce::juce_recommended_config_flags)
+endif()
 
 target_compile_definitions(KaleonCore PUBLIC
     ${KALEON_JUCE_DEFINITIONS}

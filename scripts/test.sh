@@ -11,23 +11,38 @@ scripts/install-deps.sh
 jobs=$(nproc)
 start=$(date +%s)
 
+# Each stage's time goes to the end of the log, to keep an eye on CI's limit.
+stage_times=()
+stage_start=$start
+end_stage() {
+    local now
+    now=$(date +%s)
+    stage_times+=("$1: $(( now - stage_start )) s")
+    stage_start=$now
+}
+
 cmake -S . -B build -G Ninja
 cmake --build build -j "$jobs"
+end_stage "gcc build"
 (cd build && xvfb-run -a ctest --output-on-failure -j "$jobs")
+end_stage "tests"
 
 if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
     CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja \
         -DKALEON_SANITIZE=ON -DKALEON_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
     fuzz_targets=$(find fuzz -maxdepth 1 -name '*Fuzz.cpp' -exec basename {} .cpp \; | sort)
     cmake --build build-sanitize -j "$jobs" --target KaleonEngineTests $fuzz_targets
+    end_stage "sanitizer build"
 
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    # The half-minute sweep of every effect type checks numbers, not memory,
-    # and takes an hour under the sanitizers; the short top-rate sweep beside
-    # it covers the lines' bounds.
-    build-sanitize/tests/KaleonEngineTests --gtest_brief=1 --gtest_filter='-AllTypes/EffectSweep.*'
-
+    # Each test in a process of its own, side by side, and with a display, so
+    # that the window and editor code runs under the sanitizers too. The
+    # half-minute sweep of every effect type checks numbers, not memory, and
+    # takes an hour under the sanitizers; the short top-rate sweep beside it
+    # covers the lines' bounds.
+    (cd build-sanitize && xvfb-run -a ctest --output-on-failure -j "$jobs" -L engine -E '^AllTypes/EffectSweep\.')
+    end_stage "sanitizer tests"
 
     seconds=${KALEON_FUZZ_SECONDS:-30}
     # Each target fuzzes a copy of its seed corpus. The targets run side by
@@ -64,6 +79,8 @@ if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
     done
     for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=1; done
     [ "$fuzz_failed" = 0 ] || { echo "A fuzz target failed." >&2; exit 1; }
+    end_stage "fuzzing"
 fi
 
+printf '%s\n' "${stage_times[@]}"
 echo "All tests passed in $(( $(date +%s) - start )) s."
