@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "platform/AtomicFile.h"
+#include "support/TempHome.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+#include <map>
+#include <vector>
+
+// Replacing a file as one step: the new content or the old one, never a
+// mixture, an empty file or a temporary file left beside it.
+
+namespace
+{
+
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
+// The names in a folder (hidden ones included), sorted.
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        names.add (f.getFileName());
+
+    names.sort (false);
+    return names;
+}
+
+// Every file and folder under a folder, with the files' content.
+std::map<juce::String, juce::MemoryBlock> snapshot (const juce::File& folder)
+{
+    std::map<juce::String, juce::MemoryBlock> entries;
+
+    for (auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+        entries[f.getRelativePathFrom (folder)] = f.existsAsFile() ? contentOf (f) : juce::MemoryBlock();
+
+    return entries;
+}
+
+juce::MemoryBlock bytesOfLength (size_t length)
+{
+    juce::MemoryBlock data (length);
+
+    for (size_t i = 0; i < length; ++i)
+        data[i] = (char) ('a' + i % 26);
+
+    return data;
+}
+
+// Lowers the largest file size this process may write for as long as it lives;
+// a write beyond it then fails (the signal it would raise is ignored meanwhile).
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        getrlimit (RLIMIT_FSIZE, &previous);
+        auto lowered = previous;
+        lowered.rlim_cur = bytes;
+        active = setrlimit (RLIMIT_FSIZE, &lowered) == 0;
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    bool active = false;
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+} // namespace
+
+TEST (AtomicFile, ReplacesTheContentAndLeavesOnlyTheTarget)
+{
+    TempHome home;
+    const auto folder = home.folder().getChildFile ("data");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File&)> before;   // what lies at the target first
+        juce::MemoryBlock content;
+    };
+
+    const std::vector<Case> cases = {
+        { "new file",              [] (const juce::File&) {},                                 bytesOfLength (100) },
+        { "longer old file",       [] (const juce::File& f) { f.replaceWithText ("an older and longer content"); }, bytesOfLength (3) },
+        { "empty content",         [] (const juce::File& f) { f.replaceWithText ("old"); },  juce::MemoryBlock() },
+        { "larger than a buffer",  [] (const juce::File& f) { f.replaceWithText ("old"); },  bytesOfLength (100000) },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        const auto target = folder.getChildFile ("Lead.prm");
+        c.before (target);
+
+        EXPECT_TRUE (writeFileAtomically (target, c.content));
+        EXPECT_EQ (contentOf (target), c.content);
+        EXPECT_EQ (namesIn (folder), juce::StringArray ("Lead.prm"));
+    }
+}
+
+TEST (AtomicFile, MakesMissingFoldersAndWritesText)
+{
+    TempHome home;
+    const auto target = home.folder().getChildFile ("a/b/Star.txt");
+
+    EXPECT_TRUE (writeFileAtomically (target, juce::String::fromUTF8 ("Bank||Pr\xc3\xa9set\n")));
+    EXPECT_EQ (target.loadFileAsString(), juce::String::fromUTF8 ("Bank||Pr\xc3\xa9set\n"));
+    EXPECT_EQ (namesIn (target.getParentDirectory()), juce::StringArray ("Star.txt"));
+}
+
+TEST (AtomicFile, AnUnwritablePlaceFailsAndChangesNothing)
+{
+    // Blocks the write even where permissions are not enforced (as for root).
+    TempHome home;
+    const auto folder = home.folder().getChildFile ("data");
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File (const juce::File& folder)> make;   // returns the target
+    };
+
+    const std::vector<Case> cases = {
+        { "target is a folder",        [] (const juce::File& d) { d.getChildFile ("Lead.prm").createDirectory();
+                                                                  d.getChildFile ("Lead.prm/inside").replaceWithText ("kept");
+                                                                  return d.getChildFile ("Lead.prm"); } },
+        { "parent is a file",          [] (const juce::File& d) { d.getChildFile ("bank").replaceWithText ("not a folder");
+                                                                  return d.getChildFile ("bank/Lead.prm"); } },
+        { "grandparent is a file",     [] (const juce::File& d) { d.getChildFile ("bank").replaceWithText ("not a folder");
+                                                                  return d.getChildFile ("bank/sub/Lead.prm"); } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        const auto target = c.make (folder);
+        const auto before = snapshot (folder);
+        ASSERT_FALSE (before.empty());
+
+        EXPECT_FALSE (writeFileAtomically (target, juce::String ("new content")));
+        EXPECT_EQ (snapshot (folder), before);
+    }
+}
+
+TEST (AtomicFile, AWriteThatFailsPartWayKeepsTheOldFileAndRemovesTheTemporaryOne)
+{
+    TempHome home;
+    const auto folder = home.folder().getChildFile ("data");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto target = folder.getChildFile ("installedPlugins.xml");
+    ASSERT_TRUE (target.replaceWithText ("the old list"));
+
+    {
+        const ScopedFileSizeLimit limit (64);
+        ASSERT_TRUE (limit.active);
+
+        // Within the limit the write goes through; beyond it the disk is "full"
+        // after the first 64 bytes.
+        EXPECT_TRUE (writeFileAtomically (target, bytesOfLength (64)));
+        EXPECT_EQ (contentOf (target), bytesOfLength (64));
+
+        EXPECT_FALSE (writeFileAtomically (target, bytesOfLength (5000)));
+    }
+
+    EXPECT_EQ (contentOf (target), bytesOfLength (64));
+    EXPECT_EQ (namesIn (folder), juce::StringArray ("installedPlugins.xml"));
+}
