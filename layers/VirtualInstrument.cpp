@@ -200,10 +200,14 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
     plugin->prepareToPlay (rate, blockSize);
     plugin->setPlayConfigDetails (2, 2, rate, blockSize);
 
-    if (deviceSetup.sampleRate != 0.0 && deviceSetup.bufferSize > 0)
+    // Each shared setting is read once, so both calls get the same pair.
+    const auto deviceRate = deviceSetup.sampleRate.load();
+    const auto deviceBlockSize = deviceSetup.bufferSize.load();
+
+    if (deviceRate != 0.0 && deviceBlockSize > 0)
     {
-        plugin->prepareToPlay (deviceSetup.sampleRate, deviceSetup.bufferSize);
-        plugin->setPlayConfigDetails (2, 2, deviceSetup.sampleRate, deviceSetup.bufferSize);
+        plugin->prepareToPlay (deviceRate, deviceBlockSize);
+        plugin->setPlayConfigDetails (2, 2, deviceRate, deviceBlockSize);
     }
 
     plugin->setPlayHead (processor.customPlayHead.get());

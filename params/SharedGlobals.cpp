@@ -1,3 +1,3 @@
 #include "params/SharedGlobals.h"
 
-juce::AudioDeviceManager::AudioDeviceSetup deviceSetup;
+SharedDeviceSetup deviceSetup;
