@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
 #include "layers/CustomPlayHead.h"
 #include "layers/VirtualInstrument.h"
 #include "params/KaleonHostedParameter.h"
@@ -7,7 +8,6 @@
 #include "params/SharedGlobals.h"
 #include "platform/KaleonFolders.h"
 #include "platform/XmlReading.h"
-#include "processor/PluginEditor.h"
 #include "processor/SettingsStore.h"
 
 juce::AudioProcessor::BusesProperties PluginProcessor::makeBuses()

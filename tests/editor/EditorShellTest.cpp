@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "editor/PluginEditor.h"
 #include "editor/SubhostView.h"
-#include "processor/PluginEditor.h"
 #include "support/ProcessorFixture.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "processor/PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include "editor/SubhostView.h"
 #include "processor/PluginProcessor.h"
