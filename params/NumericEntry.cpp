@@ -121,7 +121,7 @@ void PluginProcessor::setParameterNumericValue (int index)
     switch (kind)
     {
         case Kind::gain:
-            initial = float2db (index == PARAM_MASTER_VOLUME ? mixGains[8].load() : ParameterEncoding::gain (old));
+            initial = float2db (index == PARAM_MASTER_VOLUME ? mixGains[MASTER_GAIN].load() : ParameterEncoding::gain (old));
             break;
         case Kind::centred:
             initial = juce::String ((int) (((double) old - 0.5) * 200.0));

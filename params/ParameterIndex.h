@@ -55,7 +55,7 @@ constexpr int LAYER_MIDI_CHANNEL        = 36;
 constexpr int LAYER_OUTPUT_BUS          = 37;
 constexpr int LAYER_FX_SEND             = 38;   // 38..41
 constexpr int LAYER_PROGRAM             = 42;
-constexpr int LAYER_MIDI_FILTER         = 43;   // 43..50
+constexpr int LAYER_MIDI_FILTER         = 43;   // 43..50, NUM_MIDI_FILTERS of them
 constexpr int LAYER_USER_CC             = 51;   // 51, 52
 constexpr int LAYER_PAGE                = 53;
 constexpr int LAYER_ZONE_MODE           = 54;
@@ -71,12 +71,41 @@ constexpr int LAYER_EASY_ASSIGN         = 122;  // 122..133
 constexpr int LAYER_ZONE_KEY_RANGE_HIGH      = 150;  // zones 8, 9: 150..153
 constexpr int LAYER_ZONE_VELOCITY_RANGE_HIGH = 154;  // zones 8, 9: 154..157
 constexpr int LAYER_ZONE_ENABLE_HIGH         = 158;  // zones 8, 9: 158, 159
-constexpr int LAYER_EQ                  = 180;  // 180..196
+constexpr int LAYER_EQ                  = 180;  // 180..196, NUM_EQ_PARAMETERS of them
 constexpr int LAYER_BLOCK_SIZE          = 200;
 
-constexpr int NUM_EQS       = 5;    // four layers and the master
-constexpr int MASTER_EQ     = 4;
-constexpr int NUM_EQ_BANDS  = 3;
+constexpr int NUM_MIDI_FILTERS  = 8;
+constexpr int NUM_MULTI_FADERS  = 4;    // each drives four multi-control slots
+constexpr int NUM_EQS           = 5;    // four layers and the master
+constexpr int MASTER_EQ         = 4;
+constexpr int NUM_EQ_BANDS      = 3;
+constexpr int NUM_EQ_PARAMETERS = 17;   // the switch, four per band, then the two pass filters
 
 // First parameter of layer L's block.
 constexpr int layerBase (int layer) noexcept { return PARAM_LAYER_BASE + LAYER_BLOCK_SIZE * layer; }
+
+// The indices the parameter model reads as layer parameters: the four layer
+// blocks, except the very last index of the last block (999), which has no
+// name, text or side effect of a layer parameter.
+constexpr int PARAM_LAYER_FIRST = PARAM_LAYER_BASE;             // 200
+constexpr int PARAM_LAYER_LAST  = layerBase (NUM_LAYERS) - 2;   // 998
+// The global block that follows the layer blocks: effects, map, master EQ, multi-controls.
+constexpr int PARAM_UPPER_GLOBALS = layerBase (NUM_LAYERS);     // 1000
+
+constexpr bool isLayerParameter (int index) noexcept
+{
+    return index >= PARAM_LAYER_FIRST && index <= PARAM_LAYER_LAST;
+}
+
+// The layer of a layer parameter, worked out as the stored files and the
+// editor work it out (in double precision, truncated).
+constexpr int layerOfParameter (int index) noexcept
+{
+    return (int) ((double) index / LAYER_BLOCK_SIZE - (double) PARAM_LAYER_BASE / LAYER_BLOCK_SIZE);
+}
+
+// Where a layer parameter lies inside its layer's block (one of the LAYER_ offsets).
+constexpr int layerOffsetOf (int index) noexcept
+{
+    return index - layerBase (layerOfParameter (index));
+}

@@ -269,15 +269,15 @@ namespace
 
     juce::String layerText (PluginProcessor& processor, int index, float v)
     {
-        auto L = (int) ((double) index / 200.0 - 1.0);
-        auto o = index - 200 - 200 * L;
+        auto L = layerOfParameter (index);
+        auto o = layerOffsetOf (index);
 
         if (L < 0 || L >= NUM_LAYERS || o < 0 || o >= LAYER_BLOCK_SIZE)
             return {};
 
         switch (o)
         {
-            case LAYER_VOLUME:       return float2db (processor.mixGains[(size_t) (26 + L)].load()) + " db";
+            case LAYER_VOLUME:       return float2db (processor.mixGains[PluginProcessor::layerGainSlot (L)].load()) + " db";
             case LAYER_PAN:          return juce::String ((int) (((double) v - 0.5) * 200.0));
             case LAYER_SOLO:
             case LAYER_ON:           return offOn (v);
@@ -287,9 +287,9 @@ namespace
         }
 
         if (o >= LAYER_FX_SEND && o < LAYER_FX_SEND + NUM_FX_UNITS)
-            return float2db (processor.mixGains[(size_t) (10 + 4 * (o - LAYER_FX_SEND) + L)].load()) + " db";
+            return float2db (processor.mixGains[PluginProcessor::sendGainSlot (o - LAYER_FX_SEND, L)].load()) + " db";
 
-        if (o >= LAYER_MIDI_FILTER && o < LAYER_MIDI_FILTER + 8)
+        if (o >= LAYER_MIDI_FILTER && o < LAYER_MIDI_FILTER + NUM_MIDI_FILTERS)
             return offOn (v);
 
         if (o == LAYER_USER_CC || o == LAYER_USER_CC + 1)
@@ -306,7 +306,7 @@ namespace
             return a > 0 ? layer->getHostedParameterText (a) : juce::String();
         }
 
-        if (o >= LAYER_EQ && o <= LAYER_EQ + 16)
+        if (o >= LAYER_EQ && o < LAYER_EQ + NUM_EQ_PARAMETERS)
         {
             auto e = o - LAYER_EQ;   // 0 the EQ switch, then four per band, then the pass filters
 
@@ -332,7 +332,7 @@ namespace
     {
         switch (index)
         {
-            case PARAM_MASTER_VOLUME: return float2db (processor.mixGains[8].load()) + " db";
+            case PARAM_MASTER_VOLUME: return float2db (processor.mixGains[PluginProcessor::MASTER_GAIN].load()) + " db";
             case PARAM_VIEW:          return entry (PAGE_NAMES, (int) (10.0f * v));
             case PARAM_EDITED:        return v == 0.0f ? "Original" : "Edited";
             default: break;
@@ -441,7 +441,7 @@ juce::String forParameter (PluginProcessor& processor, int index)
 
     auto v = processor.getParameter (index);
 
-    if (index >= 200 && index <= 998)
+    if (isLayerParameter (index))
         return layerText (processor, index, v);
 
     return globalText (processor, index, v);

@@ -10,47 +10,41 @@
 
 namespace
 {
-    // Layer of an index from 200 to 998, as the stored files and the editor
-    // compute it (double precision, truncated).
-    int layerOfIndex (int index) noexcept
-    {
-        return (int) ((double) index / 200.0 - 1.0);
-    }
-
     juce::String layerItemName (int offset)
     {
         switch (offset)
         {
-            case 32: return "Volume";
-            case 33: return "Pan";
-            case 34: return "Solo";
-            case 35: return "On/Off";
-            case 36: return "Midi Channel";
-            case 37: return "Outputs";
-            case 38: return "FX1 Send";
-            case 39: return "FX2 Send";
-            case 40: return "FX3 Send";
-            case 41: return "FX4 Send";
-            case 42: return "Preset Number";
-            case 43: return "ProgramChange";
-            case 44: return "BankSelect";
-            case 45: return "PitchWheel";
-            case 46: return "ModWheel";
-            case 47: return "AfterTouch";
-            case 48: return "Sustain Pedal";
-            case 49: return "User Controller 1";
-            case 50: return "User Controller 2";
-            case 51: return "Midi CC 1";
-            case 52: return "Midi CC 2";
-            case 60: return "Keyboard Range Min";
-            case 61: return "Keyboard Range Max";
-            case 62: return "Velocity Range Min";
-            case 63: return "Velocity Range Max";
-            case 64: return "Transpose";
+            case LAYER_VOLUME:             return "Volume";
+            case LAYER_PAN:                return "Pan";
+            case LAYER_SOLO:               return "Solo";
+            case LAYER_ON:                 return "On/Off";
+            case LAYER_MIDI_CHANNEL:       return "Midi Channel";
+            case LAYER_OUTPUT_BUS:         return "Outputs";
+            case LAYER_FX_SEND:            return "FX1 Send";
+            case LAYER_FX_SEND + 1:        return "FX2 Send";
+            case LAYER_FX_SEND + 2:        return "FX3 Send";
+            case LAYER_FX_SEND + 3:        return "FX4 Send";
+            case LAYER_PROGRAM:            return "Preset Number";
+            // The MIDI filter switches, one per kind of message.
+            case LAYER_MIDI_FILTER:        return "ProgramChange";
+            case LAYER_MIDI_FILTER + 1:    return "BankSelect";
+            case LAYER_MIDI_FILTER + 2:    return "PitchWheel";
+            case LAYER_MIDI_FILTER + 3:    return "ModWheel";
+            case LAYER_MIDI_FILTER + 4:    return "AfterTouch";
+            case LAYER_MIDI_FILTER + 5:    return "Sustain Pedal";
+            case LAYER_MIDI_FILTER + 6:    return "User Controller 1";
+            case LAYER_MIDI_FILTER + 7:    return "User Controller 2";
+            case LAYER_USER_CC:            return "Midi CC 1";
+            case LAYER_USER_CC + 1:        return "Midi CC 2";
+            case LAYER_KEY_RANGE:          return "Keyboard Range Min";
+            case LAYER_KEY_RANGE + 1:      return "Keyboard Range Max";
+            case LAYER_VELOCITY_RANGE:     return "Velocity Range Min";
+            case LAYER_VELOCITY_RANGE + 1: return "Velocity Range Max";
+            case LAYER_TRANSPOSE:          return "Transpose";
             default: break;
         }
 
-        static const char* const eqNames[] = {
+        static const char* const eqNames[NUM_EQ_PARAMETERS] = {
             "EQ On / Off",
             "EQ Band 1 On / Off", "EQ Band 1 Freq", "EQ Band 1 BW", "EQ Band 1 Gain",
             "EQ Band 2 On / Off", "EQ Band 2 Freq", "EQ Band 2 BW", "EQ Band 2 Gain",
@@ -58,18 +52,30 @@ namespace
             "EQ LP Filter On / Off", "EQ LP Filter Freq", "EQ HP Filter On / Off", "EQ HP Filter Freq"
         };
 
-        if (offset >= LAYER_EQ && offset <= LAYER_EQ + 16)
+        if (offset >= LAYER_EQ && offset < LAYER_EQ + NUM_EQ_PARAMETERS)
             return eqNames[offset - LAYER_EQ];
 
         return {};
     }
 
     // The range pairs: even offset the lowest value, odd offset the highest.
+    // Zones 0..7 have 16 key and 16 velocity values, zones 8 and 9 four of each.
+    constexpr int LOW_ZONE_RANGE_VALUES  = 16;
+    constexpr int HIGH_ZONE_RANGE_VALUES = 4;
+
     bool isRangeOffset (int o) noexcept
     {
         return (o >= LAYER_KEY_RANGE && o <= LAYER_VELOCITY_RANGE + 1)
-            || (o >= LAYER_ZONE_KEY_RANGE && o <= LAYER_ZONE_VELOCITY_RANGE + 15)
-            || (o >= LAYER_ZONE_KEY_RANGE_HIGH && o <= LAYER_ZONE_VELOCITY_RANGE_HIGH + 3);
+            || (o >= LAYER_ZONE_KEY_RANGE && o < LAYER_ZONE_VELOCITY_RANGE + LOW_ZONE_RANGE_VALUES)
+            || (o >= LAYER_ZONE_KEY_RANGE_HIGH && o < LAYER_ZONE_VELOCITY_RANGE_HIGH + HIGH_ZONE_RANGE_VALUES);
+    }
+
+    // The slot of a zone range value in a layer's zoneRanges: the low zones'
+    // key and velocity values first, then the high zones'.
+    int zoneRangeSlot (int o) noexcept
+    {
+        return o < LAYER_ZONE_KEY_RANGE_HIGH ? o - LAYER_ZONE_KEY_RANGE
+                                             : o - LAYER_ZONE_KEY_RANGE_HIGH + 2 * LOW_ZONE_RANGE_VALUES;
     }
 
     bool isValidMultiMenuId (int m) noexcept
@@ -99,7 +105,7 @@ float PluginProcessor::getParameter (int index)
 
 const juce::String PluginProcessor::getParameterName (int index)
 {
-    if (index >= 1 && index <= 199)
+    if (index >= 1 && index < PARAM_LAYER_FIRST)
     {
         switch (index)
         {
@@ -110,11 +116,11 @@ const juce::String PluginProcessor::getParameterName (int index)
         }
     }
 
-    if (index >= 200 && index <= 998)
+    if (isLayerParameter (index))
     {
-        auto L = layerOfIndex (index);
-        auto shifted = index - 200 * L;         // 200..399
-        auto o = shifted - 200;
+        auto L = layerOfParameter (index);
+        auto o = layerOffsetOf (index);
+        auto shifted = layerBase (0) + o;       // the same item's index in the first layer's block
         auto prefix = "Layer" + juce::String (L + 1) + " ";
 
         auto item = layerItemName (o);
@@ -138,9 +144,9 @@ const juce::String PluginProcessor::getParameterName (int index)
         return prefix + juce::String (shifted);
     }
 
-    if (index >= 1000 && index <= 1506)
+    if (index >= PARAM_UPPER_GLOBALS && index < NUM_HOST_PARAMETERS)
     {
-        if (index >= PARAM_FX_ON && index <= PARAM_FX_PAN + 3)
+        if (index >= PARAM_FX_ON && index < PARAM_FX_PAN + NUM_FX_UNITS)
         {
             auto n = juce::String ((index - PARAM_FX_ON) % 4 + 1);
 
@@ -162,10 +168,10 @@ const juce::String PluginProcessor::getParameterName (int index)
             return displayFxLabelStr[p + 10 * t];   // empty outside the list
         }
 
-        if (index >= PARAM_MULTI_FADER && index <= PARAM_MULTI_FADER + 3)
+        if (index >= PARAM_MULTI_FADER && index < PARAM_MULTI_FADER + NUM_MULTI_FADERS)
             return "Multi Fader " + juce::String (index - (PARAM_MULTI_FADER - 1));
 
-        if (index >= PARAM_MULTI_DEPTH && index <= PARAM_MULTI_DEPTH + 15)
+        if (index >= PARAM_MULTI_DEPTH && index < PARAM_MULTI_DEPTH + NUM_MULTI_SLOTS)
         {
             auto k = index - PARAM_MULTI_DEPTH;
             return "Multi Knob " + juce::String (k / 4 + 1) + "/" + juce::String (k % 4 + 1);
@@ -212,16 +218,16 @@ void PluginProcessor::setParameter (int index, float x)
 
     if (index == PARAM_MASTER_VOLUME)
     {
-        mixGains[8] = getParameter (PARAM_MASTER_MUTE) > 0.5f ? 0.0f : ParameterEncoding::gain (v);
+        mixGains[MASTER_GAIN] = getParameter (PARAM_MASTER_MUTE) > 0.5f ? 0.0f : ParameterEncoding::gain (v);
     }
     else if (index == PARAM_MASTER_MUTE)
     {
-        mixGains[8] = v > 0.5f ? 0.0f : ParameterEncoding::gain (getParameter (PARAM_MASTER_VOLUME));
+        mixGains[MASTER_GAIN] = v > 0.5f ? 0.0f : ParameterEncoding::gain (getParameter (PARAM_MASTER_VOLUME));
     }
-    else if (index >= 200 && index <= 998)
+    else if (isLayerParameter (index))
     {
-        auto L = layerOfIndex (index);
-        auto o = index - 200 - 200 * L;
+        auto L = layerOfParameter (index);
+        auto o = layerOffsetOf (index);
 
         if (auto* layer = getLayer (L))
         {
@@ -229,9 +235,9 @@ void PluginProcessor::setParameter (int index, float x)
                 calculateGainPan (L);
             else if (o == LAYER_MIDI_CHANNEL)
                 layer->midiChannel = (int) (v * 16.0f);
-            else if (o >= LAYER_FX_SEND && o < LAYER_FX_SEND + 4)
-                mixGains[(size_t) (10 + 4 * (o - LAYER_FX_SEND) + L)] = ParameterEncoding::gain (v);
-            else if (o >= LAYER_MIDI_FILTER && o < LAYER_MIDI_FILTER + 8)
+            else if (o >= LAYER_FX_SEND && o < LAYER_FX_SEND + NUM_FX_UNITS)
+                mixGains[sendGainSlot (o - LAYER_FX_SEND, L)] = ParameterEncoding::gain (v);
+            else if (o >= LAYER_MIDI_FILTER && o < LAYER_MIDI_FILTER + NUM_MIDI_FILTERS)
                 layer->midiFilter[(size_t) (o - LAYER_MIDI_FILTER)] = v;
             else if (o == LAYER_USER_CC)
                 layer->userCC1 = (int) ((double) v * 128.0);
@@ -252,10 +258,7 @@ void PluginProcessor::setParameter (int index, float x)
                     case LAYER_KEY_RANGE + 1:      layer->keyRangeMax = value; break;
                     case LAYER_VELOCITY_RANGE:     layer->velocityRangeMin = value; break;
                     case LAYER_VELOCITY_RANGE + 1: layer->velocityRangeMax = value; break;
-                    default:
-                        layer->zoneRanges[(size_t) (o < LAYER_ZONE_KEY_RANGE_HIGH ? o - LAYER_ZONE_KEY_RANGE
-                                                                                  : o - 118)] = value;
-                        break;
+                    default:                       layer->zoneRanges[(size_t) zoneRangeSlot (o)] = value; break;
                 }
 
                 applyRangePush (index, o);
@@ -264,11 +267,11 @@ void PluginProcessor::setParameter (int index, float x)
                 applyEasyValue (*layer, index, v);
             else if (o >= LAYER_EASY_ASSIGN && o < LAYER_EASY_ASSIGN + NUM_EASY_CONTROLS)
                 applyEasyAssign (*layer, index, v);
-            else if (o >= LAYER_EQ && o <= LAYER_EQ + 16)
+            else if (o >= LAYER_EQ && o < LAYER_EQ + NUM_EQ_PARAMETERS)
                 setEQParameters (L);
         }
     }
-    else if (index >= PARAM_MASTER_EQ && index <= PARAM_MASTER_EQ + 16)
+    else if (index >= PARAM_MASTER_EQ && index < PARAM_MASTER_EQ + NUM_EQ_PARAMETERS)
     {
         updateMasterEq();
     }
@@ -276,7 +279,7 @@ void PluginProcessor::setParameter (int index, float x)
     {
         applyMultiControlTarget (index - PARAM_MULTI_TARGET, v, old);
     }
-    else if (index >= PARAM_MULTI_FADER && index < PARAM_MULTI_FADER + 4)
+    else if (index >= PARAM_MULTI_FADER && index < PARAM_MULTI_FADER + NUM_MULTI_FADERS)
     {
         applyMultiControlFader (index - PARAM_MULTI_FADER, v - old);
     }
@@ -365,16 +368,16 @@ void PluginProcessor::calculateGainPan (int L)
         return;
 
     auto g = ParameterEncoding::gain (getParameter (layerBase (L) + LAYER_VOLUME));
-    mixGains[(size_t) L] = g;
-    mixGains[(size_t) (4 + L)] = g;
-    mixGains[(size_t) (26 + L)] = g;
+    mixGains[leftGainSlot (L)] = g;
+    mixGains[rightGainSlot (L)] = g;
+    mixGains[layerGainSlot (L)] = g;
 
     auto p = 2.0f * getParameter (layerBase (L) + LAYER_PAN);
 
     if (p >= 1.0f)
-        mixGains[(size_t) L] = mixGains[(size_t) L] * (2.0f - p);
+        mixGains[leftGainSlot (L)] = mixGains[leftGainSlot (L)] * (2.0f - p);
     else
-        mixGains[(size_t) (4 + L)] = p * mixGains[(size_t) (4 + L)];
+        mixGains[rightGainSlot (L)] = p * mixGains[rightGainSlot (L)];
 }
 
 void PluginProcessor::setEQParameters (int L)

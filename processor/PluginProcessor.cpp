@@ -509,15 +509,15 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
         if (N >= 2)
         {
-            layerBuffer.applyGain (0, 0, numSamples, mixGains[(size_t) L]);
-            layerBuffer.applyGain (1, 0, numSamples, mixGains[(size_t) (4 + L)]);
+            layerBuffer.applyGain (0, 0, numSamples, mixGains[leftGainSlot (L)]);
+            layerBuffer.applyGain (1, 0, numSamples, mixGains[rightGainSlot (L)]);
         }
 
         for (int k = 0; k < NUM_FX_UNITS; ++k)
             if (getParameter (layerBase (L) + LAYER_FX_SEND_PRE + k) == 0.0f)
                 for (int ch = 0; ch < N; ++ch)
                     sendBuffers[(size_t) k].addFrom (ch, 0, layerBuffer, ch, 0, numSamples,
-                                                     mixGains[(size_t) (10 + 4 * k + L)]);
+                                                     mixGains[sendGainSlot (k, L)]);
 
         for (int ch = 0; ch < N; ++ch)
             buffer.addFrom (ch, 0, layerBuffer, ch, 0, numSamples);
@@ -566,7 +566,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         eq.processBlock (left, right, numSamples);
     }
 
-    buffer.applyGain (mixGains[8] * mixGains[FADE_GAIN]);
+    buffer.applyGain (mixGains[MASTER_GAIN] * mixGains[FADE_GAIN]);
 
     if (getParameter (PARAM_SOFT_CLIP) != 0.0f)
         for (int ch = 0; ch < N; ++ch)

@@ -194,12 +194,25 @@ public:
     float currentView = 0.3f;
     juce::String currentZmrName;
 
+    // The slots of mixGains: the gains the parameter setter works out (and the
+    // preset-load fades step) and the block road applies.
+    static constexpr int MASTER_GAIN   = 8;    // master volume, 0 while muted
+    static constexpr int FADE_GAIN     = 9;    // the preset-load fades
+    static constexpr int NUM_MIX_GAINS = 30;
+    // Layer L's volume with its pan applied, one gain per side.
+    static constexpr size_t leftGainSlot (int layer) noexcept  { return (size_t) layer; }
+    static constexpr size_t rightGainSlot (int layer) noexcept { return (size_t) (NUM_LAYERS + layer); }
+    // Layer L's send to effect unit k.
+    static constexpr size_t sendGainSlot (int unit, int layer) noexcept { return (size_t) (10 + NUM_LAYERS * unit + layer); }
+    // Layer L's volume alone, as its text shows it.
+    static constexpr size_t layerGainSlot (int layer) noexcept { return (size_t) (26 + layer); }
+
     // Audio road and monitors.
     double currentSampleRate = 44100.0;
     int currentBlockSize = 512;
     std::array<TParaEQ, NUM_EQS> equalizers;
     std::unique_ptr<TFX_Unit[]> fxUnits;   // large: kept on the heap, made once
-    std::array<RelaxedAtomic<float>, 30> mixGains {};
+    std::array<RelaxedAtomic<float>, NUM_MIX_GAINS> mixGains {};
     std::array<RelaxedAtomic<bool>, NUM_EQS> eqEnabled {}, eqLowPassEnabled {}, eqHighPassEnabled {};
     std::array<std::array<RelaxedAtomic<bool>, NUM_EQS>, NUM_EQ_BANDS> eqBandEnabled {};
     std::array<std::array<RelaxedAtomic<float>, NUM_EQS>, NUM_EQ_BANDS> eqBandFreq {}, eqBandQ {}, eqBandGain {};
@@ -215,9 +228,6 @@ public:
     std::array<RelaxedAtomic<float>, NUM_MULTI_SLOTS> multiControlValue {};
     std::array<RelaxedAtomic<int>, NUM_MULTI_SLOTS> multiControlTarget {};
     juce::Array<int> tapTimes;
-
-    // The fade gain of the preset-load fades.
-    static constexpr int FADE_GAIN = 9;
 
     // True on the thread that is running processBlock, while it runs it.
     static bool isAudioThread() noexcept;
@@ -259,3 +269,9 @@ private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
+
+static_assert (PluginProcessor::rightGainSlot (NUM_LAYERS - 1) < PluginProcessor::MASTER_GAIN
+               && PluginProcessor::FADE_GAIN < PluginProcessor::sendGainSlot (0, 0)
+               && PluginProcessor::sendGainSlot (NUM_FX_UNITS - 1, NUM_LAYERS - 1) < PluginProcessor::layerGainSlot (0)
+               && PluginProcessor::layerGainSlot (NUM_LAYERS - 1) < PluginProcessor::NUM_MIX_GAINS,
+               "the mix-gain slots do not overlap and fit the array");

@@ -147,7 +147,7 @@ TEST_F (Defaults, GlobalValuesAfterStartUp)
         }
     }
 
-    EXPECT_FLOAT_EQ (processor.mixGains[8].load(), 0.63f * 0.63f * 0.63f * 4.0f);
+    EXPECT_FLOAT_EQ (processor.mixGains[PluginProcessor::MASTER_GAIN].load(), 0.63f * 0.63f * 0.63f * 4.0f);
     EXPECT_FALSE (processor.presetEdited.load());
 
     EXPECT_FALSE (processor.eqEnabled[MASTER_EQ].load());
@@ -213,11 +213,11 @@ TEST_F (Defaults, LayerSettingsFollowTheirDefaults)
         EXPECT_EQ (l.zoneRanges[36].load(), 1);
         EXPECT_EQ (l.zoneRanges[39].load(), 127);
 
-        EXPECT_FLOAT_EQ (processor.mixGains[(size_t) L].load(), unity);
-        EXPECT_FLOAT_EQ (processor.mixGains[(size_t) (4 + L)].load(), unity);
+        EXPECT_FLOAT_EQ (processor.mixGains[PluginProcessor::leftGainSlot (L)].load(), unity);
+        EXPECT_FLOAT_EQ (processor.mixGains[PluginProcessor::rightGainSlot (L)].load(), unity);
 
         for (int k = 0; k < NUM_FX_UNITS; ++k)
-            EXPECT_EQ (processor.mixGains[(size_t) (10 + 4 * k + L)].load(), 0.0f) << k;
+            EXPECT_EQ (processor.mixGains[PluginProcessor::sendGainSlot (k, L)].load(), 0.0f) << k;
 
         EXPECT_FALSE (processor.eqEnabled[(size_t) L].load());
         EXPECT_EQ (processor.eqBandFreq[1][(size_t) L].load(), 0.5f);

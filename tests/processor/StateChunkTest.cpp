@@ -499,7 +499,7 @@ TEST_F (StateChunk, EasyValuesAreCopiedAndNotSentWhileOtherValuesTakeEffect)
     EXPECT_FLOAT_EQ (stored (B + LAYER_EASY_VALUE), 0.8f);
     EXPECT_FLOAT_EQ (stored (B + LAYER_EASY_VALUE + 5), 0.7f);
     EXPECT_FLOAT_EQ (instrument.valueOf (2), 0.1f);
-    EXPECT_FLOAT_EQ (processor.mixGains[26].load(), ParameterEncoding::gain (0.2f));
+    EXPECT_FLOAT_EQ (processor.mixGains[PluginProcessor::layerGainSlot (0)].load(), ParameterEncoding::gain (0.2f));
 }
 
 TEST_F (StateChunk, PageAfterAChunkDependsOnWhereItCameFrom)
