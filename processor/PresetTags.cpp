@@ -9,18 +9,17 @@
 #include "processor/PluginProcessor.h"
 
 #include "platform/AtomicFile.h"
+#include "processor/ChunkLayout.h"
 #include "processor/PresetPaths.h"
-
 
 #include <cmath>
 #include <cstring>
 
 namespace
 {
-    // Where parameters 10..15 lie in a state chunk with four layers: the fixed
-    // header, the two name fields and the four state sizes take 104 bytes, and
-    // the parameters follow as little-endian floats.
-    constexpr juce::int64 tagBytesOffset = 144;
+    // Where the tag parameters lie in a preset file, which is a state chunk
+    // as this program writes it (with all its layers).
+    constexpr juce::int64 tagBytesOffset = ChunkLayout::writtenValueOffset (PARAM_CATEGORY_TAGS);
     constexpr int tagParameterCount = 6;
     constexpr int tagsPerParameter = 11;
 

@@ -1,19 +1,5 @@
 // The state chunk: the whole sound as one binary block, which is also the
-// content of every ".prm" preset file.
-//
-// Layout; integers are int32 and values float32, both little-endian:
-//
-//   0             "ztvq"
-//   4             current program (always 0)
-//   8             number of programs (always 1)
-//   12            N, the number of parameter values stored (1507)
-//   16            L, the number of layers (4)
-//   20            format version, 1
-//   24            preset name: 32 bytes of UTF-8, zero-padded (no zero when full)
-//   56            bank name, the same way
-//   88            L hosted-state sizes in bytes, 0 for an empty layer
-//   88 + 4L       N parameter values
-//   88 + 4L + 4N  the hosted states, one after another in layer order
+// content of every ".prm" preset file (its layout: processor/ChunkLayout.h).
 //
 // Chunks come from hosts, session files, the clipboard and preset files that
 // may be damaged or made by hand, so the reader checks every count and size
@@ -25,18 +11,13 @@
 #include "layerui/PluginWindowList.h"
 #include "params/ParameterEncoding.h"
 #include "platform/Dialogs.h"
+#include "processor/ChunkLayout.h"
 
 #include <cstring>
 
 namespace
 {
-    constexpr char chunkMagic[4] = { 'z', 't', 'v', 'q' };
-    constexpr int chunkVersion = 1;
-    constexpr int fixedHeaderSize = 24;
-    constexpr int presetNameOffset = 24;
-    constexpr int bankNameOffset = 56;
-    constexpr int nameFieldSize = 32;
-    constexpr int sizesOffset = 88;
+    using ChunkLayout::nameFieldSize;
 
     juce::int32 intAt (const unsigned char* bytes, juce::int64 offset)
     {
@@ -166,16 +147,17 @@ namespace
         CheckedChunk chunk;
 
         // Not a chunk of ours (or of a format we do not know): ignored quietly.
-        if (data == nullptr || sizeInBytes < fixedHeaderSize)
+        if (data == nullptr || sizeInBytes < ChunkLayout::fixedHeaderSize)
             return chunk;
 
         const auto* bytes = static_cast<const unsigned char*> (data);
 
-        if (std::memcmp (bytes, chunkMagic, 4) != 0 || intAt (bytes, 20) != chunkVersion)
+        if (std::memcmp (bytes, ChunkLayout::magic, 4) != 0
+            || intAt (bytes, ChunkLayout::versionOffset) != ChunkLayout::version)
             return chunk;
 
-        const auto N = intAt (bytes, 12);
-        const auto L = intAt (bytes, 16);
+        const auto N = intAt (bytes, ChunkLayout::numParametersOffset);
+        const auto L = intAt (bytes, ChunkLayout::numLayersOffset);
 
         if (N < 0 || L < 0 || L > NUM_LAYERS)
             return chunk;
@@ -184,8 +166,8 @@ namespace
         chunk.verdict = Verdict::tooShort;
 
         const juce::int64 size = sizeInBytes;
-        const juce::int64 valuesOffset = sizesOffset + 4 * (juce::int64) L;
-        const juce::int64 statesOffset = valuesOffset + 4 * (juce::int64) N;
+        const juce::int64 valuesOffset = ChunkLayout::valuesOffset (L);
+        const juce::int64 statesOffset = ChunkLayout::statesOffset (L, N);
 
         if (size < statesOffset)
             return chunk;
@@ -194,7 +176,7 @@ namespace
 
         for (int l = 0; l < L; ++l)
         {
-            const auto s = intAt (bytes, sizesOffset + 4 * l);
+            const auto s = intAt (bytes, ChunkLayout::sizesOffset + 4 * l);
 
             if (s < 0)
                 return chunk;
@@ -223,12 +205,12 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     destData.reset();
     juce::MemoryOutputStream out (destData, false);
 
-    out.write (chunkMagic, 4);
+    out.write (ChunkLayout::magic, 4);
     out.writeInt (getCurrentProgram());
     out.writeInt (getNumPrograms());
     out.writeInt (NUM_HOST_PARAMETERS);
     out.writeInt (NUM_LAYERS);
-    out.writeInt (chunkVersion);
+    out.writeInt (ChunkLayout::version);
     appendName (out, presetName);
     appendName (out, bankName);
 
@@ -256,6 +238,9 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
         out.writeInt ((int) states[(size_t) L].getSize());
     }
+
+    // The values begin where the layout (and so the preset-tag scan) expects them.
+    jassert (out.getPosition() == ChunkLayout::writtenValueOffset (0));
 
     for (int i = 0; i < NUM_HOST_PARAMETERS; ++i)
         out.writeFloat (parameterValues[(size_t) i].load());
@@ -323,8 +308,8 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
 
     if (! fromFile)
     {
-        presetName = readName (chunk.bytes + presetNameOffset);
-        bankName = readName (chunk.bytes + bankNameOffset);
+        presetName = readName (chunk.bytes + ChunkLayout::presetNameOffset);
+        bankName = readName (chunk.bytes + ChunkLayout::bankNameOffset);
     }
 
     const int n = juce::jmin (chunk.numValues, NUM_HOST_PARAMETERS);
