@@ -391,13 +391,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const auto t0 = juce::Time::getMillisecondCounterHiRes();
 
     if (resetEffectsRequest.exchange (false))
-    {
-        for (auto& eq : equalizers)
-            eq.prepare ((float) currentSampleRate);
-
-        for (int u = 0; u < NUM_FX_UNITS; ++u)
-            fxUnits[u].init ((float) currentSampleRate);
-    }
+        resetEffects();
 
     if (! runFadeSteps (buffer))
         return;
@@ -411,10 +405,38 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     setPlayHead (customPlayHead.get());
     customPlayHead->followHost();
 
+    collectBlockMidi (midi);
+    fitScratch (N, numSamples);
+
+    renderLayers();
+    addPreFaderSends (N, numSamples);
+    runLayerEqs (N, numSamples);
+    mixLayers (buffer, numSamples);
+    runEffectUnits (buffer, numSamples);
+    runMasterStage (buffer, numSamples);
+    updatePeakMeters (buffer, numSamples);
+
+    midi.clear();
+
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - t0;
+    processTimeMs = processTimeMs + 0.05 * (elapsed - processTimeMs);
+}
+
+void PluginProcessor::resetEffects()
+{
+    for (auto& eq : equalizers)
+        eq.prepare ((float) currentSampleRate);
+
+    for (int u = 0; u < NUM_FX_UNITS; ++u)
+        fxUnits[u].init ((float) currentSampleRate);
+}
+
+void PluginProcessor::collectBlockMidi (const juce::MidiBuffer& hostMidi)
+{
     // The layers' copy of the block's MIDI, with the audition note added to it
     // (the host's buffer may not have room for another event).
     midiCopy.clear();
-    midiCopy.addEvents (midi, 0, -1, 0);
+    midiCopy.addEvents (hostMidi, 0, -1, 0);
 
     if (previewNoteOn.exchange (false))
     {
@@ -429,14 +451,20 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     handleIncomingMidi (midiCopy);
+}
 
+void PluginProcessor::fitScratch (int numChannels, int numSamples)
+{
     // Sized in prepareToPlay; a host that sends a longer block than it
     // announced makes these grow once.
     for (size_t L = 0; L < layerBuffers.size(); ++L)
-        layerBuffers[L].setSize (layerBufferChannels ((int) L, N), numSamples, false, false, true);
+        layerBuffers[L].setSize (layerBufferChannels ((int) L, numChannels), numSamples, false, false, true);
     for (auto& b : sendBuffers)
-        b.setSize (N, numSamples, false, false, true);
+        b.setSize (numChannels, numSamples, false, false, true);
+}
 
+void PluginProcessor::renderLayers()
+{
     float soloSum = 0.0f;
     for (int L = 0; L < NUM_LAYERS; ++L)
         soloSum += getParameter (layerBase (L) + LAYER_SOLO);
@@ -461,17 +489,23 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             if (auto* layer = layers.data()[L])
                 layer->processBlock (layerBuffer, midiCopy);
     }
+}
 
+void PluginProcessor::addPreFaderSends (int numChannels, int numSamples)
+{
     for (auto& b : sendBuffers)
         b.clear();
 
     for (int L = 0; L < NUM_LAYERS; ++L)
         for (int k = 0; k < NUM_FX_UNITS; ++k)
             if (getParameter (layerBase (L) + LAYER_FX_SEND_PRE + k) != 0.0f)
-                for (int ch = 0; ch < N; ++ch)
+                for (int ch = 0; ch < numChannels; ++ch)
                     sendBuffers[(size_t) k].addFrom (ch, 0, layerBuffers[(size_t) L], ch, 0, numSamples,
                                                      getParameter (layerBase (L) + LAYER_FX_SEND + k));
+}
 
+void PluginProcessor::runLayerEqs (int numChannels, int numSamples)
+{
     // The layer EQs that run this block are filtered together.
     TParaEQ* layerEqs[NUM_LAYERS];
     float* layerEqLeft[NUM_LAYERS];
@@ -480,7 +514,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
-        if (! layerPlays[(size_t) L] || ! eqEnabled[(size_t) L] || N < 2)
+        if (! layerPlays[(size_t) L] || ! eqEnabled[(size_t) L] || numChannels < 2)
             continue;
 
         auto& eq = equalizers[(size_t) L];
@@ -502,7 +536,13 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     static_assert (NUM_LAYERS <= TParaEQ::maxGroup, "the layer EQs run as one group");
     TParaEQ::processGroup (layerEqs, layerEqLeft, layerEqRight, numLayerEqs, numSamples);
+}
 
+void PluginProcessor::mixLayers (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const int N = buffer.getNumChannels();
+
+    // Volume and pan, the sends that follow the fader, and the sum.
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
         auto& layerBuffer = layerBuffers[(size_t) L];
@@ -522,6 +562,11 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         for (int ch = 0; ch < N; ++ch)
             buffer.addFrom (ch, 0, layerBuffer, ch, 0, numSamples);
     }
+}
+
+void PluginProcessor::runEffectUnits (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const int N = buffer.getNumChannels();
 
     for (int u = 0; u < NUM_FX_UNITS; ++u)
     {
@@ -546,7 +591,13 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         for (int ch = 0; ch < N; ++ch)
             buffer.addFrom (ch, 0, send, ch, 0, numSamples);
     }
+}
 
+void PluginProcessor::runMasterStage (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const int N = buffer.getNumChannels();
+
+    // Master EQ, master and fade gain, soft clipper.
     if (getParameter (PARAM_MASTER_EQ) != 0.0f && N >= 2)
     {
         auto& eq = equalizers[MASTER_EQ];
@@ -575,16 +626,14 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             for (int i = 0; i < numSamples; ++i)
                 samples[i] = softClip (samples[i]);
         }
+}
 
-    for (int ch = 0; ch < juce::jmin (2, N); ++ch)
+void PluginProcessor::updatePeakMeters (const juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    for (int ch = 0; ch < juce::jmin (2, buffer.getNumChannels()); ++ch)
     {
         auto peak = buffer.getMagnitude (ch, 0, numSamples);
         if (peak > peakLevel[(size_t) ch])
             peakLevel[(size_t) ch] = peak;
     }
-
-    midi.clear();
-
-    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - t0;
-    processTimeMs = processTimeMs + 0.05 * (elapsed - processTimeMs);
 }

@@ -248,6 +248,28 @@ private:
     void prepareScratch (int numChannels, int numSamples);
     static int layerBufferChannels (int layer, int numChannels) noexcept;
 
+    // The steps of processBlock, in the order it takes them.
+    void resetEffects();
+    void collectBlockMidi (const juce::MidiBuffer& hostMidi);
+    void fitScratch (int numChannels, int numSamples);
+    void renderLayers();
+    void addPreFaderSends (int numChannels, int numSamples);
+    void runLayerEqs (int numChannels, int numSamples);
+    void mixLayers (juce::AudioBuffer<float>& buffer, int numSamples);
+    void runEffectUnits (juce::AudioBuffer<float>& buffer, int numSamples);
+    void runMasterStage (juce::AudioBuffer<float>& buffer, int numSamples);
+    void updatePeakMeters (const juce::AudioBuffer<float>& buffer, int numSamples);
+
+    // The steps of setStateInformationNow.
+    void copyChunkValues (const unsigned char* values, int count);
+    std::array<bool, NUM_LAYERS> followChunkLayers (int numLayers, const std::array<juce::int32, NUM_LAYERS>& stateSizes);
+    bool loadChunkInstrument (VirtualInstrument& layer, const juce::Array<juce::PluginDescription>& descriptions);
+    void emptyLayerNow (VirtualInstrument& layer);
+    void keepHostedStates (const std::array<juce::int32, NUM_LAYERS>& stateSizes,
+                           const unsigned char* states, juce::int64 statesSize);
+    void applyChunkValues (const unsigned char* values, int count);
+    void finishChunkLoad (bool fromFile, const std::array<bool, NUM_LAYERS>& loadFailed);
+
     // Per-block scratch storage, sized in prepareToPlay so the audio thread
     // does not allocate.
     std::array<juce::AudioBuffer<float>, NUM_LAYERS> layerBuffers;

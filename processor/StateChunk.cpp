@@ -137,8 +137,6 @@ namespace
         int numLayers = 0;                                  // L
         std::array<juce::int32, NUM_LAYERS> stateSizes {};  // 0 for layers from L on
         juce::int64 valuesOffset = 0, statesOffset = 0, statesSize = 0;
-
-        float value (int index) const { return floatAt (bytes, valuesOffset + 4 * (juce::int64) index); }
     };
 
     CheckedChunk checkChunk (const void* data, int sizeInBytes)
@@ -313,16 +311,11 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
     }
 
     const int n = juce::jmin (chunk.numValues, NUM_HOST_PARAMETERS);
+    const auto* values = chunk.bytes + chunk.valuesOffset;
 
     // The values go in as they are first, so that the layers find the names of
-    // their instruments; every value is made finite and put inside 0..1.
-    auto copyValues = [this, &chunk, n]
-    {
-        for (int j = 0; j < n; ++j)
-            parameterValues[(size_t) j] = ParameterEncoding::sanitise (chunk.value (j));
-    };
-
-    copyValues();
+    // their instruments.
+    copyChunkValues (values, n);
 
     // Layers whose instrument was found but would not load: their names are
     // cleared, so that the layer is saved as empty from now on.
@@ -332,124 +325,159 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
     // the states kept for them always belong to the layers that follow.
     if (knownPlugins.getNumTypes() > 0)
     {
-        const auto descriptions = knownPlugins.getTypes();
-
-        auto emptyLayer = [] (VirtualInstrument& layer)
-        {
-            layer.unloading = true;
-
-            if (auto* instance = layer.hostedPlugin.get(); instance != nullptr && activePluginWindows.isShown (instance))
-            {
-                activePluginWindows.close (instance);
-                layer.dispatchPendingMessages();
-            }
-
-            layer.unloadPluginNow();
-        };
-
-        for (int L = 0; L < chunk.numLayers; ++L)
-        {
-            auto* layer = getLayer (L);
-
-            if (layer == nullptr)
-                continue;
-
-            // A delayed unload still counting down would later take away
-            // whatever this chunk puts into the layer; it is done now.
-            if (layer->unloadCountdown >= 0)
-            {
-                layer->unloadCountdown = -1;
-                layer->unloading = true;
-                layer->unloadPluginNow();
-            }
-
-            const int B = layerBase (L);
-
-            if (chunk.stateSizes[(size_t) L] != 0)
-            {
-                float nameValues[NAME_SLOTS];
-
-                for (int i = 0; i < NAME_SLOTS; ++i)
-                    nameValues[i] = parameterValues[(size_t) (B + LAYER_PLUGIN_NAME + i)].load();
-
-                const auto name = ParameterEncoding::decodeText (nameValues, NAME_SLOTS);
-                layer->pluginMissing = false;
-                bool found = false;
-
-                for (const auto& description : descriptions)
-                {
-                    if (description.name != name)
-                        continue;
-
-                    found = true;
-
-                    if (! layer->loadPlugin (description))
-                    {
-                        loadFailed[(size_t) L] = true;
-
-                        for (int i = 0; i < NAME_SLOTS; ++i)
-                            setParameter (B + LAYER_PLUGIN_NAME + i, 0.0f);
-
-                        MessageString ("Cant load plugin " + name);
-                    }
-                }
-
-                if (! found)
-                {
-                    // Whatever the layer held would otherwise be handed the
-                    // missing instrument's state.
-                    if (layer->hasInstrument())
-                        emptyLayer (*layer);
-
-                    MessageString ("Cant find plugin " + name);
-                    layer->pluginMissing = true;
-                    layer->missingPluginName = name;
-                }
-            }
-            else if (layer->hasInstrument() && ! layer->unloading)
-            {
-                emptyLayer (*layer);
-            }
-        }
-
-        hostedStateSizes = chunk.stateSizes;
-
-        if (chunk.statesSize >= 1)
-        {
-            pendingHostedStates.allocate ((size_t) chunk.statesSize, false);
-            std::memcpy (pendingHostedStates.get(), chunk.bytes + chunk.statesOffset, (size_t) chunk.statesSize);
-            pendingHostedStatesSize = (size_t) chunk.statesSize;
-            hostedStateCountdown = 10;
-        }
-        else
-        {
-            pendingHostedStates.free();
-            pendingHostedStatesSize = 0;
-            hostedStateCountdown = -1;
-        }
+        loadFailed = followChunkLayers (chunk.numLayers, chunk.stateSizes);
+        keepHostedStates (chunk.stateSizes, chunk.bytes + chunk.statesOffset, chunk.statesSize);
     }
 
     // Loading instruments sets parameters of their own (Easy values, zone
     // mode); the chunk's values win.
-    copyValues();
+    copyChunkValues (values, n);
+    applyChunkValues (values, n);
+    finishChunkLoad (fromFile, loadFailed);
+}
+
+void PluginProcessor::copyChunkValues (const unsigned char* values, int count)
+{
+    // Every value is made finite and put inside 0..1.
+    for (int j = 0; j < count; ++j)
+        parameterValues[(size_t) j] = ParameterEncoding::sanitise (floatAt (values, 4 * (juce::int64) j));
+}
+
+std::array<bool, NUM_LAYERS> PluginProcessor::followChunkLayers (int numLayers,
+                                                                 const std::array<juce::int32, NUM_LAYERS>& stateSizes)
+{
+    std::array<bool, NUM_LAYERS> loadFailed {};
+    const auto descriptions = knownPlugins.getTypes();
+
+    for (int L = 0; L < numLayers; ++L)
+    {
+        auto* layer = getLayer (L);
+
+        if (layer == nullptr)
+            continue;
+
+        // A delayed unload still counting down would later take away
+        // whatever this chunk puts into the layer; it is done now.
+        if (layer->unloadCountdown >= 0)
+        {
+            layer->unloadCountdown = -1;
+            layer->unloading = true;
+            layer->unloadPluginNow();
+        }
+
+        if (stateSizes[(size_t) L] != 0)
+            loadFailed[(size_t) L] = loadChunkInstrument (*layer, descriptions);
+        else if (layer->hasInstrument() && ! layer->unloading)
+            emptyLayerNow (*layer);
+    }
+
+    return loadFailed;
+}
+
+bool PluginProcessor::loadChunkInstrument (VirtualInstrument& layer, const juce::Array<juce::PluginDescription>& descriptions)
+{
+    const int B = layerBase (layer.layer);
+    float nameValues[NAME_SLOTS];
+
+    for (int i = 0; i < NAME_SLOTS; ++i)
+        nameValues[i] = parameterValues[(size_t) (B + LAYER_PLUGIN_NAME + i)].load();
+
+    const auto name = ParameterEncoding::decodeText (nameValues, NAME_SLOTS);
+    layer.pluginMissing = false;
+    bool found = false, loadFailed = false;
+
+    for (const auto& description : descriptions)
+    {
+        if (description.name != name)
+            continue;
+
+        found = true;
+
+        if (! layer.loadPlugin (description))
+        {
+            loadFailed = true;
+
+            for (int i = 0; i < NAME_SLOTS; ++i)
+                setParameter (B + LAYER_PLUGIN_NAME + i, 0.0f);
+
+            MessageString ("Cant load plugin " + name);
+        }
+    }
+
+    if (! found)
+    {
+        // Whatever the layer held would otherwise be handed the missing
+        // instrument's state.
+        if (layer.hasInstrument())
+            emptyLayerNow (layer);
+
+        MessageString ("Cant find plugin " + name);
+        layer.pluginMissing = true;
+        layer.missingPluginName = name;
+    }
+
+    return loadFailed;
+}
+
+void PluginProcessor::emptyLayerNow (VirtualInstrument& layer)
+{
+    layer.unloading = true;
+
+    if (auto* instance = layer.hostedPlugin.get(); instance != nullptr && activePluginWindows.isShown (instance))
+    {
+        activePluginWindows.close (instance);
+        layer.dispatchPendingMessages();
+    }
+
+    layer.unloadPluginNow();
+}
+
+void PluginProcessor::keepHostedStates (const std::array<juce::int32, NUM_LAYERS>& stateSizes,
+                                        const unsigned char* states, juce::int64 statesSize)
+{
+    // Handed to the instruments ten timer ticks from now, once they are loaded.
+    hostedStateSizes = stateSizes;
+
+    if (statesSize >= 1)
+    {
+        pendingHostedStates.allocate ((size_t) statesSize, false);
+        std::memcpy (pendingHostedStates.get(), states, (size_t) statesSize);
+        pendingHostedStatesSize = (size_t) statesSize;
+        hostedStateCountdown = 10;
+    }
+    else
+    {
+        pendingHostedStates.free();
+        pendingHostedStatesSize = 0;
+        hostedStateCountdown = -1;
+    }
+}
+
+void PluginProcessor::applyChunkValues (const unsigned char* values, int count)
+{
+    auto value = [values] (int j) { return floatAt (values, 4 * (juce::int64) j); };
 
     // Every value once more through the setter for its side effects, except
     // the Easy values: the instruments' own states, handed over later, carry
     // them, and sending them now would change instruments not yet restored.
-    for (int j = 0; j < n; ++j)
+    for (int j = 0; j < count; ++j)
     {
         if (isEasyValue (j))
             continue;
 
-        setParameter (j, chunk.value (j));
+        setParameter (j, value (j));
 
         // An Easy assignment takes up the current value of the hosted
         // parameter it names, which is not yet the stored one.
         if (isEasyValue (j - NUM_EASY_CONTROLS))
-            parameterValues[(size_t) (j - NUM_EASY_CONTROLS)] = ParameterEncoding::sanitise (chunk.value (j - NUM_EASY_CONTROLS));
+            parameterValues[(size_t) (j - NUM_EASY_CONTROLS)] = ParameterEncoding::sanitise (value (j - NUM_EASY_CONTROLS));
     }
+}
 
-    // The chunk's values brought back the names cleared above.
+void PluginProcessor::finishChunkLoad (bool fromFile, const std::array<bool, NUM_LAYERS>& loadFailed)
+{
+    // The chunk's values brought back the names cleared when the instrument
+    // would not load.
     for (int L = 0; L < NUM_LAYERS; ++L)
         if (loadFailed[(size_t) L])
             for (int i = 0; i < NAME_SLOTS; ++i)
