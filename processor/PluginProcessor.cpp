@@ -227,6 +227,10 @@ juce::AudioProcessorEditor* PluginProcessor::createEditor()
 
 void PluginProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
 {
+    // The instruments are handed the CustomPlayHead when they are loaded and
+    // keep it, so a play head given here (by a host, or by the standalone
+    // player around each block) never reaches them directly: it only becomes
+    // the source the record copies its position from (followHost).
     if (customPlayHead != nullptr)
         customPlayHead->hostPlayHead = newPlayHead;
 }
@@ -234,6 +238,10 @@ void PluginProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
 void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     setPlayConfigDetails (2, 2, sampleRate, samplesPerBlock);
+
+    // The record starts as its own source: the standalone application has no
+    // play head of its own to follow, so the instruments hear Kaleon's own
+    // tempo (set from the editor and the application's tempo controls).
     setPlayHead (customPlayHead.get());
 
     deviceSetup.sampleRate = sampleRate;
@@ -402,6 +410,9 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const int N = buffer.getNumChannels();
     lastBlockSize = numSamples;
 
+    // Every block the source is pointed back at the record itself, so the
+    // record keeps its own tempo and position: a play head handed to
+    // setPlayHead before this block is replaced here before it is read.
     setPlayHead (customPlayHead.get());
     customPlayHead->followHost();
 
