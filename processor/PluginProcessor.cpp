@@ -6,6 +6,7 @@
 #include "params/KaleonHostedParameter.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
+#include "platform/Dialogs.h"
 #include "platform/KaleonFolders.h"
 #include "platform/XmlReading.h"
 #include "processor/SettingsStore.h"
@@ -129,8 +130,7 @@ PluginProcessor::~PluginProcessor()
     // Nothing may run on a half-destroyed processor: the timer goes first.
     stopTimer();
 
-    if (settings != nullptr)
-        settings->saveIfNeeded();
+    saveSettings();
 
     // The layers hand the play head to their instruments, so they go before it.
     {
@@ -153,11 +153,12 @@ void PluginProcessor::readSettings()
     settings.reset();
     settings = SettingsStore::open (settingsFile, settingsOptions);
 
+    // A new file's defaults are written by setScale below, together with the
+    // scale, so that a file that cannot be written is reported once.
     if (! settingsExisted)
     {
         settings->setValue ("scale", 0.5);
         settings->setValue ("pluginsType", "VST");
-        settings->saveIfNeeded();
     }
 
     // A scale of 0 (or one no editor could use, from a damaged file) starts at 100 %.
@@ -197,8 +198,16 @@ void PluginProcessor::setScale (float scale)
     if (settings != nullptr)
     {
         settings->setValue ("scale", (double) scale);
-        settings->saveIfNeeded();
+        saveSettings();
     }
+}
+
+void PluginProcessor::saveSettings()
+{
+    // Saved as one step (beside the file, then renamed over it), so a failure
+    // leaves the old file whole; the user hears of it as of a failed preset save.
+    if (settings != nullptr && ! settings->saveIfNeeded())
+        MessageString ("Could not save settings file: " + settings->getFile().getFullPathName());
 }
 
 //==============================================================================

@@ -241,6 +241,8 @@ public:
 
 private:
     static BusesProperties makeBuses();
+    // Writes unsaved settings at once; a failed write is reported.
+    void saveSettings();
     bool runFadeSteps (juce::AudioBuffer<float>&);
     void handHostedStatesToInstruments();
     void reloadPresetFromFile();

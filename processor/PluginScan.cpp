@@ -4,6 +4,7 @@
 
 #include "params/SharedTables.h"
 #include "platform/AtomicFile.h"
+#include "platform/Dialogs.h"
 
 bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
 {
@@ -76,13 +77,17 @@ bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
     knownPlugins.sort (juce::KnownPluginList::sortAlphabetically, true);
     publish ("Found " + juce::String (knownPlugins.getNumTypes()) + " Velmorane Instruments");
 
-    // Replaced as one step, so a reader never finds a half-written list.
+    // Replaced as one step, so a reader never finds a half-written list; a
+    // failed write keeps the old list and is reported (from a scan thread the
+    // box is posted to the message thread).
     if (auto xml = knownPlugins.createXml())
     {
         juce::XmlElement::TextFormat textFormat;
         textFormat.newLineChars = "\r\n";
         textFormat.lineWrapLength = 60;
-        writeFileAtomically (installedPluginsFile, xml->toString (textFormat));
+
+        if (! writeFileAtomically (installedPluginsFile, xml->toString (textFormat)))
+            MessageString ("Could not save plugin list file: " + installedPluginsFile.getFullPathName());
     }
 
     scanning = false;

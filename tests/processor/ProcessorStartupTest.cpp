@@ -488,3 +488,45 @@ TEST_F (ProcessorStartupWithoutBank, ProductFoldersParentIsAFile)
     auto p = start();
     expectNoBank (*p);
 }
+
+//==============================================================================
+// Settings and plug-in list files that cannot be written: start-up completes,
+// each failed write is reported once with the file's path, and nothing else is
+// made in their place.
+TEST_F (ProcessorStartup, SettingsThatCannotBeSavedAreReported)
+{
+    // A folder where the file should be blocks the write even for root.
+    ASSERT_TRUE (settingsFile.getChildFile ("inside").createDirectory());
+    const auto message = "Could not save settings file: " + settingsFile.getFullPathName();
+
+    auto p = start();
+
+    EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.5f);
+    EXPECT_EQ (pluginsFile.loadFileAsString(), emptyPluginListFile);
+    EXPECT_EQ (dialogs.messages(), juce::StringArray (message));
+
+    p->setScale (0.75f);
+
+    EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.75f);
+    EXPECT_EQ (dialogs.messages(), juce::StringArray (message, message));
+    EXPECT_TRUE (settingsFile.isDirectory());
+    EXPECT_EQ (filesIn (settingsFolder), "installedPlugins.xml");
+}
+
+TEST_F (ProcessorStartup, APluginListThatCannotBeWrittenIsReportedOnEveryScan)
+{
+    ASSERT_TRUE (pluginsFile.getChildFile ("inside").createDirectory());
+    const auto message = "Could not save plugin list file: " + pluginsFile.getFullPathName();
+
+    auto p = start();
+
+    EXPECT_EQ (p->scanStatus, emptyScanStatus);
+    EXPECT_EQ (dialogs.messages(), juce::StringArray (message));
+
+    ASSERT_TRUE (p->rescanPlugins (true));
+
+    EXPECT_FALSE (p->scanning);
+    EXPECT_EQ (dialogs.messages(), juce::StringArray (message, message));
+    EXPECT_TRUE (pluginsFile.isDirectory());
+    EXPECT_EQ (filesIn (settingsFolder), "Kaleon.settings");
+}
