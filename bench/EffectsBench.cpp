@@ -751,7 +751,7 @@ void runJuce (benchmark::State& state, const JuceStandIn& s)
 // The four-unit worst case: the four most expensive distinct types as timed
 // here (reverb, amplifier, cabinet, ensemble), one on each unit, all running
 // at once on the same send.
-constexpr int worstCaseTypes[] { 6, 21, 22, 10 };
+constexpr int worstCaseTypes[] { fxHqReverb, fxAmpSim, fxCabinet, fxEnsemble };
 
 //==============================================================================
 // Parametric EQ.

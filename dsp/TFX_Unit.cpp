@@ -177,42 +177,42 @@ void TFX_Unit::clearLinesOfType() noexcept
 {
     switch (type)
     {
-        case 1:
-        case 2:
+        case fxMonoDelay:
+        case fxStereoDelay:
             monoDelay.clearLineStart();
             break;
 
-        case 3:
-        case 4:
-        case 8:
-        case 12:
+        case fxMonoTapeDelay:
+        case fxStereoTapeDelay:
+        case fxTapeChorus:
+        case fxTapeFlanger:
             tapeDelay.init (sampleRate);
             break;
 
-        case 5:
-        case 29:
+        case fxCombFilter:
+        case fxFilter:
             std::fill (combLines.begin(), combLines.end(), 0.0f);
             break;
 
-        case 7:
-        case 11:
+        case fxChorus:
+        case fxFlanger:
             std::fill (modLineL.begin(), modLineL.end(), 0.0f);
             std::fill (modLineR.begin(), modLineR.end(), 0.0f);
             break;
 
-        case 10:
+        case fxEnsemble:
             std::fill (ensembleLines.begin(), ensembleLines.end(), 0.0f);
             break;
 
-        case 6:
+        case fxHqReverb:
             for (auto& reverb : reverbs)
                 reverb.clear();
             std::fill (auxLine.begin(), auxLine.end(), 0.0f);
             break;
 
-        case 13:
-        case 14:
-        case 23:
+        case fxPhaser:
+        case fxAnalogPhaser:
+        case fxWidener:
             std::fill (auxLine.begin(), auxLine.end(), 0.0f);
             break;
 
@@ -242,7 +242,7 @@ void TFX_Unit::setParameters (int newType, const float* newParams, float volume,
         init (sampleRate);
     }
 
-    if (type == 0)
+    if (type == fxNone)
         return;
 
     tempo = usableTempo (bpm);
@@ -258,24 +258,24 @@ void TFX_Unit::mapType() noexcept
 {
     switch (type)
     {
-        case 1: mapMonoDelay(); break;
-        case 2: mapStereoDelay(); break;
-        case 3: mapMonoTapeDelay(); break;
-        case 4: mapStereoTapeDelay(); break;
-        case 5: mapCombFilter(); break;
-        case 6: mapHqReverb(); break;
+        case fxMonoDelay: mapMonoDelay(); break;
+        case fxStereoDelay: mapStereoDelay(); break;
+        case fxMonoTapeDelay: mapMonoTapeDelay(); break;
+        case fxStereoTapeDelay: mapStereoTapeDelay(); break;
+        case fxCombFilter: mapCombFilter(); break;
+        case fxHqReverb: mapHqReverb(); break;
         default:
-            if (type >= 7 && type <= 10)
+            if (type >= fxChorus && type <= fxEnsemble)
                 mapChorus();
-            else if (type >= 11 && type <= 15)
+            else if (type >= fxFlanger && type <= fxRingMod)
                 mapModulation();
-            else if (type >= 16 && type <= 22)
+            else if (type >= fxDistort && type <= fxCabinet)
                 mapDistortion();
-            else if (type >= 23 && type <= 26)
+            else if (type >= fxWidener && type <= fxClampa)
                 mapWidth();
-            else if (type == 27 || type == 28)
+            else if (type == fxCompressor || type == fxNoiseGate)
                 mapDynamics();
-            else if (type >= 29 && type <= 32)
+            else if (type >= fxFilter && type <= fxAutoWah)
                 mapFilter();
             break;
     }
@@ -287,31 +287,31 @@ void TFX_Unit::runType (float inL, float inR) noexcept
     // processBlock.
     switch (type)
     {
-        case 1:
-        case 2:
+        case fxMonoDelay:
+        case fxStereoDelay:
             monoDelay.process (inL, inR, writeCounter, controlCounter, wetOutL, wetOutR);
             break;
 
-        case 3:
-        case 4:
+        case fxMonoTapeDelay:
+        case fxStereoTapeDelay:
             doTapeDelay (inL, inR);
             break;
 
-        case 5: doCombFilter (inL, inR); break;
+        case fxCombFilter: doCombFilter (inL, inR); break;
 
         // Types without a step keep their wet outputs (0 after init).
         default:
-            if (type >= 7 && type <= 10)
+            if (type >= fxChorus && type <= fxEnsemble)
                 doChorus (inL, inR);
-            else if (type >= 11 && type <= 15)
+            else if (type >= fxFlanger && type <= fxRingMod)
                 doModulation (inL, inR);
-            else if (type >= 16 && type <= 22)
+            else if (type >= fxDistort && type <= fxCabinet)
                 doDistortion (inL, inR);
-            else if (type >= 23 && type <= 26)
+            else if (type >= fxWidener && type <= fxClampa)
                 doWidth (inL, inR);
-            else if (type == 27 || type == 28)
+            else if (type == fxCompressor || type == fxNoiseGate)
                 doDynamics (inL, inR);
-            else if (type >= 29 && type <= 32)
+            else if (type >= fxFilter && type <= fxAutoWah)
                 doFilter (inL, inR);
             break;
     }
@@ -344,13 +344,13 @@ void TFX_Unit::processBlock (float* left, float* right, int numSamples) noexcept
 {
     updateWetDry();
 
-    if (type == 6)
+    if (type == fxHqReverb)
     {
         doHqReverbBlock (left, right, numSamples);
         return;
     }
 
-    if (type == 10)
+    if (type == fxEnsemble)
     {
         doEnsembleBlock (left, right, numSamples);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/FxType.h"
 #include "dsp/TBandFilter.h"
 #include "dsp/TBasicReverb.h"
 #include "dsp/TDelay.h"
@@ -12,9 +13,10 @@
 // returns the processed signal already scaled by the unit's return level,
 // wet/dry balance and pan, ready to be added into the main mix.
 //
-// A unit runs one of 33 effect types at a time (0 is none). Every line and
-// table any type needs is allocated by the constructor, so changing the type
-// never allocates; most of the memory belongs to types that are not running.
+// A unit runs one effect type (FxType) at a time; fxNone runs nothing. Every
+// line and table any type needs is allocated by the constructor, so changing
+// the type never allocates; most of the memory belongs to types that are not
+// running.
 // The types' mappings run once per block in setParameters, their per-sample
 // steps in doFx. Control values that cost more (delay glide, tap movement) are
 // worked out every 16 samples.
@@ -24,7 +26,7 @@
 class TFX_Unit
 {
 public:
-    static constexpr int numTypes = 33;
+    static constexpr int numTypes = fxTypeCount;
     static constexpr int numParams = 10;
     static constexpr int controlInterval = 16;
 
@@ -98,7 +100,7 @@ public:
     float tempo = 120.0f;
     float samplesPerBar = 0.0f;
     float invSampleRate = 0.0f;
-    int type = 0;
+    int type = fxNone; // an FxType; any other number runs nothing
 
     // Counters since init: 64-bit, so that a unit running for days never wraps
     // into the start guard of its lines (which would silence it).

@@ -72,7 +72,7 @@ void TFX_Unit::mapChorus() noexcept
 {
     const bool synced = params[3] >= 0.5f;
 
-    if (type == 10)
+    if (type == fxEnsemble)
     {
         const float shortest = 1.0f + 0.05f * sampleRate * params[0];
         const float width = 0.99f * params[1];
@@ -120,7 +120,7 @@ void TFX_Unit::mapChorus() noexcept
     chorusInc[0] = inc;
     chorusInc[1] = (int) ((double) inc * (double) (1.0f + 3.0f * params[4]));
 
-    if (type == 9)
+    if (type == fxChorusDelay)
     {
         chorusLength = std::min (longestSweep, length);
         echoDelay = std::min (longestEcho, samplesPerBar * delayLengthFor (params[5]) + 1.0f);
@@ -131,7 +131,7 @@ void TFX_Unit::mapChorus() noexcept
 
     chorusWiden = 4.0f * std::exp2 (8.0f * params[5]) + 1.0f;
 
-    if (type == 7)
+    if (type == fxChorus)
     {
         // Above about 300 kHz the longest sweep plus the widening would pass
         // the end of the line; the sweep gives way so the right channel keeps
@@ -162,7 +162,7 @@ void TFX_Unit::doChorus (float inL, float inR) noexcept
     const float mL = chorusSweep (0);
     const float mR = chorusSweep (1) + chorusWiden;
 
-    if (type == 8)
+    if (type == fxTapeChorus)
     {
         // The sweep sets the tape's speed: the delay can never reach 0 (the
         // sweep keeps at least 1 % of a length of at least 1 sample).
@@ -188,7 +188,7 @@ void TFX_Unit::doChorus (float inL, float inR) noexcept
     wetOutL = cubicRead (modLineL.data(), rL);
     wetOutR = cubicRead (modLineR.data(), rR);
 
-    if (type == 7)
+    if (type == fxChorus)
     {
         // The line holds the band-limited input; nothing is fed back.
         bandFilter.run (inL, inR);

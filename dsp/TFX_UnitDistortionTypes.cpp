@@ -241,7 +241,7 @@ void TFX_Unit::mapDistortion() noexcept
     const float* p = params;
     switch (type)
     {
-        case 16:
+        case fxDistort:
             distortLimit = p[0];
             distortRectify = 2.0f * p[1] - 1.0f;
             distortDrive = std::exp2 (8.0f * p[2]) - 1.0f;
@@ -251,7 +251,7 @@ void TFX_Unit::mapDistortion() noexcept
             distortModWheelAmount = 2.0f * p[6] - 1.0f;
             break;
 
-        case 17:
+        case fxMultiDistort:
             multiShape = (int) (11.99f * p[0]);
             multiPreBoost = levelLaw (p[1], 60.0f, 30.0f);
             multiAmount1 = p[2];
@@ -262,7 +262,7 @@ void TFX_Unit::mapDistortion() noexcept
             multiPostBoost = levelLaw (p[7], 60.0f, 30.0f);
             break;
 
-        case 18:
+        case fxLowFi:
             lofiLevels = std::exp2 (17.0f - 16.0f * p[0]);
             lofiInvLevels = 1.0f / lofiLevels;
             lofiHold = (int) std::exp2 (5.0f * p[1]);
@@ -270,7 +270,7 @@ void TFX_Unit::mapDistortion() noexcept
             lofiModWheelAmount = 2.0f * p[3] - 1.0f;
             break;
 
-        case 19:
+        case fxWaveshaper:
             shaperTop = std::exp2 (4.0f * p[0]) - 1.0f;
             shaperBottom = std::exp2 (4.0f * p[1]) - 1.0f;
             shaperRectify = 1.0f - 2.0f * p[2];
@@ -279,7 +279,7 @@ void TFX_Unit::mapDistortion() noexcept
             shaperLfoIncrement = syncedRateIncrement (p[5], sampleRate, tempo);
             break;
 
-        case 20:
+        case fxClipper:
         {
             clipDrive = levelLaw (p[0], 60.0f, 30.0f);
             setToneSvf (toneSvfA, toneCutoffHz (p[1]), 1.0);
@@ -294,7 +294,7 @@ void TFX_Unit::mapDistortion() noexcept
             break;
         }
 
-        case 21:
+        case fxAmpSim:
             ampModel = (int) (5.99f * p[0]);
             ampDrive = std::exp2 (8.0f * p[1]) - 1.0f;
             ampBass = levelLaw (p[2], 40.0f, 20.0f);
@@ -303,7 +303,7 @@ void TFX_Unit::mapDistortion() noexcept
             setShelvingPair();
             break;
 
-        case 22:
+        case fxCabinet:
         {
             const int m = (int) (3.99f * p[0]);
             cabModel = sampleRate > 80000.0f ? m + 4 : m;
@@ -402,7 +402,7 @@ void TFX_Unit::doDistortion (float inL, float inR) noexcept
 
     switch (type)
     {
-        case 16:
+        case fxDistort:
             if (isControlSample())
             {
                 const float t = clampTo (distortTone + distortModWheelAmount * modWheel, 0.0f, 1.0f);
@@ -412,12 +412,12 @@ void TFX_Unit::doDistortion (float inL, float inR) noexcept
                 out[c] = distortSample (c, in[c]);
             break;
 
-        case 17:
+        case fxMultiDistort:
             for (int c = 0; c < 2; ++c)
                 out[c] = multiDistortSample (c, in[c]);
             break;
 
-        case 18:
+        case fxLowFi:
         {
             if (isControlSample())
             {
@@ -437,7 +437,7 @@ void TFX_Unit::doDistortion (float inL, float inR) noexcept
             break;
         }
 
-        case 19:
+        case fxWaveshaper:
             shaperLfoPhase = (shaperLfoPhase + (unsigned int) shaperLfoIncrement) & 0xffffffu;
             if ((controlCounter & 3) == 0)
             {
@@ -455,7 +455,7 @@ void TFX_Unit::doDistortion (float inL, float inR) noexcept
             }
             break;
 
-        case 20:
+        case fxClipper:
         {
             float y[2];
             for (int c = 0; c < 2; ++c)
@@ -470,12 +470,12 @@ void TFX_Unit::doDistortion (float inL, float inR) noexcept
             break;
         }
 
-        case 21:
+        case fxAmpSim:
             for (int c = 0; c < 2; ++c)
                 out[c] = ampSample (c, in[c]);
             break;
 
-        case 22:
+        case fxCabinet:
             for (int c = 0; c < 2; ++c)
                 out[c] = cabinetSample (c, in[c]);
             // Both channels write the same slot; the ring moves on once per sample.

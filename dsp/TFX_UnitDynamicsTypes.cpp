@@ -39,7 +39,7 @@ void TFX_Unit::resetDynamicsState() noexcept
 
 void TFX_Unit::mapDynamics() noexcept
 {
-    if (type == 27)
+    if (type == fxCompressor)
     {
         // Threshold −40..0 dB; ratio from none (1/128 of the overshoot taken
         // off) to a limiter (all of it); attack 1..128 ms and release
@@ -68,7 +68,7 @@ void TFX_Unit::doDynamics (float inL, float inR) noexcept
     const float in[2] { inL, inR };
     float out[2];
 
-    if (type == 27)
+    if (type == fxCompressor)
     {
         const int i = (int) (controlCounter & (compLookAhead - 1));
         for (int c = 0; c < 2; ++c)

@@ -240,7 +240,7 @@ void TFX_Unit::mapFilter() noexcept
 
     switch (type)
     {
-        case 29:
+        case fxFilter:
             filterModel = std::min (28, (int) (29.99f * p[0]));
             filterDrive = std::exp2 (8.0f * p[1]) - 1.0f;
             filterCutoff = p[2];
@@ -252,7 +252,7 @@ void TFX_Unit::mapFilter() noexcept
             filterModWheelAmount = p[9];
             break;
 
-        case 30:
+        case fxBass:
         {
             const float a = std::clamp (40.0f * std::exp2 (5.0f * p[0]) * invSampleRate, 0.0f, 1.0f);
             bandFilter.lpCoeff = a;
@@ -263,7 +263,7 @@ void TFX_Unit::mapFilter() noexcept
             break;
         }
 
-        case 31:
+        case fxWahWahDelay:
             wahLow = p[0];
             wahHigh = p[1];
             wahWave = (int) (4.99f * p[2]);
@@ -275,7 +275,7 @@ void TFX_Unit::mapFilter() noexcept
             wahVolume = p[9];
             break;
 
-        case 32:
+        case fxAutoWah:
             autoWahMode = p[0] >= 0.5f ? 1 : 0;
             autoWahLow = p[1];
             autoWahHigh = p[2];
@@ -293,10 +293,10 @@ void TFX_Unit::doFilter (float inL, float inR) noexcept
 {
     switch (type)
     {
-        case 29: doFxFilter (inL, inR); break;
-        case 30: doBass (inL, inR); break;
-        case 31: doWahDelay (inL, inR); break;
-        case 32: doAutoWah (inL, inR); break;
+        case fxFilter: doFxFilter (inL, inR); break;
+        case fxBass: doBass (inL, inR); break;
+        case fxWahWahDelay: doWahDelay (inL, inR); break;
+        case fxAutoWah: doAutoWah (inL, inR); break;
         default: break;
     }
 }

@@ -94,8 +94,8 @@ void TFX_Unit::mapModulation() noexcept
 {
     switch (type)
     {
-        case 11:
-        case 12:
+        case fxFlanger:
+        case fxTapeFlanger:
         {
             flangerLength = std::min (16383.0f, 44.0f + 0.05f * sampleRate * params[0]);
             flangerWidth = 0.99f * params[1];
@@ -104,7 +104,7 @@ void TFX_Unit::mapModulation() noexcept
             // -0.99 .. +0.99, none at the centre: both loops stay below unity
             // (the cubic read never amplifies), so every setting decays.
             const float feedback = 1.98f * params[4] - 0.99f + tiny;
-            if (type == 11)
+            if (type == fxFlanger)
             {
                 flangerFeedback = feedback;
             }
@@ -120,8 +120,8 @@ void TFX_Unit::mapModulation() noexcept
             break;
         }
 
-        case 13:
-        case 14:
+        case fxPhaser:
+        case fxAnalogPhaser:
             phaserStages = (int) (7.99f * params[0] + 2.0f);
             phaserPitch = params[1];
             phaserFeedback = tiny - std::min (params[2], phaserFeedbackLimit);
@@ -129,11 +129,11 @@ void TFX_Unit::mapModulation() noexcept
             phaserInc = lfoIncrementFor (params[4], params[5]);
             phaserSpread = std::min (65535, (int) (4.0f * std::exp2 (8.0f * params[6]) + 1.0f));
             phaserPan = 0.5f * params[7];
-            if (type == 14)
+            if (type == fxAnalogPhaser)
                 phaserQ = 0.9f * params[8] + 0.05f;
             break;
 
-        case 15:
+        case fxRingMod:
             ringWave = (int) (4.99f * params[0]);
             ringInc = 20.0 * std::exp2 (10.0 * (double) params[1]) / (double) sampleRate;
             ringAmount = params[2];
@@ -148,8 +148,8 @@ void TFX_Unit::doModulation (float inL, float inR) noexcept
 {
     switch (type)
     {
-        case 11:
-        case 12:
+        case fxFlanger:
+        case fxTapeFlanger:
         {
             const float u = advanceUniLfo (flangerPhase, flangerInc);
             const float s = sineTable[(size_t) ((flangerPhase >> 8) & sineMask)];
@@ -157,7 +157,7 @@ void TFX_Unit::doModulation (float inL, float inR) noexcept
             const float d = (u * w + 1.0f - w) * flangerLength + 10.0f;
 
             float yL, yR;
-            if (type == 11)
+            if (type == fxFlanger)
             {
                 const float delay = std::min (d, longestFlangerDelay);
                 const int p = (int) (controlCounter & modLineMask);
@@ -186,14 +186,14 @@ void TFX_Unit::doModulation (float inL, float inR) noexcept
             break;
         }
 
-        case 13:
-        case 14:
+        case fxPhaser:
+        case fxAnalogPhaser:
         {
             const int sections = std::clamp (phaserStages - 1, 0, maxPhaserSections);
             const float in[2] { inL, inR };
             float out[2];
 
-            if (type == 13)
+            if (type == fxPhaser)
             {
                 const float u = advanceUniLfo (phaserPhase, phaserInc);
                 const float s = sineTable[(size_t) ((phaserPhase >> 8) & sineMask)];
@@ -267,7 +267,7 @@ void TFX_Unit::doModulation (float inL, float inR) noexcept
             break;
         }
 
-        case 15:
+        case fxRingMod:
         {
             // Wrapped every sample, in double precision: the carrier keeps its
             // pitch and phase however long the unit runs.

@@ -74,28 +74,28 @@ void TFX_Unit::mapWidth() noexcept
 
     switch (type)
     {
-        case 23:
+        case fxWidener:
             widenerMaxDelay = std::min (65535.0f, 4.0f * std::exp2 (8.0f * params[0]) + 1.0f); // 5 .. 1025
             widenerWidth = params[1];
             widenerRate = std::exp2 (10.0f * params[2]) * invSampleRate * (55.0f / 2048.0f); // 0.027 .. 27.5 Hz
             bandFilter.set (bandCorner (params[3], invSampleRate), bandCorner (params[4], invSampleRate));
             break;
 
-        case 24:
+        case fxAutoPan:
             panDepth = 0.5f * params[1];
             panLfoIncrement = lfoIncrement();
             panWave = (int) (4.99f * params[0]);
             panSmooth = std::exp2 (-13.0f * params[2]);
             break;
 
-        case 25:
+        case fxTremolo:
             tremoloDepth = 0.5f * params[1];
             tremoloLfoIncrement = lfoIncrement();
             tremoloWave = (int) (4.99f * params[0]);
             tremoloSmooth = std::exp2 (-13.0f * params[2]);
             break;
 
-        case 26:
+        case fxClampa:
         {
             // Eight steps per beat at multiplier 1; multiplier 0 stops the gate.
             clampaMultiplier = InvPeriodArray[(int) (30.99f * params[0])];
@@ -134,7 +134,7 @@ void TFX_Unit::doWidth (float inL, float inR) noexcept
 {
     switch (type)
     {
-        case 23:
+        case fxWidener:
         {
             widenerPhase += widenerRate;
             widenerPhase -= std::floor (widenerPhase);
@@ -155,7 +155,7 @@ void TFX_Unit::doWidth (float inL, float inR) noexcept
             break;
         }
 
-        case 24:
+        case fxAutoPan:
         {
             panLfoPhase = (panLfoPhase + (unsigned int) panLfoIncrement) & (unsigned int) lfoPhaseMask;
             const float target = 0.5f + panDepth * TFX_Unit::lfoWave (panWave, panLfoPhase, sineTable.data());
@@ -167,7 +167,7 @@ void TFX_Unit::doWidth (float inL, float inR) noexcept
             break;
         }
 
-        case 25:
+        case fxTremolo:
         {
             tremoloLfoPhase = (tremoloLfoPhase + (unsigned int) tremoloLfoIncrement) & (unsigned int) lfoPhaseMask;
             const float target = tremoloDepth * TFX_Unit::lfoWave (tremoloWave, tremoloLfoPhase, sineTable.data())
@@ -178,7 +178,7 @@ void TFX_Unit::doWidth (float inL, float inR) noexcept
             break;
         }
 
-        case 26:
+        case fxClampa:
         {
             wetOutL = inL + tiny;
             wetOutR = inR + tiny;

@@ -465,7 +465,7 @@ TEST (ChorusEffectsEchoTempo, LargeTempoChangeJumps)
     const int before = 4096;
     run (*unit, std::vector<float> (before, 0.0f), std::vector<float> (before, 0.0f));
 
-    unit->setParameters (9, p.data(), unityVolume, wetOnly, centrePan, 50.0);
+    unit->setParameters (fxChorusDelay, p.data(), unityVolume, wetOnly, centrePan, 50.0);
     constexpr int echo = 52921; // 44100·240/50 · 1/4 + 1
     const int length = 1 + echo + tapSpread;
     const auto in = impulse ((size_t) length);

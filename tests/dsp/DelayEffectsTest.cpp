@@ -94,7 +94,7 @@ Params combLayout (float freq1, float feed1, float freq2, float feed2)
 
 bool isMonoLayout (int type)
 {
-    return type == 1 || type == 3;
+    return type == fxMonoDelay || type == fxMonoTapeDelay;
 }
 
 // ---------------------------------------------------------------------------
@@ -261,13 +261,13 @@ INSTANTIATE_TEST_SUITE_P (DelayEffects, DelayEffectsLongest, ::testing::ValuesIn
 // build checks) and the loop stays bounded.
 TEST (DelayEffectsLongestModulated, FullModulationAtTheLongestDelayStaysBounded)
 {
-    for (const int type : { 1, 2 })
+    for (const int type : { fxMonoDelay, fxStereoDelay })
     {
         SCOPED_TRACE (type);
         auto unit = makeUnit (384000.0f);
         // Longest length, full inverting feedback (and full negative cross-feed
         // on the stereo type), full modulation at the fastest rate.
-        const Params p = type == 1 ? monoLayout (1.0f, false, 1.0f, 1.0f, 1.0f, 1.0f)
+        const Params p = type == fxMonoDelay ? monoLayout (1.0f, false, 1.0f, 1.0f, 1.0f, 1.0f)
                                    : stereoLayout (1.0f, 1.0f, false, 1.0f, 0.0f, false, 1.0f, 1.0f);
         select (*unit, type, p);
 
@@ -394,7 +394,7 @@ TEST_P (DelayEffectsFeedback, RepeatsFollowTheFeedbackSign)
 {
     const auto& c = GetParam();
     auto unit = makeUnit (48000.0f);
-    const Params p = c.type == 1 ? monoLayout (0.0f, true, 0.0f, c.feedback)
+    const Params p = c.type == fxMonoDelay ? monoLayout (0.0f, true, 0.0f, c.feedback)
                                  : stereoLayout (0.0f, 0.0f, true, c.feedback);
     select (*unit, c.type, p);
 

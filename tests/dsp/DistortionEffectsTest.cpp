@@ -212,7 +212,7 @@ class ModelResponse : public ::testing::TestWithParam<ResponseRow>
 TEST_P (ModelResponse, GainAtFrequency)
 {
     const auto& row = GetParam();
-    const float typeValue = row.type == 21 ? ((float) row.model + 0.5f) / 5.99f : ((float) row.model + 0.5f) / 3.99f;
+    const float typeValue = row.type == fxAmpSim ? ((float) row.model + 0.5f) / 5.99f : ((float) row.model + 0.5f) / 3.99f;
     const Params p { typeValue, 0.0f, 0.5f, 0.5f, 0.5f };
     auto unit = makeUnit (row.sampleRate, row.type, p);
     const int length = (int) row.sampleRate;
@@ -251,7 +251,7 @@ TEST (AmpAndCabinet, FullDriveStaysInsideTheSaturatorAndShelves)
 {
     // Driven hard, the saturator holds the signal to ±1; with the shelves
     // and boost at 0 dB the output stays near it.
-    for (int type : { 21, 22 })
+    for (int type : { fxAmpSim, fxCabinet })
     {
         SCOPED_TRACE ("type " + std::to_string (type));
         const Params p { 0.5f, 1.0f, 0.5f, 0.5f, 0.5f };

@@ -22,8 +22,6 @@
 namespace
 {
 
-constexpr int compressorType = 27;
-constexpr int noiseGateType = 28;
 
 // Below this an output sample counts as silence (the unit adds 1e-15 offsets).
 constexpr double silence = 1.0e-9;
@@ -104,12 +102,12 @@ TEST_P (DynamicsCompressorLookAhead, OutputIsTheInputDelayedBy256Samples)
     const auto& c = GetParam();
     auto unit = makeUnit (c.sampleRate);
     const Params p = compressorLayout (1.0f, 1.0f, c.attack, c.release, 0.5f);
-    select (*unit, compressorType, p);
+    select (*unit, fxCompressor, p);
 
     const int length = 5000;
     const auto inL = noise (length, 0.99f, 11u);
     const auto inR = noise (length, 0.5f, 12u);
-    const auto out = run (*unit, compressorType, p, inL, inR);
+    const auto out = run (*unit, fxCompressor, p, inL, inR);
 
     EXPECT_LT (peakOf (out.left.data(), 0, 256), silence);
     EXPECT_LT (peakOf (out.right.data(), 0, 256), silence);
@@ -153,12 +151,12 @@ TEST_P (DynamicsCompressorCurve, SettledGainFollowsTheRatio)
     const float sampleRate = 48000.0f;
     auto unit = makeUnit (sampleRate);
     const Params p = compressorLayout (c.threshold, c.ratio, 0.0f, 0.0f, c.boost);
-    select (*unit, compressorType, p);
+    select (*unit, fxCompressor, p);
 
     const int length = 24000;
     const auto inL = steady (length, c.levelL);
     const auto inR = steady (length, c.levelR);
-    const auto out = run (*unit, compressorType, p, inL, inR);
+    const auto out = run (*unit, fxCompressor, p, inL, inR);
 
     // Half a second with 1 ms time constants: settled; the output carries the
     // input of 256 samples earlier, which has the same magnitude.
@@ -194,9 +192,9 @@ TEST (DynamicsCompressorBoost, BoostAtZeroSilences)
 {
     auto unit = makeUnit (44100.0f);
     const Params p = compressorLayout (0.5f, 0.5f, 0.0f, 0.0f, 0.0f);
-    select (*unit, compressorType, p);
+    select (*unit, fxCompressor, p);
     const auto in = noise (2000, 1.0f, 5u);
-    const auto out = run (*unit, compressorType, p, in, in);
+    const auto out = run (*unit, fxCompressor, p, in, in);
     EXPECT_LT (peakOf (out.left.data(), 0, 2000), silence);
     EXPECT_LT (peakOf (out.right.data(), 0, 2000), silence);
 }
@@ -208,13 +206,13 @@ TEST (DynamicsCompressorRecovery, GainReturnsToUnityBelowTheThreshold)
     const float sampleRate = 44100.0f;
     auto unit = makeUnit (sampleRate);
     const Params p = compressorLayout (0.5f, 1.0f, 0.3f, 0.3f, 0.5f); // 4.3 ms, 8 ms
-    select (*unit, compressorType, p);
+    select (*unit, fxCompressor, p);
 
     const int loud = 22050, quiet = 44100;
     auto in = steady (loud + quiet, 0.8f);
     for (int n = loud; n < loud + quiet; ++n)
         in[(size_t) n] *= 0.05f / 0.8f;
-    const auto out = run (*unit, compressorType, p, in, in);
+    const auto out = run (*unit, fxCompressor, p, in, in);
 
     // At the end of the loud stretch (output 256 samples later): held at 0.1.
     EXPECT_NEAR (peakOf (out.left.data(), loud - 1000, loud), 0.1, 1.0e-3);
@@ -255,7 +253,7 @@ TEST_P (DynamicsGateTiming, AttackHoldAndReleaseLastTheirSetTimes)
     const auto& c = GetParam();
     auto unit = makeUnit (c.sampleRate);
     const Params p = gateLayout (1.0f, c.attack, c.hold, c.decay);
-    select (*unit, noiseGateType, p);
+    select (*unit, fxNoiseGate, p);
 
     const double attack = c.attackMs * c.sampleRate / 1000.0;
     const double hold = c.holdMs * c.sampleRate / 1000.0;
@@ -266,7 +264,7 @@ TEST_P (DynamicsGateTiming, AttackHoldAndReleaseLastTheirSetTimes)
     std::vector<float> in ((size_t) length);
     for (int n = 0; n < length; ++n)
         in[(size_t) n] = n < burst ? 1.0f : 0.5f;
-    const auto out = run (*unit, noiseGateType, p, in, in);
+    const auto out = run (*unit, fxNoiseGate, p, in, in);
 
     for (const auto* x : { &out.left, &out.right })
     {
@@ -335,12 +333,12 @@ TEST_P (DynamicsGatePass, SignalBelowTheThresholdIsSilencedAboveItPasses)
     const float sampleRate = 48000.0f;
     auto unit = makeUnit (sampleRate);
     const Params p = gateLayout (c.threshold, 0.0f, 0.0f, 0.0f);
-    select (*unit, noiseGateType, p);
+    select (*unit, fxNoiseGate, p);
 
     const int length = 9600;
     const auto inL = sine (length, c.levelL, 1000.0, sampleRate);
     const auto inR = sine (length, c.levelR, 1000.0, sampleRate);
-    const auto out = run (*unit, noiseGateType, p, inL, inR);
+    const auto out = run (*unit, fxNoiseGate, p, inL, inR);
 
     const std::pair<const std::vector<float>*, const std::vector<float>*> channels[] { { &out.left, &inL },
                                                                                         { &out.right, &inR } };
@@ -389,7 +387,7 @@ TEST (DynamicsGateReopen, BurstWhileClosingOpensAgain)
     const float sampleRate = 48000.0f;
     auto unit = makeUnit (sampleRate);
     const Params p = gateLayout (1.0f, 0.0f, 0.0f, 5.0f / 7.0f);
-    select (*unit, noiseGateType, p);
+    select (*unit, fxNoiseGate, p);
 
     // Full gain at 48, hold over at 97; the ramp down loses 1/49152 a sample.
     const int firstBurst = 60, secondBurst = 97 + 24576, length = secondBurst + 2000;
@@ -399,7 +397,7 @@ TEST (DynamicsGateReopen, BurstWhileClosingOpensAgain)
     // Above the threshold: while closing, only a follower over it reopens.
     for (int n = secondBurst; n < secondBurst + 10; ++n)
         in[(size_t) n] = 1.5f;
-    const auto out = run (*unit, noiseGateType, p, in, std::vector<float> ((size_t) length, 0.0f));
+    const auto out = run (*unit, fxNoiseGate, p, in, std::vector<float> ((size_t) length, 0.0f));
     const auto g = gainsOf (out.left, in);
 
     EXPECT_NEAR (g[(size_t) secondBurst], 0.5, 0.01);

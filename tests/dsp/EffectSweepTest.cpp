@@ -243,7 +243,7 @@ std::vector<int> blockInvariantTypes()
 {
     std::vector<int> types;
     for (int type = 0; type < TFX_Unit::numTypes; ++type)
-        if (type != 6)
+        if (type != fxHqReverb)
             types.push_back (type);
     return types;
 }

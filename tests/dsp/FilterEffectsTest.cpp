@@ -18,10 +18,6 @@
 namespace
 {
 
-constexpr int filterType = 29;
-constexpr int bassType = 30;
-constexpr int wahDelayType = 31;
-constexpr int autoWahType = 32;
 constexpr double twoPi = 6.283185307179586;
 
 // Plain value of the "Type" parameter that selects a model.
@@ -100,8 +96,8 @@ TEST_P (FilterModelResponse, GainAtChosenFrequencies)
 {
     const auto& row = GetParam();
     const auto p = filterParams (row.model, 1000.0, 0.0f);
-    const double measured[3] { gainAt (filterType, p, 125.0), gainAt (filterType, p, 1000.0),
-                               gainAt (filterType, p, 8000.0) };
+    const double measured[3] { gainAt (fxFilter, p, 125.0), gainAt (fxFilter, p, 1000.0),
+                               gainAt (fxFilter, p, 8000.0) };
     EXPECT_NEAR (measured[0], row.low, 0.5);
     EXPECT_NEAR (measured[1], row.atCutoff, 0.5);
     EXPECT_NEAR (measured[2], row.high, 0.5);
@@ -155,9 +151,9 @@ TEST (FilterEffects, ResonanceLiftsTheCutoff)
         SCOPED_TRACE ("model " + std::to_string (row.model));
         const auto flat = filterParams (row.model, 1000.0, 0.0f);
         const auto resonant = filterParams (row.model, 1000.0, 1.0f);
-        EXPECT_GT (gainAt (filterType, resonant, row.peakHz) - gainAt (filterType, flat, row.peakHz), row.lift);
+        EXPECT_GT (gainAt (fxFilter, resonant, row.peakHz) - gainAt (fxFilter, flat, row.peakHz), row.lift);
         if (row.keepsBass)
-            EXPECT_NEAR (gainAt (filterType, resonant, 125.0), gainAt (filterType, flat, 125.0), 1.0);
+            EXPECT_NEAR (gainAt (fxFilter, resonant, 125.0), gainAt (fxFilter, flat, 125.0), 1.0);
     }
 }
 
@@ -168,8 +164,8 @@ TEST (FilterEffects, CornersStopAtTheirLimits)
     for (int model : { 1, 3, 7, 17 })
     {
         SCOPED_TRACE ("model " + std::to_string (model));
-        const double top = gainAt (filterType, filterParams (model, 20480.0, 0.5f), 12000.0);
-        const double limit = gainAt (filterType, filterParams (model, model == 1 ? 8820.0 : 17640.0, 0.5f), 12000.0);
+        const double top = gainAt (fxFilter, filterParams (model, 20480.0, 0.5f), 12000.0);
+        const double limit = gainAt (fxFilter, filterParams (model, model == 1 ? 8820.0 : 17640.0, 0.5f), 12000.0);
         EXPECT_NEAR (top, limit, 0.05);
     }
 }
@@ -196,7 +192,7 @@ TEST (FilterEffects, BypassLimitsAndDrives)
         Params p {};
         p[0] = modelValue (0);
         p[1] = row.drive;
-        select (*unit, filterType, p);
+        select (*unit, fxFilter, p);
         float left = 0.0f, right = 0.0f;
         for (int n = 0; n < 16; ++n)
             unit->doFx (row.in, -row.in, left, right);
@@ -228,7 +224,7 @@ TEST_P (FilterComb, EchoesAtTheCutoffPeriod)
         SCOPED_TRACE ("model " + std::to_string (model));
         auto unit = makeUnit (row.sampleRate);
         const auto p = filterParams (model, row.cutoffHz, 1.0f);
-        select (*unit, filterType, p);
+        select (*unit, fxFilter, p);
 
         // Let the cutoff glide in on silence, then send an impulse.
         float left, right;
@@ -273,7 +269,7 @@ TEST (FilterEffects, RingCarrierHoldsItsPhase)
     const float sampleRate = 44100.0f;
     auto unit = makeUnit (sampleRate);
     const auto p = filterParams (28, 1000.0, 1.0f); // depth 0.95
-    select (*unit, filterType, p);
+    select (*unit, fxFilter, p);
 
     const float target = p[2];
     const double step = (double) (20.0f * std::exp2 (10.0f * target) * 6.28318f / sampleRate + 1.0e-15f);
@@ -315,7 +311,7 @@ TEST (FilterEffects, ModelChangeClearsTheMemories)
 {
     auto unit = makeUnit (44100.0f);
     auto p = filterParams (3, 300.0, 1.0f);
-    select (*unit, filterType, p);
+    select (*unit, fxFilter, p);
 
     const auto loud = noise (20000, 1.0f, 7u);
     float left, right;
@@ -325,7 +321,7 @@ TEST (FilterEffects, ModelChangeClearsTheMemories)
     // Same family (the state-variable filter): without the clearing, the high
     // output would ring on with what the low-pass left behind.
     p[0] = modelValue (4);
-    unit->setParameters (filterType, p.data(), unityVolume, wetOnly, centrePan, 120.0);
+    unit->setParameters (fxFilter, p.data(), unityVolume, wetOnly, centrePan, 120.0);
     double peak = 0.0;
     for (int n = 0; n < 4000; ++n)
     {
@@ -353,7 +349,7 @@ TEST (FilterEffects, VowelPositionsMoveTheFormants)
     {
         SCOPED_TRACE (row.vowel);
         const auto p = filterParams (25, 440.0, 0.5f, row.position);
-        EXPECT_GT (gainAt (filterType, p, row.formantHz) - gainAt (filterType, p, row.elsewhereHz), 6.0);
+        EXPECT_GT (gainAt (fxFilter, p, row.formantHz) - gainAt (fxFilter, p, row.elsewhereHz), 6.0);
     }
 }
 
@@ -363,16 +359,16 @@ TEST (FilterEffects, SpreadSplitsTheFormantBands)
     // at spread 0.5; at 0 all four sit on it.
     const auto together = filterParams (26, 1000.0, 0.7f, 0.0f);
     const auto apart = filterParams (26, 1000.0, 0.7f, 0.5f);
-    EXPECT_GT (gainAt (filterType, together, 1000.0) - gainAt (filterType, together, 500.0), 6.0);
-    EXPECT_GT (gainAt (filterType, apart, 500.0) - gainAt (filterType, apart, 1000.0), 6.0);
-    EXPECT_GT (gainAt (filterType, apart, 2000.0) - gainAt (filterType, apart, 1000.0), 6.0);
+    EXPECT_GT (gainAt (fxFilter, together, 1000.0) - gainAt (fxFilter, together, 500.0), 6.0);
+    EXPECT_GT (gainAt (fxFilter, apart, 500.0) - gainAt (fxFilter, apart, 1000.0), 6.0);
+    EXPECT_GT (gainAt (fxFilter, apart, 2000.0) - gainAt (fxFilter, apart, 1000.0), 6.0);
 
     // "Form4" spreads its four bands evenly in octaves: at spread 1 they sit
     // at 1/4, 0.63, 1.59 and 4 times the cutoff, none on it.
     const auto four = filterParams (27, 1000.0, 0.7f, 1.0f);
-    const double between = gainAt (filterType, four, 1000.0);
+    const double between = gainAt (fxFilter, four, 1000.0);
     for (double band : { 250.0, 630.0, 1587.0, 4000.0 })
-        EXPECT_GT (gainAt (filterType, four, band) - between, 6.0) << band;
+        EXPECT_GT (gainAt (fxFilter, four, band) - between, 6.0) << band;
 }
 
 //==============================================================================
@@ -387,7 +383,7 @@ TEST (FilterEffects, LfoSweepsTheCutoff)
         p[5] = 0.0f;   // sine
         p[6] = depth;  // depth²
         p[7] = 1.0f;   // 6.875 Hz
-        select (*unit, filterType, p);
+        select (*unit, fxFilter, p);
 
         const int length = 44100;
         const auto in = sine (length, 4000.0, 44100.0, 0.25f);
@@ -441,7 +437,7 @@ TEST_P (FilterModelStability, HardestSettingsStayBounded)
                 p[3] = resonance;
                 p[4] = 0.5f;
                 p[9] = 0.5f;
-                select (*unit, filterType, p);
+                select (*unit, fxFilter, p);
 
                 // Loud noise on the left, a full-scale square on the right.
                 const int loudLength = (int) sampleRate / 2;
@@ -506,7 +502,7 @@ TEST_P (BassEffect, GainOfTheBands)
     p[1] = row.preBoost;
     p[2] = row.drive;
     p[3] = row.postBoost;
-    EXPECT_NEAR (gainAt (bassType, p, row.hz, 44100.0f, row.amplitude), row.expectedDb, row.tolerance);
+    EXPECT_NEAR (gainAt (fxBass, p, row.hz, 44100.0f, row.amplitude), row.expectedDb, row.tolerance);
 }
 
 // The corner is a one-pole coefficient of 40·2^(5·v) Hz over the rate, so
@@ -534,8 +530,8 @@ TEST (FilterEffects, BassSaturationHoldsTheLowBand)
     p[1] = 1.0f;
     p[2] = 0.5f;
     p[3] = 0.5f;
-    const double quiet = gainAt (bassType, p, 20.0, 44100.0f, 0.05f) + dB (0.05);
-    const double loud = gainAt (bassType, p, 20.0, 44100.0f, 0.2f) + dB (0.2);
+    const double quiet = gainAt (fxBass, p, 20.0, 44100.0f, 0.05f) + dB (0.05);
+    const double loud = gainAt (fxBass, p, 20.0, 44100.0f, 0.2f) + dB (0.2);
     EXPECT_NEAR (quiet, loud, 1.0);
     EXPECT_NEAR (quiet, 3.0, 1.0); // a square wave of ±1: its RMS as a sine amplitude
 }
@@ -571,13 +567,13 @@ constexpr Params restingLowPass { 0.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.5f };
 constexpr Params restingBandPass { 1.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.5f };
 
 const WahRow wahRows[] {
-    { "WahPassBand", wahDelayType, steadyWah, 100.0, 0.25f, 3.0, 0.3 },
-    { "WahStopBand", wahDelayType, steadyWah, 5000.0, 0.25f, -30.0, 3.0 },
-    { "AutoLowPassQuiet", autoWahType, restingLowPass, 100.0, 0.01f, 3.0, 0.3 },
-    { "AutoLowPassLoud", autoWahType, restingLowPass, 100.0, 0.5f, 3.0, 0.3 },
-    { "AutoLowPassStop", autoWahType, restingLowPass, 5000.0, 0.5f, -30.0, 3.0 },
-    { "AutoBandPassCentre", autoWahType, restingBandPass, 640.0, 0.25f, 6.0, 0.5 },
-    { "AutoBandPassBelow", autoWahType, restingBandPass, 80.0, 0.25f, -12.0, 2.0 },
+    { "WahPassBand", fxWahWahDelay, steadyWah, 100.0, 0.25f, 3.0, 0.3 },
+    { "WahStopBand", fxWahWahDelay, steadyWah, 5000.0, 0.25f, -30.0, 3.0 },
+    { "AutoLowPassQuiet", fxAutoWah, restingLowPass, 100.0, 0.01f, 3.0, 0.3 },
+    { "AutoLowPassLoud", fxAutoWah, restingLowPass, 100.0, 0.5f, 3.0, 0.3 },
+    { "AutoLowPassStop", fxAutoWah, restingLowPass, 5000.0, 0.5f, -30.0, 3.0 },
+    { "AutoBandPassCentre", fxAutoWah, restingBandPass, 640.0, 0.25f, 6.0, 0.5 },
+    { "AutoBandPassBelow", fxAutoWah, restingBandPass, 80.0, 0.25f, -12.0, 2.0 },
 };
 
 INSTANTIATE_TEST_SUITE_P (FilterEffects, WahResponse, ::testing::ValuesIn (wahRows),
@@ -592,7 +588,7 @@ TEST (FilterEffects, AutoWahFollowsBothChannels)
     {
         auto unit = makeUnit (44100.0f);
         const Params p { 0.0f, 0.3f, 1.0f, 1.0f, 0.0f, 0.3f };
-        select (*unit, autoWahType, p);
+        select (*unit, fxAutoWah, p);
         const int length = 44100;
         const auto probe = sine (length, 3000.0, 44100.0, 0.001f);
         const auto drive = sine (length, 50.0, 44100.0, leftAmplitude);
@@ -626,7 +622,7 @@ TEST_P (WahEcho, RepeatsInTimeWithTheSong)
     auto unit = makeUnit (44100.0f);
     // Wide open (held at 0.2 of the rate), echo at full volume, feedback 0.5.
     const Params p { 1.0f, 1.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, row.length, 0.5f, 1.0f };
-    select (*unit, wahDelayType, p, row.bpm);
+    select (*unit, fxWahWahDelay, p, row.bpm);
 
     const int length = 3 * row.delay;
     std::vector<float> out ((size_t) length);
@@ -656,7 +652,7 @@ TEST (FilterEffects, WahEchoAtFullFeedbackDecays)
 {
     auto unit = makeUnit (44100.0f);
     const Params p { 1.0f, 1.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f }; // 1/48 bar
-    select (*unit, wahDelayType, p, 126.0);
+    select (*unit, fxWahWahDelay, p, 126.0);
     const int delay = 1751; // 84000 / 48 + 1
 
     const int repeats = 100;
@@ -665,7 +661,7 @@ TEST (FilterEffects, WahEchoAtFullFeedbackDecays)
     for (size_t n = 0; n < out.size(); ++n)
     {
         if (n % 512 == 0)
-            unit->setParameters (wahDelayType, p.data(), unityVolume, wetOnly, centrePan, 126.0);
+            unit->setParameters (fxWahWahDelay, p.data(), unityVolume, wetOnly, centrePan, 126.0);
         unit->doFx (n == 0 ? 1.0f : 0.0f, 0.0f, out[n], right);
     }
 
@@ -690,14 +686,14 @@ TEST (FilterEffects, WahEchoLengthGlidesOrJumps)
         SCOPED_TRACE (row.name);
         auto unit = makeUnit (44100.0f);
         Params p { 1.0f, 1.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, row.from, 0.0f, 1.0f };
-        select (*unit, wahDelayType, p);
+        select (*unit, fxWahWahDelay, p);
         float left, right;
         for (int n = 0; n < 64; ++n)
             unit->doFx (0.0f, 0.0f, left, right);
         const float before = unit->echoTime;
 
         p[7] = row.to;
-        unit->setParameters (wahDelayType, p.data(), unityVolume, wetOnly, centrePan, 120.0);
+        unit->setParameters (fxWahWahDelay, p.data(), unityVolume, wetOnly, centrePan, 120.0);
         for (int n = 0; n < 4; ++n)
             unit->doFx (0.0f, 0.0f, left, right);
 

@@ -25,7 +25,6 @@ namespace
 
 using Params = std::array<float, TFX_Unit::numParams>;
 
-constexpr int hqReverb = 6;
 
 struct GoldenCase
 {
@@ -70,7 +69,7 @@ Run runHqReverb (const GoldenCase& c, Drive drive, std::size_t block = 256)
 
     auto unit = std::make_unique<TFX_Unit>();
     unit->init (c.sampleRate);
-    auto store = [&] { unit->setParameters (hqReverb, c.params.data(), 0.75f, 1.0f, 0.5f, 120.0); };
+    auto store = [&] { unit->setParameters (fxHqReverb, c.params.data(), 0.75f, 1.0f, 0.5f, 120.0); };
     store(); // selects the type: that block is silent
     store();
 

@@ -21,7 +21,6 @@ namespace
 
 using Params = std::array<float, TFX_Unit::numParams>;
 
-constexpr int hqReverb = 6;
 constexpr float unityVolume = 0.75f; // 0 dB return
 constexpr float wetOnly = 1.0f;
 constexpr float centre = 0.5f; // both channels at full gain
@@ -68,7 +67,7 @@ struct Stereo
 
 void storeSettings (TFX_Unit& unit, const Params& p)
 {
-    unit.setParameters (hqReverb, p.data(), unityVolume, wetOnly, centre, bpm);
+    unit.setParameters (fxHqReverb, p.data(), unityVolume, wetOnly, centre, bpm);
 }
 
 // Restarts the unit at a rate with the reverb selected. The comb drift can be

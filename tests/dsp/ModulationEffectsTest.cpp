@@ -345,7 +345,7 @@ std::complex<double> chainResponse (const PhaserCase& c, double f, double sr)
     const double t = std::tan (pi * f / sr);
     const std::complex<double> j (0.0, 1.0);
     std::complex<double> h;
-    if (c.type == 13)
+    if (c.type == fxPhaser)
     {
         const double k = 15.0 * std::exp2 (11.0 * c.pitch) / sr;
         h = (j * t - k) / (j * t + k);
@@ -527,14 +527,14 @@ TEST_P (RingCarrier, ShapeAndPhaseHoldForMinutes)
     const auto& c = GetParam();
     auto unit = makeUnit (ringRate);
     const auto p = ringParams (c.wave, 0.5f, c.amount);
-    select (*unit, 15, p);
+    select (*unit, fxRingMod, p);
 
     auto check = [&] (long start)
     {
         for (long n = start; n < start + 2 * ringPeriod; ++n)
         {
             if (n % 256 == 0)
-                unit->setParameters (15, p.data(), unityVolume, wetOnly, centrePan, 120.0);
+                unit->setParameters (fxRingMod, p.data(), unityVolume, wetOnly, centrePan, 120.0);
             float l, r;
             unit->doFx (0.5f, 0.5f, l, r);
             const int k = (int) ((n + 1) % ringPeriod);
@@ -552,7 +552,7 @@ TEST_P (RingCarrier, ShapeAndPhaseHoldForMinutes)
     for (long n = 2 * ringPeriod; n < tenMinutes; ++n)
     {
         if (n % 256 == 0)
-            unit->setParameters (15, p.data(), unityVolume, wetOnly, centrePan, 120.0);
+            unit->setParameters (fxRingMod, p.data(), unityVolume, wetOnly, centrePan, 120.0);
         float l, r;
         unit->doFx (0.5f, 0.5f, l, r);
     }
@@ -586,7 +586,7 @@ TEST (RingSidebands, SineTimesSineGivesSumAndDifference)
         SCOPED_TRACE ("amount " + std::to_string (r.amount));
         auto unit = makeUnit (ringRate);
         const auto p = ringParams (0.0f, 0.5f, r.amount);
-        select (*unit, 15, p);
+        select (*unit, fxRingMod, p);
         const int length = (int) ringRate;
         const auto in = sine ((size_t) length, 1000.0, ringRate, 0.5f);
         const auto out = run (*unit, 15, p, in, in);
@@ -610,7 +610,7 @@ TEST (RingSidebands, NoCarrierMultipliesTheChannels)
         SCOPED_TRACE ("amount " + std::to_string (amount));
         auto unit = makeUnit (ringRate);
         const auto p = ringParams (1.0f, 0.5f, amount);
-        select (*unit, 15, p);
+        select (*unit, fxRingMod, p);
         const auto inL = noise (4096, 0.9f, 3);
         const auto inR = noise (4096, 0.9f, 4);
         const auto out = run (*unit, 15, p, inL, inR);

@@ -136,7 +136,7 @@ TEST (TFX_Unit, TheBlockOfATypeChangeIsSilentAndTheNextSounds)
 
     // The change: the return settings of this block are gone with the old
     // type, whatever comes in.
-    unit->setParameters (5, cleanComb, dryAndWet.volume, dryAndWet.mix, dryAndWet.pan, 120.0);
+    unit->setParameters (fxCombFilter, cleanComb, dryAndWet.volume, dryAndWet.mix, dryAndWet.pan, 120.0);
     for (int n = 0; n < 64; ++n)
     {
         unit->doFx (0.5f, 0.5f, l, r);
@@ -144,7 +144,7 @@ TEST (TFX_Unit, TheBlockOfATypeChangeIsSilentAndTheNextSounds)
         ASSERT_EQ (r, tiny) << "sample " << n;
     }
 
-    unit->setParameters (5, cleanComb, dryAndWet.volume, dryAndWet.mix, dryAndWet.pan, 120.0);
+    unit->setParameters (fxCombFilter, cleanComb, dryAndWet.volume, dryAndWet.mix, dryAndWet.pan, 120.0);
     unit->doFx (0.5f, 0.5f, l, r);
     EXPECT_NEAR (l, 1.0f, 1.0e-6f) << "dry 0.5 and the comb's wet 0.5 from the silent block";
 }
