@@ -494,6 +494,18 @@ private:
     void resetModulationState() noexcept;
     void mapModulation() noexcept;
     void doModulation (float inL, float inR) noexcept;
+    void doFlanger (float inL, float inR) noexcept;
+    void doTapeFlanger (float inL, float inR) noexcept;
+    void doPhaser (float inL, float inR) noexcept;
+    void doAnalogPhaser (float inL, float inR) noexcept;
+    void doRingMod (float inL, float inR) noexcept;
+    // Steps the flangers' LFO: the delay it sets, and the sine the pan follows.
+    float advanceFlangerSweep (float& panSine) noexcept;
+    // The pan gains (every control sample), the band filter and the output.
+    void finishFlanger (float yL, float yR, float panSine) noexcept;
+    int phaserSections() const noexcept;
+    // The left output's delay and the pan.
+    void finishPhaser (float outL, float outR) noexcept;
 
     // Distortion types (16 to 22).
     void resetDistortionState() noexcept;

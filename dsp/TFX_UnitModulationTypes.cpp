@@ -148,158 +148,197 @@ void TFX_Unit::doModulation (float inL, float inR) noexcept
 {
     switch (type)
     {
-        case fxFlanger:
-        case fxTapeFlanger:
-        {
-            const float u = advanceUniLfo (flangerPhase, flangerInc);
-            const float s = sineTable[(size_t) ((flangerPhase >> 8) & sineMask)];
-            const float w = flangerWidth;
-            const float d = (u * w + 1.0f - w) * flangerLength + 10.0f;
-
-            float yL, yR;
-            if (type == fxFlanger)
-            {
-                const float delay = std::min (d, longestFlangerDelay);
-                const int p = (int) (controlCounter & modLineMask);
-                float r = (float) p - delay;
-                if (r < 0.0f)
-                    r += (float) modLineSize;
-                yL = cubicRead (modLineL.data(), r);
-                yR = cubicRead (modLineR.data(), r);
-
-                // Feedback crosses the channels and is subtracted.
-                modLineR[(size_t) p] = limitFeedback (inR - flangerFeedback * yL);
-                modLineL[(size_t) p] = limitFeedback (inL - flangerFeedback * yR);
-            }
-            else
-            {
-                tapeDelay.headStep[0] = tapeDelay.headStep[1] = 100.0 / (double) d;
-                tapeDelay.process (inL, inR, yL, yR);
-            }
-
-            if (isControlSample())
-                panGains (flangerPan, s, flangerPanGain);
-
-            bandFilter.run (yL, yR);
-            wetOutL = flangerPanGain[0] * yL;
-            wetOutR = flangerPanGain[1] * yR;
-            break;
-        }
-
-        case fxPhaser:
-        case fxAnalogPhaser:
-        {
-            const int sections = std::clamp (phaserStages - 1, 0, maxPhaserSections);
-            const float in[2] { inL, inR };
-            float out[2];
-
-            if (type == fxPhaser)
-            {
-                const float u = advanceUniLfo (phaserPhase, phaserInc);
-                const float s = sineTable[(size_t) ((phaserPhase >> 8) & sineMask)];
-                const float c = 15.0f * std::exp2 (11.0f * phaserPitch * (1.0f + phaserWidth * u)) * invSampleRate;
-                phaserCoeff = (1.0f - c) / (1.0f + c) + tiny;
-                panGains (phaserPan, s, phaserPanGain);
-
-                const float a = phaserCoeff;
-                for (int ch = 0; ch < 2; ++ch)
-                {
-                    float x = in[ch] - phaserFeedback * phaserLastOut[ch] + tiny;
-                    for (int k = 0; k < sections; ++k)
-                    {
-                        float* m = phaserState[ch][k];
-                        const float y = a * (x + m[2]) - m[0] + tiny;
-                        m[0] = x;
-                        m[2] = y;
-                        x = y;
-                    }
-                    phaserLastOut[ch] = x;
-                    out[ch] = x;
-                }
-            }
-            else
-            {
-                if ((controlCounter & 3) == 0)
-                {
-                    phaserPhase = (phaserPhase + 4u * (unsigned int) phaserInc) & phaseMask;
-                    const float s = sineTable[(size_t) ((phaserPhase >> 8) & sineMask)];
-                    const float f = 15.0f * std::exp2 (10.0f * phaserPitch * (0.5f + 0.45f * phaserWidth * s));
-                    const float omega = twoPi * f * invSampleRate;
-                    const float alpha = std::sin (omega) / (2.0f * phaserQ);
-                    const float norm = 1.0f / (1.0f + alpha);
-                    const float b0 = (1.0f - alpha) * norm;
-                    const float b1 = -2.0f * std::cos (omega) * norm;
-                    phaserSectionCoeffs[0] = b0;
-                    phaserSectionCoeffs[1] = b1;
-                    phaserSectionCoeffs[2] = 1.0f;
-                    phaserSectionCoeffs[3] = b1;
-                    phaserSectionCoeffs[4] = b0;
-                    panGains (phaserPan, s, phaserPanGain);
-                }
-
-                const float* q = phaserSectionCoeffs;
-                for (int ch = 0; ch < 2; ++ch)
-                {
-                    float x = in[ch] - phaserFeedback * phaserLastOut[ch] + tiny;
-                    for (int k = 0; k < sections; ++k)
-                    {
-                        float* m = phaserState[ch][k];
-                        float y = q[0] * x + q[1] * m[0] + q[2] * m[1] - q[3] * m[2] - q[4] * m[3] + tiny;
-                        y = std::clamp (y, -feedbackLimit, feedbackLimit);
-                        m[1] = m[0];
-                        m[0] = x;
-                        m[3] = m[2];
-                        m[2] = y;
-                        x = y;
-                    }
-                    phaserLastOut[ch] = x;
-                    out[ch] = x;
-                }
-            }
-
-            // The left output comes late, for width.
-            const auto at = (size_t) (controlCounter & auxMask);
-            auxLine[at] = out[0];
-            const float left = auxLine[(size_t) ((controlCounter - phaserSpread) & auxMask)];
-
-            wetOutL = phaserPanGain[0] * left;
-            wetOutR = phaserPanGain[1] * out[1];
-            break;
-        }
-
-        case fxRingMod:
-        {
-            // Wrapped every sample, in double precision: the carrier keeps its
-            // pitch and phase however long the unit runs.
-            ringPhase += ringInc;
-            ringPhase -= std::floor (ringPhase);
-            const float phi = (float) ringPhase;
-
-            float c;
-            switch (ringWave)
-            {
-                case 0: c = std::sin (twoPi * phi); break;
-                case 1: c = 2.0f * phi - 1.0f; break;
-                case 2:
-                {
-                    const float v = 2.0f * phi - 1.0f;
-                    c = v < 0.0f ? -1.0f : (v > 0.0f ? 1.0f : 0.0f);
-                    break;
-                }
-                case 3: c = 1.0f - 2.0f * std::abs (1.0f - 2.0f * phi); break;
-                default:
-                    // No carrier: the two input channels multiply each other.
-                    wetOutL = wetOutR = 2.0f * inL * inR;
-                    return;
-            }
-
-            const float m = c * ringAmount + (1.0f - ringAmount);
-            wetOutL = inL * m;
-            wetOutR = inR * m;
-            break;
-        }
-
-        default:
-            break;
+        case fxFlanger: doFlanger (inL, inR); break;
+        case fxTapeFlanger: doTapeFlanger (inL, inR); break;
+        case fxPhaser: doPhaser (inL, inR); break;
+        case fxAnalogPhaser: doAnalogPhaser (inL, inR); break;
+        case fxRingMod: doRingMod (inL, inR); break;
+        default: break;
     }
+}
+
+//==============================================================================
+// The flangers (11, 12).
+
+float TFX_Unit::advanceFlangerSweep (float& panSine) noexcept
+{
+    const float u = advanceUniLfo (flangerPhase, flangerInc);
+    panSine = sineTable[(size_t) ((flangerPhase >> 8) & sineMask)];
+    const float w = flangerWidth;
+    return (u * w + 1.0f - w) * flangerLength + 10.0f;
+}
+
+void TFX_Unit::finishFlanger (float yL, float yR, float panSine) noexcept
+{
+    if (isControlSample())
+        panGains (flangerPan, panSine, flangerPanGain);
+
+    bandFilter.run (yL, yR);
+    wetOutL = flangerPanGain[0] * yL;
+    wetOutR = flangerPanGain[1] * yR;
+}
+
+void TFX_Unit::doFlanger (float inL, float inR) noexcept
+{
+    float panSine;
+    const float delay = std::min (advanceFlangerSweep (panSine), longestFlangerDelay);
+
+    const int p = (int) (controlCounter & modLineMask);
+    float r = (float) p - delay;
+    if (r < 0.0f)
+        r += (float) modLineSize;
+    const float yL = cubicRead (modLineL.data(), r);
+    const float yR = cubicRead (modLineR.data(), r);
+
+    // Feedback crosses the channels and is subtracted.
+    modLineR[(size_t) p] = limitFeedback (inR - flangerFeedback * yL);
+    modLineL[(size_t) p] = limitFeedback (inL - flangerFeedback * yR);
+
+    finishFlanger (yL, yR, panSine);
+}
+
+void TFX_Unit::doTapeFlanger (float inL, float inR) noexcept
+{
+    // The sweep sets the tape's speed.
+    float panSine;
+    const float delay = advanceFlangerSweep (panSine);
+    tapeDelay.headStep[0] = tapeDelay.headStep[1] = 100.0 / (double) delay;
+
+    float yL, yR;
+    tapeDelay.process (inL, inR, yL, yR);
+
+    finishFlanger (yL, yR, panSine);
+}
+
+//==============================================================================
+// The phasers (13, 14).
+
+int TFX_Unit::phaserSections() const noexcept
+{
+    return std::clamp (phaserStages - 1, 0, maxPhaserSections);
+}
+
+void TFX_Unit::finishPhaser (float outL, float outR) noexcept
+{
+    // The left output comes late, for width.
+    const auto at = (size_t) (controlCounter & auxMask);
+    auxLine[at] = outL;
+    const float left = auxLine[(size_t) ((controlCounter - phaserSpread) & auxMask)];
+
+    wetOutL = phaserPanGain[0] * left;
+    wetOutR = phaserPanGain[1] * outR;
+}
+
+void TFX_Unit::doPhaser (float inL, float inR) noexcept
+{
+    // First-order all-passes, their corner moved every sample.
+    const int sections = phaserSections();
+    const float in[2] { inL, inR };
+    float out[2];
+
+    const float u = advanceUniLfo (phaserPhase, phaserInc);
+    const float s = sineTable[(size_t) ((phaserPhase >> 8) & sineMask)];
+    const float c = 15.0f * std::exp2 (11.0f * phaserPitch * (1.0f + phaserWidth * u)) * invSampleRate;
+    phaserCoeff = (1.0f - c) / (1.0f + c) + tiny;
+    panGains (phaserPan, s, phaserPanGain);
+
+    const float a = phaserCoeff;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float x = in[ch] - phaserFeedback * phaserLastOut[ch] + tiny;
+        for (int k = 0; k < sections; ++k)
+        {
+            float* m = phaserState[ch][k];
+            const float y = a * (x + m[2]) - m[0] + tiny;
+            m[0] = x;
+            m[2] = y;
+            x = y;
+        }
+        phaserLastOut[ch] = x;
+        out[ch] = x;
+    }
+
+    finishPhaser (out[0], out[1]);
+}
+
+void TFX_Unit::doAnalogPhaser (float inL, float inR) noexcept
+{
+    // Second-order all-passes with a resonance, their coefficients worked out
+    // every fourth sample.
+    const int sections = phaserSections();
+    const float in[2] { inL, inR };
+    float out[2];
+
+    if ((controlCounter & 3) == 0)
+    {
+        phaserPhase = (phaserPhase + 4u * (unsigned int) phaserInc) & phaseMask;
+        const float s = sineTable[(size_t) ((phaserPhase >> 8) & sineMask)];
+        const float f = 15.0f * std::exp2 (10.0f * phaserPitch * (0.5f + 0.45f * phaserWidth * s));
+        const float omega = twoPi * f * invSampleRate;
+        const float alpha = std::sin (omega) / (2.0f * phaserQ);
+        const float norm = 1.0f / (1.0f + alpha);
+        const float b0 = (1.0f - alpha) * norm;
+        const float b1 = -2.0f * std::cos (omega) * norm;
+        phaserSectionCoeffs[0] = b0;
+        phaserSectionCoeffs[1] = b1;
+        phaserSectionCoeffs[2] = 1.0f;
+        phaserSectionCoeffs[3] = b1;
+        phaserSectionCoeffs[4] = b0;
+        panGains (phaserPan, s, phaserPanGain);
+    }
+
+    const float* q = phaserSectionCoeffs;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float x = in[ch] - phaserFeedback * phaserLastOut[ch] + tiny;
+        for (int k = 0; k < sections; ++k)
+        {
+            float* m = phaserState[ch][k];
+            float y = q[0] * x + q[1] * m[0] + q[2] * m[1] - q[3] * m[2] - q[4] * m[3] + tiny;
+            y = std::clamp (y, -feedbackLimit, feedbackLimit);
+            m[1] = m[0];
+            m[0] = x;
+            m[3] = m[2];
+            m[2] = y;
+            x = y;
+        }
+        phaserLastOut[ch] = x;
+        out[ch] = x;
+    }
+
+    finishPhaser (out[0], out[1]);
+}
+
+//==============================================================================
+// The ring modulator (15).
+
+void TFX_Unit::doRingMod (float inL, float inR) noexcept
+{
+    // Wrapped every sample, in double precision: the carrier keeps its pitch
+    // and phase however long the unit runs.
+    ringPhase += ringInc;
+    ringPhase -= std::floor (ringPhase);
+    const float phi = (float) ringPhase;
+
+    float c;
+    switch (ringWave)
+    {
+        case 0: c = std::sin (twoPi * phi); break;
+        case 1: c = 2.0f * phi - 1.0f; break;
+        case 2:
+        {
+            const float v = 2.0f * phi - 1.0f;
+            c = v < 0.0f ? -1.0f : (v > 0.0f ? 1.0f : 0.0f);
+            break;
+        }
+        case 3: c = 1.0f - 2.0f * std::abs (1.0f - 2.0f * phi); break;
+        default:
+            // No carrier: the two input channels multiply each other.
+            wetOutL = wetOutR = 2.0f * inL * inR;
+            return;
+    }
+
+    const float m = c * ringAmount + (1.0f - ringAmount);
+    wetOutL = inL * m;
+    wetOutR = inR * m;
 }
