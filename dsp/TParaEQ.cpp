@@ -327,143 +327,160 @@ void TParaEQ::setPassFilters (bool lowPassEnabled, float lowPassFrequency, bool 
 // Lanes without an EQ filter silence through zero coefficients.
 struct TParaEQ::Kernel
 {
-    // Count EQs; bandWidth floats to a band vector and ladderWidth doubles to
-    // a ladder vector. Channel c of EQ e is lane 2e + c of the group, counted
-    // on across the vectors.
+    // What a band or ladder does for the group: nothing (off in every EQ),
+    // run for all, or run with the EQs where it is off keeping their input.
+    enum class Run { skip, all, mixed };
+
+    // The block's working copy of a group of Count EQs: bandWidth floats to a
+    // band vector and ladderWidth doubles to a ladder vector. Channel c of EQ
+    // e is lane 2e + c of the group, counted on across the vectors.
+    //
+    // Settings and memory move in here for the block, so the loop works in
+    // registers rather than re-reading members every sample. Every step is
+    // forced inline, so that it is compiled into each build of the loop (the
+    // plain one and the AVX one) and the values stay in registers between
+    // the steps.
     template <int Count, int bandWidth, int ladderWidth>
-    static KALEON_EQ_INLINE void run (TParaEQ* const* eqs, float* const* left, float* const* right, int n) noexcept
+    struct Group
     {
         static_assert (Count >= 1 && Count <= maxGroup, "one to four EQs");
 
         using Bands = typename VectorOf<float, bandWidth>::type;
         using Ladder = typename VectorOf<double, ladderWidth>::type;
-        constexpr int lanes = 2 * Count;
-        constexpr int bandVectors = (lanes + bandWidth - 1) / bandWidth;
-        constexpr int ladders = (lanes + ladderWidth - 1) / ladderWidth;
+        using Narrow = typename VectorOf<float, ladderWidth>::type;
+        static constexpr int lanes = 2 * Count;
+        static constexpr int bandVectors = (lanes + bandWidth - 1) / bandWidth;
+        static constexpr int ladders = (lanes + ladderWidth - 1) / ladderWidth;
 
-        // What a band or ladder does for the group: nothing (off in every EQ),
-        // run for all, or run with the EQs where it is off keeping their input.
-        enum class Run { skip, all, mixed };
-        auto runFor = [] (int on) { return on == 0 ? Run::skip : on == Count ? Run::all : Run::mixed; };
+        static Run runFor (int on) noexcept { return on == 0 ? Run::skip : on == Count ? Run::all : Run::mixed; }
 
-        // Settings and memory move into locals for the block, so the loop
-        // works in registers rather than re-reading members every sample.
         Run bandRun[numBands];
         MaskOf<Bands> bandMask[numBands][bandVectors];
         BandCoeffLanes<Bands> coeffs[numBands][bandVectors];
         BandLanes<Bands> history[numBands][bandVectors];
 
-        for (int k = 0; k < numBands; ++k)
-        {
-            bool on[bandVectors * bandWidth] {};
-            int count = 0;
+        Run lowRun, highRun;
+        MaskOf<Ladder> lowMask[ladders], highMask[ladders];
+        Ladder d[ladders];
+        LadderCoeffLanes<Ladder> lowCoeffs[ladders], highCoeffs[ladders];
+        LadderLanes<Ladder> low[ladders], high[ladders];
 
-            for (int v = 0; v < bandVectors; ++v)
+        KALEON_EQ_INLINE void loadBands (TParaEQ* const* eqs) noexcept
+        {
+            for (int k = 0; k < numBands; ++k)
             {
-                coeffs[k][v] = BandCoeffLanes<Bands> {};
-                history[k][v] = BandLanes<Bands> {};
+                bool on[bandVectors * bandWidth] {};
+                int count = 0;
+
+                for (int v = 0; v < bandVectors; ++v)
+                {
+                    coeffs[k][v] = BandCoeffLanes<Bands> {};
+                    history[k][v] = BandLanes<Bands> {};
+                }
+
+                for (int e = 0; e < Count; ++e)
+                {
+                    const TParaEQ& eq = *eqs[e];
+                    count += eq.bandOn[k] ? 1 : 0;
+
+                    const auto& h = eq.bandHistory[k];
+                    for (int ch = 0; ch < 2; ++ch)
+                    {
+                        const int g = 2 * e + ch, v = g / bandWidth, lane = g % bandWidth;
+                        on[g] = eq.bandOn[k];
+                        coeffs[k][v].b0[lane] = eq.b0[k];
+                        coeffs[k][v].b1[lane] = eq.b1[k];
+                        coeffs[k][v].b2[lane] = eq.b2[k];
+                        coeffs[k][v].a1[lane] = eq.a1[k];
+                        coeffs[k][v].a2[lane] = eq.a2[k];
+                        history[k][v].x1[lane] = h.x1[ch];
+                        history[k][v].x2[lane] = h.x2[ch];
+                        history[k][v].y1[lane] = h.y1[ch];
+                        history[k][v].y2[lane] = h.y2[ch];
+                    }
+                }
+
+                bandRun[k] = runFor (count);
+                for (int v = 0; v < bandVectors; ++v)
+                    bandMask[k][v] = laneMask<Bands> (on + v * bandWidth);
+            }
+        }
+
+        KALEON_EQ_INLINE void loadLadders (TParaEQ* const* eqs) noexcept
+        {
+            bool lowOn[ladders * ladderWidth] {}, highOn[ladders * ladderWidth] {};
+            int lowCount = 0, highCount = 0;
+
+            for (int v = 0; v < ladders; ++v)
+            {
+                d[v] = Ladder {};
+                lowCoeffs[v] = highCoeffs[v] = LadderCoeffLanes<Ladder> {};
+                low[v] = high[v] = LadderLanes<Ladder> {};
             }
 
             for (int e = 0; e < Count; ++e)
             {
                 const TParaEQ& eq = *eqs[e];
-                count += eq.bandOn[k] ? 1 : 0;
+                lowCount += eq.lowPassOn ? 1 : 0;
+                highCount += eq.highPassOn ? 1 : 0;
 
-                const auto& h = eq.bandHistory[k];
                 for (int ch = 0; ch < 2; ++ch)
                 {
-                    const int g = 2 * e + ch, v = g / bandWidth, lane = g % bandWidth;
-                    on[g] = eq.bandOn[k];
-                    coeffs[k][v].b0[lane] = eq.b0[k];
-                    coeffs[k][v].b1[lane] = eq.b1[k];
-                    coeffs[k][v].b2[lane] = eq.b2[k];
-                    coeffs[k][v].a1[lane] = eq.a1[k];
-                    coeffs[k][v].a2[lane] = eq.a2[k];
-                    history[k][v].x1[lane] = h.x1[ch];
-                    history[k][v].x2[lane] = h.x2[ch];
-                    history[k][v].y1[lane] = h.y1[ch];
-                    history[k][v].y2[lane] = h.y2[ch];
+                    const int g = 2 * e + ch, v = g / ladderWidth, lane = g % ladderWidth;
+                    lowOn[g] = eq.lowPassOn;
+                    highOn[g] = eq.highPassOn;
+                    d[v][lane] = (double) eq.denormalOffset;
+
+                    lowCoeffs[v].a[lane] = eq.lowPass.a;
+                    lowCoeffs[v].k[lane] = eq.lowPass.k;
+                    lowCoeffs[v].p[lane] = eq.lowPass.p;
+                    highCoeffs[v].a[lane] = eq.highPass.a;
+                    highCoeffs[v].k[lane] = eq.highPass.k;
+                    highCoeffs[v].p[lane] = eq.highPass.p;
+
+                    const LadderState* from[2] { &eq.lowPassState, &eq.highPassState };
+                    LadderLanes<Ladder>* to[2] { &low[v], &high[v] };
+                    for (int which = 0; which < 2; ++which)
+                    {
+                        to[which]->uPrev[lane] = from[which]->uPrev[ch];
+                        to[which]->y1[lane] = from[which]->y1[ch];
+                        to[which]->y2[lane] = from[which]->y2[ch];
+                        to[which]->y3[lane] = from[which]->y3[ch];
+                        to[which]->y4[lane] = from[which]->y4[ch];
+                    }
                 }
             }
 
-            bandRun[k] = runFor (count);
-            for (int v = 0; v < bandVectors; ++v)
-                bandMask[k][v] = laneMask<Bands> (on + v * bandWidth);
-        }
+            lowRun = runFor (lowCount);
+            highRun = runFor (highCount);
 
-        bool lowOn[ladders * ladderWidth] {}, highOn[ladders * ladderWidth] {};
-        int lowCount = 0, highCount = 0;
-        Ladder d[ladders];
-        LadderCoeffLanes<Ladder> lowCoeffs[ladders], highCoeffs[ladders];
-        LadderLanes<Ladder> low[ladders], high[ladders];
-
-        for (int v = 0; v < ladders; ++v)
-        {
-            d[v] = Ladder {};
-            lowCoeffs[v] = highCoeffs[v] = LadderCoeffLanes<Ladder> {};
-            low[v] = high[v] = LadderLanes<Ladder> {};
-        }
-
-        for (int e = 0; e < Count; ++e)
-        {
-            const TParaEQ& eq = *eqs[e];
-            lowCount += eq.lowPassOn ? 1 : 0;
-            highCount += eq.highPassOn ? 1 : 0;
-
-            for (int ch = 0; ch < 2; ++ch)
+            for (int v = 0; v < ladders; ++v)
             {
-                const int g = 2 * e + ch, v = g / ladderWidth, lane = g % ladderWidth;
-                lowOn[g] = eq.lowPassOn;
-                highOn[g] = eq.highPassOn;
-                d[v][lane] = (double) eq.denormalOffset;
-
-                lowCoeffs[v].a[lane] = eq.lowPass.a;
-                lowCoeffs[v].k[lane] = eq.lowPass.k;
-                lowCoeffs[v].p[lane] = eq.lowPass.p;
-                highCoeffs[v].a[lane] = eq.highPass.a;
-                highCoeffs[v].k[lane] = eq.highPass.k;
-                highCoeffs[v].p[lane] = eq.highPass.p;
-
-                const LadderState* from[2] { &eq.lowPassState, &eq.highPassState };
-                LadderLanes<Ladder>* to[2] { &low[v], &high[v] };
-                for (int which = 0; which < 2; ++which)
-                {
-                    to[which]->uPrev[lane] = from[which]->uPrev[ch];
-                    to[which]->y1[lane] = from[which]->y1[ch];
-                    to[which]->y2[lane] = from[which]->y2[ch];
-                    to[which]->y3[lane] = from[which]->y3[ch];
-                    to[which]->y4[lane] = from[which]->y4[ch];
-                }
+                lowMask[v] = laneMask<Ladder> (lowOn + v * ladderWidth);
+                highMask[v] = laneMask<Ladder> (highOn + v * ladderWidth);
             }
         }
 
-        const Run lowRun = runFor (lowCount), highRun = runFor (highCount);
-
-        MaskOf<Ladder> lowMask[ladders], highMask[ladders];
-        for (int v = 0; v < ladders; ++v)
+        // Sample i of every EQ's channels, into the band vectors' lanes.
+        static KALEON_EQ_INLINE void gatherInput (float* const* left, float* const* right, int i, Bands (&s)[bandVectors]) noexcept
         {
-            lowMask[v] = laneMask<Ladder> (lowOn + v * ladderWidth);
-            highMask[v] = laneMask<Ladder> (highOn + v * ladderWidth);
-        }
-
-        const Bands half = broadcast<Bands> (0.5f);
-
-        for (int i = 0; i < n; ++i)
-        {
-            // Both sub-steps see the same input sample; each band's sub-step
-            // output feeds the next band's same sub-step.
-            Bands s1[bandVectors];
             for (int v = 0; v < bandVectors; ++v)
-                s1[v] = Bands {};
+                s[v] = Bands {};
             for (int e = 0; e < Count; ++e)
             {
-                s1[(2 * e) / bandWidth][(2 * e) % bandWidth] = left[e][i];
-                s1[(2 * e + 1) / bandWidth][(2 * e + 1) % bandWidth] = right[e][i];
+                s[(2 * e) / bandWidth][(2 * e) % bandWidth] = left[e][i];
+                s[(2 * e + 1) / bandWidth][(2 * e + 1) % bandWidth] = right[e][i];
             }
+        }
 
-            Bands s2[bandVectors];
+        // The oversampled band section: both sub-steps see the same input
+        // sample; each band's sub-step output feeds the next band's same
+        // sub-step. The input becomes the mean of the two sub-steps' outputs.
+        KALEON_EQ_INLINE void runBandSection (Bands (&s)[bandVectors]) noexcept
+        {
+            Bands s1[bandVectors], s2[bandVectors];
             for (int v = 0; v < bandVectors; ++v)
-                s2[v] = s1[v];
+                s1[v] = s2[v] = s[v];
 
             for (int k = 0; k < numBands; ++k)
             {
@@ -483,13 +500,15 @@ struct TParaEQ::Kernel
                 }
             }
 
-            Bands mean[bandVectors];
+            const Bands half = broadcast<Bands> (0.5f);
             for (int v = 0; v < bandVectors; ++v)
-                mean[v] = (s1[v] + s2[v]) * half;
+                s[v] = (s1[v] + s2[v]) * half;
+        }
 
-            Ladder x[ladders];
-            widen<Ladder, ladderWidth, bandWidth, 0, ladders> (mean, x);
-
+        // The ladder section: the low-pass ladders, then the high-pass ones,
+        // whose output is their input less the ladders' low-passed signal.
+        KALEON_EQ_INLINE void runLadderSection (Ladder (&x)[ladders]) noexcept
+        {
             if (lowRun != Run::skip)
             {
                 Ladder y[ladders];
@@ -508,8 +527,12 @@ struct TParaEQ::Kernel
                     x[v] = highRun == Run::all ? z : select (highMask[v], z, x[v]);
                 }
             }
+        }
 
-            using Narrow = typename VectorOf<float, ladderWidth>::type;
+        // The ladder vectors' lanes, narrowed to floats, back to sample i of
+        // every EQ's channels.
+        static KALEON_EQ_INLINE void scatterOutput (const Ladder (&x)[ladders], float* const* left, float* const* right, int i) noexcept
+        {
             Narrow out[ladders];
             for (int v = 0; v < ladders; ++v)
                 out[v] = __builtin_convertvector (x[v], Narrow);
@@ -521,38 +544,67 @@ struct TParaEQ::Kernel
             }
         }
 
-        for (int e = 0; e < Count; ++e)
+        // The memory goes back to the EQs after the block.
+        KALEON_EQ_INLINE void store (TParaEQ* const* eqs) const noexcept
         {
-            TParaEQ& eq = *eqs[e];
-
-            for (int ch = 0; ch < 2; ++ch)
+            for (int e = 0; e < Count; ++e)
             {
-                const int g = 2 * e + ch;
+                TParaEQ& eq = *eqs[e];
 
-                for (int k = 0; k < numBands; ++k)
+                for (int ch = 0; ch < 2; ++ch)
                 {
-                    auto& h = eq.bandHistory[k];
-                    const auto& from = history[k][g / bandWidth];
-                    const int lane = g % bandWidth;
-                    h.x1[ch] = from.x1[lane];
-                    h.x2[ch] = from.x2[lane];
-                    h.y1[ch] = from.y1[lane];
-                    h.y2[ch] = from.y2[lane];
-                }
+                    const int g = 2 * e + ch;
 
-                const int v = g / ladderWidth, lane = g % ladderWidth;
-                LadderState* to[2] { &eq.lowPassState, &eq.highPassState };
-                const LadderLanes<Ladder>* from[2] { &low[v], &high[v] };
-                for (int which = 0; which < 2; ++which)
-                {
-                    to[which]->uPrev[ch] = from[which]->uPrev[lane];
-                    to[which]->y1[ch] = from[which]->y1[lane];
-                    to[which]->y2[ch] = from[which]->y2[lane];
-                    to[which]->y3[ch] = from[which]->y3[lane];
-                    to[which]->y4[ch] = from[which]->y4[lane];
+                    for (int k = 0; k < numBands; ++k)
+                    {
+                        auto& h = eq.bandHistory[k];
+                        const auto& from = history[k][g / bandWidth];
+                        const int lane = g % bandWidth;
+                        h.x1[ch] = from.x1[lane];
+                        h.x2[ch] = from.x2[lane];
+                        h.y1[ch] = from.y1[lane];
+                        h.y2[ch] = from.y2[lane];
+                    }
+
+                    const int v = g / ladderWidth, lane = g % ladderWidth;
+                    LadderState* to[2] { &eq.lowPassState, &eq.highPassState };
+                    const LadderLanes<Ladder>* from[2] { &low[v], &high[v] };
+                    for (int which = 0; which < 2; ++which)
+                    {
+                        to[which]->uPrev[ch] = from[which]->uPrev[lane];
+                        to[which]->y1[ch] = from[which]->y1[lane];
+                        to[which]->y2[ch] = from[which]->y2[lane];
+                        to[which]->y3[ch] = from[which]->y3[lane];
+                        to[which]->y4[ch] = from[which]->y4[lane];
+                    }
                 }
             }
         }
+    };
+
+    template <int Count, int bandWidth, int ladderWidth>
+    static KALEON_EQ_INLINE void run (TParaEQ* const* eqs, float* const* left, float* const* right, int n) noexcept
+    {
+        using G = Group<Count, bandWidth, ladderWidth>;
+
+        G group;
+        group.loadBands (eqs);
+        group.loadLadders (eqs);
+
+        for (int i = 0; i < n; ++i)
+        {
+            typename G::Bands s[G::bandVectors];
+            G::gatherInput (left, right, i, s);
+            group.runBandSection (s);
+
+            typename G::Ladder x[G::ladders];
+            widen<typename G::Ladder, ladderWidth, bandWidth, 0, G::ladders> (s, x);
+            group.runLadderSection (x);
+
+            G::scatterOutput (x, left, right, i);
+        }
+
+        group.store (eqs);
     }
 
     // Sixteen-byte vectors: four floats, two doubles.
