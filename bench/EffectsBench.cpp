@@ -802,10 +802,16 @@ void runParaEQ (benchmark::State& state, bool bandsOn, bool laddersOn)
 
 // Four EQs with every band and both ladders on, filtered together as the host
 // filters its layers; ns_per_sample counts one stereo sample of all four.
-// Without avx the plain version runs even where the processor has AVX.
+// Without avx the plain version runs even where the processor has AVX; with
+// it, a processor without AVX runs the plain version too, and the label says
+// which version ran.
 void runParaEQGroup (benchmark::State& state, bool avx)
 {
     TParaEQ::allowAvx (avx);
+    if (TParaEQ::usesAvx())
+        state.SetLabel ("AVX");
+    else
+        state.SetLabel (avx ? "plain, no AVX on this processor" : "plain");
     constexpr int count = TParaEQ::maxGroup;
     std::array<TParaEQ, count> eqs;
     for (auto& eq : eqs)

@@ -261,8 +261,9 @@ class TParaEQBitIdentity : public ::testing::TestWithParam<RunCase>
 {
 };
 
-// Runs a check once with the AVX version allowed (where the processor has
-// it) and once with the plain version, restoring the default afterwards.
+// Runs a check with the plain version, then with the AVX version, restoring
+// the default afterwards. A processor without AVX would run the plain version
+// again in the AVX half; there that half is reported as skipped instead.
 template <typename Check>
 void withEachKernel (Check&& check)
 {
@@ -271,12 +272,18 @@ void withEachKernel (Check&& check)
         ~Restore() { TParaEQ::allowAvx (true); }
     } restore;
 
-    for (bool avx : { true, false })
+    TParaEQ::allowAvx (false);
     {
-        TParaEQ::allowAvx (avx);
-        SCOPED_TRACE (TParaEQ::usesAvx() ? "AVX version" : "plain version");
+        SCOPED_TRACE ("plain version");
         check();
     }
+
+    TParaEQ::allowAvx (true);
+    if (! TParaEQ::usesAvx())
+        GTEST_SKIP() << "this processor has no AVX; the plain version ran";
+
+    SCOPED_TRACE ("AVX version");
+    check();
 }
 
 void checkBitIdentity (const RunCase& c)
