@@ -503,6 +503,7 @@ private:
     float advanceFlangerSweep (float& panSine) noexcept;
     // The pan gains (every control sample), the band filter and the output.
     void finishFlanger (float yL, float yR, float panSine) noexcept;
+    // The all-pass sections of the chain: one fewer than the stages.
     int phaserSections() const noexcept;
     // The left output's delay and the pan.
     void finishPhaser (float outL, float outR) noexcept;
