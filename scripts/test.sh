@@ -36,12 +36,10 @@ if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
 
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    # Each test in a process of its own, side by side, and with a display, so
-    # that the window and editor code runs under the sanitizers too. The
-    # half-minute sweep of every effect type checks numbers, not memory, and
-    # takes an hour under the sanitizers; the short top-rate sweep beside it
-    # covers the lines' bounds.
-    (cd build-sanitize && xvfb-run -a ctest --output-on-failure -j "$jobs" -L engine -E '^AllTypes/EffectSweep\.')
+    # Side by side, and with a display so that the window and editor code
+    # runs under the sanitizers too (tests/CMakeLists.txt says how the tests
+    # are dealt out).
+    (cd build-sanitize && xvfb-run -a ctest --output-on-failure -j "$jobs" -L engine)
     end_stage "sanitizer tests"
 
     seconds=${KALEON_FUZZ_SECONDS:-30}
