@@ -68,9 +68,17 @@ target_link_libraries(KaleonCore
     PUBLIC PkgConfig::KALEON_SYSTEM_IMAGE_LIBS)
 # JUCE's recommended flags pin Debug to -O0, which would come after the
 # sanitizer build's -O1 and override it: the engine's DSP would then run several
-# times slower under the sanitizers than the -O1 tests around it.
+# times slower under the sanitizers than the -O1 tests around it. The JUCE
+# modules themselves stay at -O0 there: they are not what that build checks,
+# and unoptimised they compile in half the time.
 if(NOT KALEON_SANITIZE)
     target_link_libraries(KaleonCore PRIVATE juce::juce_recommended_config_flags)
+else()
+    foreach(module IN LISTS KALEON_JUCE_MODULES)
+        get_target_property(_module_sources ${module} INTERFACE_SOURCES)
+        list(FILTER _module_sources INCLUDE REGEX "\\.(cpp|c)$")
+        set_source_files_properties(${_module_sources} TARGET_DIRECTORY KaleonCore PROPERTIES COMPILE_OPTIONS -O0)
+    endforeach()
 endif()
 
 target_compile_definitions(KaleonCore PUBLIC
