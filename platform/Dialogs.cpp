@@ -51,3 +51,10 @@ juce::String InputBox (const juce::String& title, const juce::String& message, c
 
     return {};
 }
+
+const char* const restartNoticeText = "Please exit Kaleon and start again to use new window size";
+
+void MessageBox (const char*)
+{
+    DialogService::get().showMessage ({}, restartNoticeText);
+}

@@ -22,3 +22,11 @@ bool MessageStringCancel (const juce::String& message);
 // A text prompt with "OK" and "Cancel"; the typed text for "OK", else the empty
 // text. Message thread only.
 juce::String InputBox (const juce::String& title, const juce::String& message, const juce::String& initialText);
+
+// The notice that a new window size takes effect after a restart: a modal
+// message box with the fixed text. The argument is not read (the callers pass
+// whatever their menu item held). Message thread only.
+void MessageBox (const char* ignored = nullptr);
+
+// The text MessageBox shows.
+extern const char* const restartNoticeText;

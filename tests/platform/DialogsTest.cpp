@@ -29,6 +29,16 @@ TEST (Dialogs, HelpersGoThroughTheInstalledService)
     EXPECT_EQ (dialogs.shown()[3].title, "Name");
 }
 
+TEST (Dialogs, RestartNoticeIgnoresItsArgument)
+{
+    ScriptedDialogs dialogs;
+
+    for (const char* argument : { (const char*) nullptr, "", "Window size 200%" })
+        MessageBox (argument);
+
+    EXPECT_EQ (dialogs.messages(), juce::StringArray ({ restartNoticeText, restartNoticeText, restartNoticeText }));
+}
+
 TEST (Dialogs, MessageStringFromAnotherThreadIsPostedToTheMessageThread)
 {
     ScriptedDialogs dialogs;
