@@ -3,6 +3,7 @@
 #include "params/ParameterIndex.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/CBitmap.h"
+#include "widgets/myLookAndFeel.h"
 
 SubhostView::SubhostView (PluginProcessor* owner)
     : processor (owner)
@@ -11,6 +12,9 @@ SubhostView::SubhostView (PluginProcessor* owner)
     firstPageBackground = std::make_unique<CBitmap> (firstPageBackgroundName(), scale);
     setBounds (getX(), getY(), firstPageBackground->getWidth(), firstPageBackground->getHeight());
     setOpaque (true);
+
+    // Text follows the window scale: the GUI factor is twice the scale.
+    myLookAndFeel::setGlobalFontHeight ((float) myLookAndFeel::fontHeightForGuiFactor (2.0f * scale));
 }
 
 SubhostView::~SubhostView() = default;

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "widgets/SharedLookAndFeel.h"
+
 #include <memory>
 
 class CBitmap;
@@ -25,6 +27,10 @@ public:
     PluginProcessor* const processor;
 
 private:
+    // First member: the look is installed before any child exists and stays
+    // until every child is gone.
+    SharedLookAndFeel lookAndFeel;
+
     std::unique_ptr<CBitmap> firstPageBackground;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SubhostView)
