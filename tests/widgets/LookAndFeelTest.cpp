@@ -361,7 +361,7 @@ struct LafAlertKeyRow
     const char* name;
     int numButtons;
     const char *button1, *button2, *button3;
-    juce::KeyPress key;
+    int keyCode;   // not a KeyPress: JUCE counts those, and a static one outlives its count at exit
     int result;
 };
 
@@ -375,22 +375,22 @@ TEST_P (LookAndFeelAlertKeys, ButtonsAnswerTheirKeys)
                                          juce::MessageBoxIconType::NoIcon, row.numButtons, nullptr));
     ASSERT_NE (window, nullptr);
     EXPECT_EQ (window->getNumButtons(), row.numButtons);
-    EXPECT_EQ (lafResultForKey (*window, row.key), row.result);
+    EXPECT_EQ (lafResultForKey (*window, juce::KeyPress (row.keyCode)), row.result);
 }
 
-const juce::KeyPress lafReturn (juce::KeyPress::returnKey), lafEscape (juce::KeyPress::escapeKey);
+const int lafReturn = juce::KeyPress::returnKey, lafEscape = juce::KeyPress::escapeKey;
 
 const LafAlertKeyRow lafAlertKeyRows[] {
     { "oneReturn", 1, "OK", "", "", lafReturn, 0 },
     { "oneEscape", 1, "OK", "", "", lafEscape, 0 },
-    { "oneLetterIsNoKey", 1, "OK", "", "", juce::KeyPress ('o'), -1 },
+    { "oneLetterIsNoKey", 1, "OK", "", "", 'o', -1 },
     { "okReturn", 2, "OK", "Cancel", "", lafReturn, 1 },
-    { "okLetter", 2, "OK", "Cancel", "", juce::KeyPress ('o'), 1 },
+    { "okLetter", 2, "OK", "Cancel", "", 'o', 1 },
     { "cancelEscape", 2, "OK", "Cancel", "", lafEscape, 0 },
-    { "cancelLetter", 2, "OK", "Cancel", "", juce::KeyPress ('c'), 0 },
-    { "sameLetterGoesToTheFirst", 2, "Save", "skip", "", juce::KeyPress ('s'), 1 },
-    { "threeFirst", 3, "Yes", "No", "Cancel", juce::KeyPress ('y'), 1 },
-    { "threeSecond", 3, "Yes", "No", "Cancel", juce::KeyPress ('n'), 2 },
+    { "cancelLetter", 2, "OK", "Cancel", "", 'c', 0 },
+    { "sameLetterGoesToTheFirst", 2, "Save", "skip", "", 's', 1 },
+    { "threeFirst", 3, "Yes", "No", "Cancel", 'y', 1 },
+    { "threeSecond", 3, "Yes", "No", "Cancel", 'n', 2 },
     { "threeEscape", 3, "Yes", "No", "Cancel", lafEscape, 0 },
     { "threeReturnIsNoKey", 3, "Yes", "No", "Cancel", lafReturn, -1 },
 };
