@@ -8,6 +8,11 @@ namespace
     std::atomic<DialogService*> installedService { nullptr };
 }
 
+int DialogService::showPopupMenu (const juce::PopupMenu&)
+{
+    return 0;
+}
+
 DialogService& DialogService::get()
 {
     if (auto* service = installedService.load())

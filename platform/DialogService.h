@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+namespace juce { class PopupMenu; }
+
 // Every dialog that Kaleon raises goes through this interface. The application
 // uses the JUCE implementation; tests install a scripted double, so that the
 // logic behind a dialog runs without a display.
@@ -25,6 +27,11 @@ public:
     // A text prompt with the buttons "OK" and "Cancel". Returns true for "OK" and
     // leaves the answer in text; on "Cancel" text is left as it was.
     virtual bool askForText (const juce::String& title, const juce::String& message, juce::String& text) = 0;
+
+    // A popup menu at the mouse position. Returns the id of the chosen item, 0
+    // when the menu was closed without a choice. A service that shows no menus
+    // (the silent ones of the fuzzers and some tests) closes every one unchosen.
+    virtual int showPopupMenu (const juce::PopupMenu& menu);
 
     // The service in use: the installed one, or the JUCE one when none is.
     static DialogService& get();

@@ -31,3 +31,9 @@ bool JuceDialogService::askForText (const juce::String& title, const juce::Strin
     text = window.getTextEditorContents ("text");
     return true;
 }
+
+int JuceDialogService::showPopupMenu (const juce::PopupMenu& menu)
+{
+    juce::PopupMenu shown (menu); // show() is not const
+    return shown.show();
+}

@@ -53,3 +53,16 @@ bool ScriptedDialogs::askForText (const juce::String& title, const juce::String&
 
     return ok;
 }
+
+int ScriptedDialogs::showPopupMenu (const juce::PopupMenu& menu)
+{
+    dialogs.push_back ({ Kind::menu, {}, {} });
+    menusShown.push_back (menu);
+
+    if (menuAnswers.empty())
+        return 0;
+
+    auto answer = menuAnswers.front();
+    menuAnswers.pop_front();
+    return answer;
+}

@@ -2,16 +2,19 @@
 
 #include "platform/DialogService.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <deque>
 #include <vector>
 
 // A DialogService for tests: records every dialog and answers from a script.
 // Questions answer "OK" and prompts answer with their initial text unless an
-// answer was queued. While it lives it replaces the real dialogs.
+// answer was queued; menus close without a choice unless one was queued.
+// While it lives it replaces the real dialogs.
 class ScriptedDialogs final : public DialogService
 {
 public:
-    enum class Kind { message, warning, okCancel, text };
+    enum class Kind { message, warning, okCancel, text, menu };
 
     struct Shown
     {
@@ -25,19 +28,24 @@ public:
     void queueOkCancel (bool answer)         { okCancelAnswers.push_back (answer); }
     void queueText (const juce::String& text) { textAnswers.push_back ({ true, text }); }
     void queueTextCancel()                    { textAnswers.push_back ({ false, {} }); }
+    void queueMenuChoice (int itemId)         { menuAnswers.push_back (itemId); }
 
     const std::vector<Shown>& shown() const   { return dialogs; }
     juce::StringArray messages() const;       // the texts of the message boxes, in order
     juce::StringArray warnings() const;       // the texts of the warning boxes, in order
-    void clear()                              { dialogs.clear(); }
+    const std::vector<juce::PopupMenu>& menus() const { return menusShown; } // copies, in order
+    void clear()                              { dialogs.clear(); menusShown.clear(); }
 
     void showMessage (const juce::String& title, const juce::String& message) override;
     void showWarning (const juce::String& title, const juce::String& message) override;
     bool askOkCancel (const juce::String& title, const juce::String& message) override;
     bool askForText (const juce::String& title, const juce::String& message, juce::String& text) override;
+    int showPopupMenu (const juce::PopupMenu& menu) override;
 
 private:
     std::vector<Shown> dialogs;
+    std::vector<juce::PopupMenu> menusShown;
+    std::deque<int> menuAnswers;
     std::deque<bool> okCancelAnswers;
     std::deque<std::pair<bool, juce::String>> textAnswers;
     DialogService::ScopedOverride installed;
