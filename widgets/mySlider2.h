@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "widgets/CBitmap.h"
+
+class PluginProcessor;
+
+// A vertical fader drawn from a filmstrip of numFrames frames stacked
+// vertically, bound to one parameter. Like myKnob it leaves the writing of its
+// parameter to the page that listens to it, opens the parameter menu on a
+// right-click or Ctrl-click and shows the learn glow.
+class mySlider2 : public juce::Slider, private juce::Timer
+{
+public:
+    mySlider2 (const CRect& bounds, juce::Slider::Listener* listener, int parameterIndex, juce::Image* strip,
+               int frameCount, PluginProcessor* owner);
+    ~mySlider2() override;
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void paint (juce::Graphics& g) override;
+    void timerCallback() override;
+
+    // The frame shown for a value in 0..1.
+    int frameFor (double value) const;
+
+    int paramIndex = 999999;
+    juce::Image* filmstrip = nullptr;
+    int defaultDragSensitivity = 250;
+    int frameHeight = 0;
+    int frameWidth = 0;
+    int numFrames = 1;
+    PluginProcessor* processor = nullptr;
+    juce::GlowEffect glow;
+    juce::Image cachedFrame; // the frame last drawn, so a still fader copies nothing
+    int cachedFrameIndex = -1;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (mySlider2)
+};
