@@ -23,6 +23,7 @@ const int volumeIndex = layerBase (0) + LAYER_VOLUME;
 enum class Widget { knob, fader };
 
 const char* nameOf (Widget w) { return w == Widget::knob ? "knob" : "fader"; }
+void PrintTo (Widget w, std::ostream* os) { *os << nameOf (w); }
 
 juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> at, juce::Point<float> downAt,
                           juce::ModifierKeys mods, int clicks = 1)
