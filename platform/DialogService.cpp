@@ -8,7 +8,7 @@ namespace
     std::atomic<DialogService*> installedService { nullptr };
 }
 
-int DialogService::showPopupMenu (const juce::PopupMenu&)
+int DialogService::showPopupMenu (const juce::PopupMenu&, juce::Component*)
 {
     return 0;
 }

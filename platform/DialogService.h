@@ -2,7 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
-namespace juce { class PopupMenu; }
+namespace juce
+{
+class Component;
+class PopupMenu;
+}
 
 // Every dialog that Kaleon raises goes through this interface. The application
 // uses the JUCE implementation; tests install a scripted double, so that the
@@ -28,10 +32,10 @@ public:
     // leaves the answer in text; on "Cancel" text is left as it was.
     virtual bool askForText (const juce::String& title, const juce::String& message, juce::String& text) = 0;
 
-    // A popup menu at the mouse position. Returns the id of the chosen item, 0
-    // when the menu was closed without a choice. A service that shows no menus
-    // (the silent ones of the fuzzers and some tests) closes every one unchosen.
-    virtual int showPopupMenu (const juce::PopupMenu& menu);
+    // A popup menu: under target when one is given, else at the mouse. Returns
+    // the chosen item's id, 0 when the menu was closed without a choice. A
+    // service that shows no menus answers 0.
+    virtual int showPopupMenu (const juce::PopupMenu& menu, juce::Component* target);
 
     // The service in use: the installed one, or the JUCE one when none is.
     static DialogService& get();

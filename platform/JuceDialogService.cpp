@@ -32,8 +32,13 @@ bool JuceDialogService::askForText (const juce::String& title, const juce::Strin
     return true;
 }
 
-int JuceDialogService::showPopupMenu (const juce::PopupMenu& menu)
+int JuceDialogService::showPopupMenu (const juce::PopupMenu& menu, juce::Component* target)
 {
-    juce::PopupMenu shown (menu); // show() is not const
-    return shown.show();
+    auto options = juce::PopupMenu::Options();
+
+    if (target != nullptr)
+        options = options.withTargetComponent (target);
+
+    auto shown = menu; // showing a menu is not a const operation
+    return shown.showMenu (options);
 }

@@ -10,5 +10,5 @@ public:
     void showWarning (const juce::String& title, const juce::String& message) override;
     bool askOkCancel (const juce::String& title, const juce::String& message) override;
     bool askForText (const juce::String& title, const juce::String& message, juce::String& text) override;
-    int showPopupMenu (const juce::PopupMenu& menu) override;
+    int showPopupMenu (const juce::PopupMenu& menu, juce::Component* target) override;
 };

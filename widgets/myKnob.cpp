@@ -113,7 +113,7 @@ void myKnob::runParameterMenu (juce::Slider& control, PluginProcessor& processor
             menu.addItem (id++, DEFAULT_MENU_STR[entry], true, false);
     }
 
-    const int choice = DialogService::get().showPopupMenu (menu);
+    const int choice = DialogService::get().showPopupMenu (menu, nullptr);
 
     auto write = [&] (double value) { processor.setParameterNotifyingHostWithGesture (index, (float) value); };
     auto freeSlot = [&] {

@@ -1,5 +1,7 @@
 #include "support/ScriptedDialogs.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 ScriptedDialogs::ScriptedDialogs() : installed (*this) {}
 
 static juce::StringArray textsOf (const std::vector<ScriptedDialogs::Shown>& dialogs, ScriptedDialogs::Kind kind)
@@ -54,9 +56,18 @@ bool ScriptedDialogs::askForText (const juce::String& title, const juce::String&
     return ok;
 }
 
-int ScriptedDialogs::showPopupMenu (const juce::PopupMenu& menu)
+int ScriptedDialogs::showPopupMenu (const juce::PopupMenu& menu, juce::Component* target)
 {
-    dialogs.push_back ({ Kind::menu, {}, {} });
+    Shown shown { Kind::popupMenu, {}, {} };
+    shown.menuHadTarget = target != nullptr;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        const auto& item = it.getItem();
+        shown.menuItems.push_back ({ item.itemID, item.text, item.isEnabled, item.isTicked, item.isSeparator });
+    }
+
+    dialogs.push_back (shown);
     menusShown.push_back (menu);
 
     if (menuAnswers.empty())

@@ -9,18 +9,27 @@
 
 // A DialogService for tests: records every dialog and answers from a script.
 // Questions answer "OK" and prompts answer with their initial text unless an
-// answer was queued; menus close without a choice unless one was queued.
-// While it lives it replaces the real dialogs.
+// answer was queued. While it lives it replaces the real dialogs.
 class ScriptedDialogs final : public DialogService
 {
 public:
-    enum class Kind { message, warning, okCancel, text, menu };
+    enum class Kind { message, warning, okCancel, text, popupMenu };
+
+    // One entry of a popup menu as it was shown.
+    struct MenuItem
+    {
+        int id = 0;
+        juce::String text;
+        bool enabled = true, ticked = false, separator = false;
+    };
 
     struct Shown
     {
         Kind kind;
         juce::String title, message;
         juce::String initialText; // what a prompt held when it opened
+        std::vector<MenuItem> menuItems; // a popup menu's entries, sub-menus flattened
+        bool menuHadTarget = false;      // shown under a component rather than at the mouse
     };
 
     ScriptedDialogs();
@@ -28,25 +37,25 @@ public:
     void queueOkCancel (bool answer)         { okCancelAnswers.push_back (answer); }
     void queueText (const juce::String& text) { textAnswers.push_back ({ true, text }); }
     void queueTextCancel()                    { textAnswers.push_back ({ false, {} }); }
-    void queueMenuChoice (int itemId)         { menuAnswers.push_back (itemId); }
+    void queueMenuChoice (int itemId)         { menuAnswers.push_back (itemId); } // 0: closed without a choice
 
     const std::vector<Shown>& shown() const   { return dialogs; }
+    const std::vector<juce::PopupMenu>& menus() const { return menusShown; } // copies of the popup menus, in order
     juce::StringArray messages() const;       // the texts of the message boxes, in order
     juce::StringArray warnings() const;       // the texts of the warning boxes, in order
-    const std::vector<juce::PopupMenu>& menus() const { return menusShown; } // copies, in order
     void clear()                              { dialogs.clear(); menusShown.clear(); }
 
     void showMessage (const juce::String& title, const juce::String& message) override;
     void showWarning (const juce::String& title, const juce::String& message) override;
     bool askOkCancel (const juce::String& title, const juce::String& message) override;
     bool askForText (const juce::String& title, const juce::String& message, juce::String& text) override;
-    int showPopupMenu (const juce::PopupMenu& menu) override;
+    int showPopupMenu (const juce::PopupMenu& menu, juce::Component* target) override; // 0 unless a choice was queued
 
 private:
     std::vector<Shown> dialogs;
     std::vector<juce::PopupMenu> menusShown;
-    std::deque<int> menuAnswers;
     std::deque<bool> okCancelAnswers;
     std::deque<std::pair<bool, juce::String>> textAnswers;
+    std::deque<int> menuAnswers;
     DialogService::ScopedOverride installed;
 };
