@@ -70,14 +70,17 @@ target_link_libraries(KaleonCore
 # sanitizer build's -O1 and override it: the engine's DSP would then run several
 # times slower under the sanitizers than the -O1 tests around it. The JUCE
 # modules themselves stay at -O0 there: they are not what that build checks,
-# and unoptimised they compile in half the time.
+# and unoptimised they compile in half the time. They are also spared the
+# pointer-overflow check: JUCE's image convolution (behind the glow effect of
+# the knobs) forms a pixel pointer left of its row and steps back into it.
 if(NOT KALEON_SANITIZE)
     target_link_libraries(KaleonCore PRIVATE juce::juce_recommended_config_flags)
 else()
     foreach(module IN LISTS KALEON_JUCE_MODULES)
         get_target_property(_module_sources ${module} INTERFACE_SOURCES)
         list(FILTER _module_sources INCLUDE REGEX "\\.(cpp|c)$")
-        set_source_files_properties(${_module_sources} TARGET_DIRECTORY KaleonCore PROPERTIES COMPILE_OPTIONS -O0)
+        set_source_files_properties(${_module_sources} TARGET_DIRECTORY KaleonCore
+            PROPERTIES COMPILE_OPTIONS "-O0;-fno-sanitize=pointer-overflow")
     endforeach()
 endif()
 
