@@ -35,13 +35,5 @@ void myKickTextButton::paintButton (juce::Graphics& g, bool, bool)
         return;
 
     g.setColour (textColour);
-    for (int i = 0; i < charCount; ++i)
-    {
-        const int k = myLabelB::glyphFor (text[i]);
-        if (k >= myLabelB::glyphRows)
-            continue;
-
-        g.drawImage (glyphStrip, textX + i * (glyphWidth - 4), textY, glyphWidth - 2, glyphHeight,
-                     1, k * glyphHeight, glyphWidth - 2, glyphHeight, true);
-    }
+    myLabelB::drawPackedCaption (g, glyphStrip, text, textX, textY, glyphWidth, glyphHeight);
 }

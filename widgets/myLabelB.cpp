@@ -62,3 +62,17 @@ void myLabelB::paint (juce::Graphics& g)
                      sourceX, k * glyphHeight, drawnWidth, glyphHeight, true);
     }
 }
+
+void myLabelB::drawPackedCaption (juce::Graphics& g, const juce::Image& strip, const juce::String& text,
+                                  int x, int y, int glyphWidth, int glyphHeight)
+{
+    for (int i = 0; i < text.length(); ++i)
+    {
+        const int k = glyphFor (text[i]);
+        if (k >= glyphRows)
+            continue;
+
+        g.drawImage (strip, x + i * (glyphWidth - 4), y, glyphWidth - 2, glyphHeight,
+                     1, k * glyphHeight, glyphWidth - 2, glyphHeight, true);
+    }
+}

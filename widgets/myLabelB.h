@@ -29,6 +29,12 @@ public:
     // lacks draws as the underscore. Shared by every bitmap-font widget.
     static int glyphFor (juce::juce_wchar c);
 
+    // Draws text from (x, y) in the graphics' current colour, glyphs packed
+    // glyphWidth - 4 apart and cut glyphWidth - 2 wide: the captions on a
+    // ground of their own (myLabelC, myKickTextButton).
+    static void drawPackedCaption (juce::Graphics& g, const juce::Image& strip, const juce::String& text,
+                                   int x, int y, int glyphWidth, int glyphHeight);
+
     juce::Image glyphStrip;
     juce::String text;
     int glyphHeight = 0;

@@ -33,13 +33,5 @@ void myLabelC::paint (juce::Graphics& g)
         return;
 
     g.setColour (textColour);
-    for (int i = 0; i < charCount; ++i)
-    {
-        const int k = myLabelB::glyphFor (text[i]);
-        if (k >= myLabelB::glyphRows)
-            continue;
-
-        g.drawImage (glyphStrip, textX + i * (glyphWidth - 4), textY, glyphWidth - 2, glyphHeight,
-                     1, k * glyphHeight, glyphWidth - 2, glyphHeight, true);
-    }
+    myLabelB::drawPackedCaption (g, glyphStrip, text, textX, textY, glyphWidth, glyphHeight);
 }
