@@ -29,7 +29,10 @@ myKnob::myKnob (const CRect& bounds, juce::Slider::Listener* listener, int param
         // A strip shorter than half a frame still holds the one frame there is;
         // a count of 0 would make the top of the travel read above the strip.
         numFrames = std::max (1, (int) ((float) h / (float) w + 0.5f));
-        frameWidth = frameHeight = w;
+        frameWidth = w;
+        // Frames are square, but a strip less tall than wide is one frame of
+        // its own height, drawn whole rather than squeezed into the top.
+        frameHeight = std::min (w, h);
     }
 
     glow.setGlowProperties (2.0f, juce::Colours::white, {});
@@ -173,13 +176,19 @@ void myKnob::updateLearnGlow (juce::Component& control, juce::GlowEffect& glow, 
     if (processor == nullptr)
         return;
 
-    juce::Colour colour;
+    juce::Colour colour; // transparent: no glow
 
-    if (mappedController (*processor, index) >= 0)
+    // An unbound control (0, anything below, or 999999) never glows: an empty
+    // map entry decodes to 0 and an idle learn latch holds 0, so index 0 would
+    // otherwise look mapped and waiting at once.
+    const bool bound = index > 0 && index < processor->getNumParameters();
+
+    if (bound && mappedController (*processor, index) >= 0)
         colour = juce::Colours::green;
-    else if (processor->midiLearnTarget == index)
+    else if (bound && processor->midiLearnTarget == index)
         colour = juce::Colours::red;
-    else
+
+    if (colour.isTransparent())
     {
         if (control.getComponentEffect() != nullptr)
         {

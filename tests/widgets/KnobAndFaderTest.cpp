@@ -248,12 +248,15 @@ TEST_F (KnobAndFader, FrameCountBelowOneCountsAsOne)
         }
     }
 
-    // A strip wider than twice its height would round to no frames at all.
+    // A strip wider than twice its height would round to no frames at all;
+    // its one frame covers the whole knob, not just the top.
     auto wide = numberedStrip (1, 20, 4);
     myKnob knob (CRect (0, 0, 20, 20), nullptr, volumeIndex, &wide, &processor);
     EXPECT_EQ (knob.numFrames, 1);
+    EXPECT_EQ (knob.frameHeight, 4);
     knob.setValue (1.0, juce::dontSendNotification);
     EXPECT_EQ (frameShownIn (snapshotOf (knob), 10, 2), 0);
+    EXPECT_EQ (frameShownIn (snapshotOf (knob), 10, 17), 0);
 }
 
 TEST_F (KnobAndFader, InvalidStripDrawsAndSizesNothing)
@@ -807,6 +810,21 @@ TEST_F (KnobAndFader, GlowTurnsFromRedToGreenWhenTheControllerLatches)
     tick (*control);
     EXPECT_EQ (control->getComponentEffect(), glow); // the same effect, now green
     processor.midiLearnTarget = 0;
+}
+
+TEST_F (KnobAndFader, UnboundControlsNeverGlow)
+{
+    // An empty map entry decodes to 0 and an idle learn latch holds 0: neither
+    // may light a control bound to nothing.
+    clearMap();
+    processor.midiLearnTarget = 0;
+    for (const int unbound : { 0, -3, NO_TARGET })
+        for (const auto w : { Widget::knob, Widget::fader })
+        {
+            auto control = make (w, unbound);
+            tick (*control);
+            EXPECT_EQ (control->getComponentEffect(), nullptr) << nameOf (w) << " " << unbound;
+        }
 }
 
 } // namespace knobAndFaderTest
