@@ -4,9 +4,12 @@
 
 #include "platform/Dialogs.h"
 #include "platform/JuceDialogService.h"
+#include "support/RealPointer.h"
 #include "support/XErrors.h"
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The dialog helpers on the real JUCE windows: each box runs its own modal
@@ -16,33 +19,48 @@
 
 namespace
 {
+using ModalAction = std::function<void (juce::Component&)>;
 using AlertAction = std::function<void (juce::AlertWindow&)>;
 
-// Runs the action on the alert box once it is up and modal, and once the
-// messages its construction posted have been delivered, as they have by the
-// time a person answers: the text box's own contents arrive that way, and an
-// edit made before them would be overwritten.
-void whenAlertIsUp (AlertAction action, int triesLeft = 200)
+// Runs the action on the modal window that `isWanted` accepts once it is up,
+// and once the messages its construction posted have been delivered, as they
+// have by the time a person answers: an alert's text box gets its contents
+// that way, and an edit made before them would be overwritten.
+void whenModalIsUp (std::function<bool (juce::Component&)> isWanted, ModalAction action, int triesLeft = 200)
 {
-    juce::MessageManager::callAsync ([action, triesLeft]
+    juce::MessageManager::callAsync ([isWanted, action, triesLeft]
     {
-        if (dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()) != nullptr)
+        auto* modal = juce::Component::getCurrentlyModalComponent();
+        if (modal != nullptr && isWanted (*modal))
         {
-            juce::MessageManager::callAsync ([action]
+            juce::MessageManager::callAsync ([isWanted, action]
             {
-                if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
-                    action (*box);
+                if (auto* window = juce::Component::getCurrentlyModalComponent(); window != nullptr && isWanted (*window))
+                    action (*window);
             });
         }
         else if (triesLeft > 0)
         {
-            whenAlertIsUp (action, triesLeft - 1);
+            whenModalIsUp (isWanted, action, triesLeft - 1);
         }
         else
         {
-            ADD_FAILURE() << "no alert box came up";
+            ADD_FAILURE() << "no modal window came up";
         }
     });
+}
+
+void whenAlertIsUp (AlertAction action)
+{
+    whenModalIsUp ([] (juce::Component& c) { return dynamic_cast<juce::AlertWindow*> (&c) != nullptr; },
+                   [action] (juce::Component& c) { action (dynamic_cast<juce::AlertWindow&> (c)); });
+}
+
+// A popup menu's window is JUCE's own private class: any modal window that is
+// not an alert box is the menu here.
+void whenMenuIsUp (ModalAction action)
+{
+    whenModalIsUp ([] (juce::Component& c) { return dynamic_cast<juce::AlertWindow*> (&c) == nullptr; }, action);
 }
 
 // The box's message, as it tells screen readers: its title, ". " and the text.
@@ -51,13 +69,28 @@ juce::String messageOf (const juce::AlertWindow& box)
     return box.getDescription().substring (box.getName().length() + 2);
 }
 
-void pressKey (juce::AlertWindow& box, const juce::KeyPress& key)
+void pressKey (juce::Component& box, const juce::KeyPress& key)
 {
     ASSERT_NE (box.getPeer(), nullptr);
     box.getPeer()->handleKeyPress (key);
 }
 
-// A left click at the centre of the box's button with this text, through the peer.
+// A left click at the centre of `part`, a child of `window`, through the peer.
+void clickOn (juce::Component& window, juce::Component& part)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    const auto at = window.getLocalPoint (&part, part.getLocalBounds().getCentre()).toFloat();
+    const auto now = juce::Time::currentTimeMillis();
+    using Source = juce::MouseInputSource;
+    peer->handleMouseEvent (Source::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
+                            Source::defaultPressure, Source::defaultOrientation, now);
+    peer->handleMouseEvent (Source::InputSourceType::mouse, at, juce::ModifierKeys(),
+                            Source::defaultPressure, Source::defaultOrientation, now + 20);
+}
+
+// A left click at the centre of the box's button with this text.
 void clickButton (juce::AlertWindow& box, const juce::String& text)
 {
     juce::Button* button = nullptr;
@@ -67,16 +100,7 @@ void clickButton (juce::AlertWindow& box, const juce::String& text)
             button = b;
 
     ASSERT_NE (button, nullptr) << "no button \"" << text << "\"";
-    auto* peer = box.getPeer();
-    ASSERT_NE (peer, nullptr);
-
-    const auto at = box.getLocalPoint (button, button->getLocalBounds().getCentre()).toFloat();
-    const auto now = juce::Time::currentTimeMillis();
-    using Source = juce::MouseInputSource;
-    peer->handleMouseEvent (Source::InputSourceType::mouse, at, juce::ModifierKeys::leftButtonModifier,
-                            Source::defaultPressure, Source::defaultOrientation, now);
-    peer->handleMouseEvent (Source::InputSourceType::mouse, at, juce::ModifierKeys(),
-                            Source::defaultPressure, Source::defaultOrientation, now + 20);
+    clickOn (box, *button);
 }
 
 class JuceDialogs : public ::testing::Test
@@ -211,6 +235,102 @@ TEST_F (JuceDialogs, MessageBoxesShowTheirTextUntilDismissed)
         row.show();
         EXPECT_EQ (title, "");
         EXPECT_EQ (message, row.expected);
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+}
+
+// Tests that move the X server's own pointer and take the keyboard focus: the
+// build runs the suites named so alone, as no other test may hold the focus
+// or the pointer meanwhile.
+class JuceDialogsRealPointer : public JuceDialogs {};
+
+// The knobs' parameter menu and the image menus go through this: the real
+// JUCE menu window, answered with keys and a click as a person would.
+TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
+{
+    juce::PopupMenu menu;
+    menu.addItem (7, "Volume", false); // a caption, not a choice
+    menu.addSeparator();
+    menu.addItem (11, "Set to default");
+    menu.addItem (12, "Set to minimum", true, true);
+    menu.addItem (13, "Latch to MIDI");
+
+    juce::Component anchor;
+    anchor.setBounds (100, 100, 80, 30);
+    anchor.addToDesktop (0);
+    anchor.setVisible (true);
+
+    struct Row
+    {
+        const char* name;
+        juce::Component* target;
+        ModalAction answer;
+        int expected;
+    };
+
+    const auto key = [] (int code) { return juce::KeyPress (code); };
+    const std::vector<Row> rows {
+        { "down, Return: the first choice, the caption skipped", &anchor,
+          [key] (auto& w) { pressKey (w, key (juce::KeyPress::downKey)); pressKey (w, key (juce::KeyPress::returnKey)); },
+          11 },
+        { "down three times, Return", nullptr,
+          [key] (auto& w)
+          {
+              for (int i = 0; i < 3; ++i)
+                  pressKey (w, key (juce::KeyPress::downKey));
+              pressKey (w, key (juce::KeyPress::returnKey));
+          },
+          13 },
+        { "Escape", &anchor, [key] (auto& w) { pressKey (w, key (juce::KeyPress::escapeKey)); }, 0 },
+        { "a click on the third item", &anchor,
+          [] (auto& w)
+          {
+              // The items are the window's children in menu order, the
+              // separator among them; pick the one with the tallest
+              // neighbours' order by position instead of trusting indices.
+              std::vector<juce::Component*> items;
+              for (auto* c : w.getChildren())
+                  if (c->isVisible() && c->getHeight() > 12)
+                      items.push_back (c);
+              std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+              ASSERT_EQ (items.size(), 4u) << "caption and three choices";
+
+              // A menu follows the server's pointer and buttons on a timer,
+              // not the events it is sent: point at the item, wait out the
+              // menu's opening moment, then press and release there, as a
+              // person would. The menu also closes itself once the
+              // application has lost the focus, and this display has no
+              // window manager to give it any.
+              auto* peer = w.getPeer();
+              ASSERT_NE (peer, nullptr);
+              peer->grabFocus();
+              auto pointer = std::make_shared<RealPointer>();
+              ASSERT_TRUE (pointer->isAvailable()) << "the X server has no XTEST extension";
+              const auto target = items[2]->getScreenBounds().getCentre();
+              pointer->moveTo (target + juce::Point<int> (0, 3));
+              juce::Component::SafePointer<juce::Component> menuWindow (&w);
+              juce::Timer::callAfterDelay (200, [pointer, target] { pointer->moveTo (target); });
+              juce::Timer::callAfterDelay (500, [pointer] { pointer->press(); });
+              juce::Timer::callAfterDelay (800, [pointer] { pointer->release(); });
+              // Should the menu not take the click, close it rather than hang.
+              juce::Timer::callAfterDelay (3000, [menuWindow]
+              {
+                  if (menuWindow != nullptr)
+                  {
+                      ADD_FAILURE() << "the click did not close the menu";
+                      pressKey (*menuWindow, juce::KeyPress (juce::KeyPress::escapeKey));
+                  }
+              });
+          },
+          12 },
+    };
+
+    JuceDialogService& dialogs = service;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        whenMenuIsUp (row.answer);
+        EXPECT_EQ (dialogs.showPopupMenu (menu, row.target), row.expected);
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     }
 }
