@@ -62,7 +62,7 @@ int main (int argc, char* argv[])
     {
         SharedLookAndFeel look;
         PluginProcessor processor;
-        ContactSheet sheet (1500);
+        ContactSheet sheet (1600);
         WidgetGallery gallery (processor, look.get(), sheet);
 
         gallery.addSection (0.5f);

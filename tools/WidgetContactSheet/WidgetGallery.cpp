@@ -60,7 +60,11 @@ int WidgetGallery::scaled (int pixels) const
 
 void WidgetGallery::add (juce::Component& widget, const juce::String& name, const juce::String& state)
 {
-    widget.setVisible (true);
+    // Only when it is not yet: making a button visible sets its state anew
+    // from the mouse, which would undo a press set up for the picture.
+    if (! widget.isVisible())
+        widget.setVisible (true);
+
     add (PopupWindowSnapshots::snapshotOf (widget), name, state);
 }
 
@@ -113,8 +117,8 @@ void WidgetGallery::addKnobs()
         {
             myKnob knob (bounds, nullptr, strip.index, &bitmap.getImage(), &processor);
             knob.setValue (value, juce::dontSendNotification);
-            add (knob, "myKnob", juce::String (strip.shortName) + ", value " + valueText (value) + ", frame "
-                                     + juce::String (knob.frameFor (value)) + " of " + juce::String (knob.numFrames));
+            add (knob, "myKnob", juce::String (strip.shortName) + ", " + valueText (value) + ", frame "
+                                     + juce::String (knob.frameFor (value)) + "/" + juce::String (knob.numFrames));
         }
     }
 
@@ -129,7 +133,7 @@ void WidgetGallery::addKnobs()
         knob.setValue (0.7, juce::dontSendNotification);
         processor.midiLearnTarget = sendIndex;
         knob.timerCallback();
-        add (knob, "myKnob", "small_knobs_vol, learn: waiting (red glow)");
+        add (knob, "myKnob", "learning (red glow)");
         processor.midiLearnTarget = 0;
     }
 
@@ -141,7 +145,7 @@ void WidgetGallery::addKnobs()
         myKnob knob (bounds, nullptr, sendIndex, &bitmap.getImage(), &processor);
         knob.setValue (0.7, juce::dontSendNotification);
         knob.timerCallback();
-        add (knob, "myKnob", "small_knobs_vol, mapped to CC " + juce::String (controller) + " (green glow)");
+        add (knob, "myKnob", "mapped to CC " + juce::String (controller) + " (green glow)");
 
         processor.setParameter (PARAM_ZMR_MAP + controller, before);
     }
@@ -162,8 +166,8 @@ void WidgetGallery::addFaders()
         {
             mySlider2 fader (bounds, nullptr, volumeIndex, &bitmap.getImage(), strip.frames, &processor);
             fader.setValue (value, juce::dontSendNotification);
-            add (fader, "mySlider2", juce::String (strip.shortName) + ", value " + valueText (value) + ", frame "
-                                         + juce::String (fader.frameFor (value)) + " of " + juce::String (fader.numFrames));
+            add (fader, "mySlider2", juce::String (strip.shortName) + ", " + valueText (value) + ", frame "
+                                         + juce::String (fader.frameFor (value)) + "/" + juce::String (fader.numFrames));
         }
     }
 
@@ -173,7 +177,7 @@ void WidgetGallery::addFaders()
     fader.setValue (0.7, juce::dontSendNotification);
     processor.midiLearnTarget = sendIndex;
     fader.timerCallback();
-    add (fader, "mySlider2", "big_fader, learn: waiting (red glow)");
+    add (fader, "mySlider2", "learning (red glow)");
     processor.midiLearnTarget = 0;
 }
 
@@ -188,6 +192,7 @@ void WidgetGallery::addButtons()
         add (idle, "myButton", "key_layers, up");
 
         myButton held (bounds, nullptr, 1, &strip.getImage(), &processor);
+        held.setVisible (true);
         held.setState (juce::Button::buttonDown);
         add (held, "myButton", "key_layers, held down");
     }
@@ -211,6 +216,7 @@ void WidgetGallery::addButtons()
         for (bool on : { false, true })
         {
             myButton1 button (bounds, nullptr, &strip.getImage());
+            button.setVisible (true);
             if (on)
                 button.setState (juce::Button::buttonDown);
             add (button, "myButton1", on ? "tap_button, on (held)" : "tap_button, off");
@@ -263,7 +269,7 @@ void WidgetGallery::addValueBoxes()
     // kit, this shows a tempo box reading "BPM 265", a note box reading "C3"
     // and a transpose box reading "-12"; until then a marked place holds
     // their cell.
-    const int w = scaled (200), h = scaled (64);
+    const int w = 200, h = 64;
     juce::Image placeholder (juce::Image::ARGB, w, h, true);
     {
         juce::Graphics g (placeholder);
