@@ -13,6 +13,8 @@
 #include "widgets/myBgMenu2.h"
 #include "widgets/myButton.h"
 #include "widgets/myButton1.h"
+#include "widgets/myIntBox.h"
+#include "widgets/myIntBox2.h"
 #include "widgets/myKickTextButton.h"
 #include "widgets/myKnob.h"
 #include "widgets/myLabel.h"
@@ -80,6 +82,10 @@ void WidgetGallery::addSection (float windowScale)
     // What the main view does when it opens at this scale: the menus, combo
     // boxes and alert boxes share one font height that follows the window.
     myLookAndFeel::setGlobalFontHeight ((float) myLookAndFeel::fontHeightForGuiFactor (2.0f * scale));
+
+    // The value boxes size their text from the window scale in the settings.
+    if (processor.settings != nullptr)
+        processor.settings->setValue ("scale", (double) scale);
 
     sheet.beginSection ("scale " + juce::String (scale, 1));
 
@@ -265,25 +271,42 @@ void WidgetGallery::addMenus()
 
 void WidgetGallery::addValueBoxes()
 {
-    // myIntBox and myIntBox2 are still being written. When they are in the
-    // kit, this shows a tempo box reading "BPM 265", a note box reading "C3"
-    // and a transpose box reading "-12"; until then a marked place holds
-    // their cell.
-    const int w = 200, h = 64;
-    juce::Image placeholder (juce::Image::ARGB, w, h, true);
+    // A box holds 0..1 and shows it as a whole number of its own range: the
+    // value that shows `number` sits half a step above it, clear of the
+    // truncation.
+    auto valueShowing = [] (int number, int minimum, int maximum)
     {
-        juce::Graphics g (placeholder);
-        g.setColour (juce::Colour (0xFF8A6D1F));
-        const float dashes[] { 6.0f, 4.0f };
-        juce::Path outline;
-        outline.addRectangle (1.0f, 1.0f, (float) w - 2.0f, (float) h - 2.0f);
-        juce::Path dashed;
-        juce::PathStrokeType (1.5f).createDashedStroke (dashed, outline, dashes, 2);
-        g.fillPath (dashed);
-        g.setFont (ContactSheet::stateFont());
-        g.drawFittedText ("value boxes\nnot in the kit yet", placeholder.getBounds().reduced (4), juce::Justification::centred, 2);
+        return ((float) (number - minimum) + 0.5f) / (float) (maximum - minimum);
+    };
+
+    {
+        CBitmap background ("readout60_png", scale);
+        myIntBox tempo (CRect (0, 0, background.getWidth(), background.getHeight()), nullptr, &background.getImage(),
+                        &processor, "BPM ");
+        tempo.minimum = 20;
+        tempo.maximum = 300;
+        tempo.setValue (valueShowing (265, tempo.minimum, tempo.maximum));
+        add (tempo, "myIntBox", "tempo, 20..300, " + juce::String (tempo.number));
     }
-    add (placeholder, "myIntBox, myIntBox2", "placeholder: BPM 265, C3, -12");
+
+    CBitmap background ("readout30_png", scale);
+    const CRect bounds (0, 0, background.getWidth(), background.getHeight());
+
+    {
+        myIntBox2 note (bounds, nullptr, layerBase (0) + LAYER_KEY_RANGE, &background.getImage(), &processor, 0);
+        note.noteMode = true;
+        note.setValue (valueShowing (60, note.minimum, note.maximum));
+        add (note, "myIntBox2", "key range, note " + juce::String (note.number));
+    }
+
+    {
+        myIntBox2 transpose (bounds, nullptr, layerBase (0) + LAYER_TRANSPOSE, &background.getImage(), &processor,
+                             -scaled (16));
+        transpose.minimum = -24;
+        transpose.maximum = 24;
+        transpose.setValue (valueShowing (-12, transpose.minimum, transpose.maximum));
+        add (transpose, "myIntBox2", "transpose, -24..24, text " + juce::String (scaled (16)) + " px narrower");
+    }
 }
 
 void WidgetGallery::addPictures()
