@@ -31,6 +31,18 @@ void myLookAndFeel::setKaleonColours()
     setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xFFFFFFFF));
     setColour (juce::AlertWindow::backgroundColourId, juce::Colour (0xFF000000));
     setColour (juce::AlertWindow::textColourId, juce::Colour (0xE6808080));
+
+    // A label being edited (a preset or layer name) shows a text editor; the
+    // base look's dark-on-white editor colours leave typed and selected text
+    // unreadable on the dark panels, so it gets light text on a dark field.
+    setColour (juce::Label::textWhenEditingColourId, juce::Colour (0xFFFFFFFF));
+    setColour (juce::Label::backgroundWhenEditingColourId, juce::Colour (0xFF202020));
+    setColour (juce::Label::outlineWhenEditingColourId, juce::Colour (0xFF808080));
+    setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF202020));
+    setColour (juce::TextEditor::textColourId, juce::Colour (0xFFFFFFFF));
+    setColour (juce::TextEditor::highlightColourId, juce::Colour (0xFF505050));
+    setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xFFFFFFFF));
+    setColour (juce::CaretComponent::caretColourId, juce::Colour (0xFFFFFFFF));
 }
 
 juce::Font myLookAndFeel::globalPopupMenuFont()

@@ -1,3 +1,4 @@
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "editor/PluginEditor.h"
@@ -46,7 +47,7 @@ const LafColourRow lafColourRows[] {
     { juce::AlertWindow::textColourId, 0xE6808080 },
 };
 
-TEST (LookAndFeelColours, TheSharedLookCarriesItsTenColours)
+TEST (LookAndFeelColours, TheSharedLookCarriesItsPanelColours)
 {
     SharedLookAndFeel holder;
 
@@ -56,6 +57,13 @@ TEST (LookAndFeelColours, TheSharedLookCarriesItsTenColours)
         EXPECT_EQ (holder.get().findColour (row.id).getARGB(), row.argb);
         EXPECT_EQ (juce::LookAndFeel::getDefaultLookAndFeel().findColour (row.id).getARGB(), row.argb);
     }
+
+    // A name being typed reads light on a dark field, selected or not.
+    for (const auto& [text, field] : { std::pair<int, int> { juce::Label::textWhenEditingColourId, juce::Label::backgroundWhenEditingColourId },
+                                       std::pair<int, int> { juce::TextEditor::textColourId, juce::TextEditor::backgroundColourId },
+                                       std::pair<int, int> { juce::TextEditor::highlightedTextColourId, juce::TextEditor::highlightColourId } })
+        EXPECT_GT (holder.get().findColour (text).getPerceivedBrightness()
+                       - holder.get().findColour (field).getPerceivedBrightness(), 0.5f) << juce::String::toHexString (text);
 
     // Everything else stays the base class's: the alert outline is drawn with it.
     EXPECT_EQ (holder.get().findColour (juce::AlertWindow::outlineColourId),
