@@ -4,34 +4,147 @@
 
 #include "widgets/SharedLookAndFeel.h"
 
+#include <array>
+#include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
+class BackScreenView;
 class CBitmap;
 class PluginProcessor;
+class VirtualInstrumentUI;
+class meterHorizontal;
+class myButton;
+class myButton1;
+class myIntBox;
+class myKnob;
+class myLabel2;
+class myOnOff;
+class myPicture;
 
-// Kaleon's main editor view. It builds everything the editor shows from the
-// processor's current state and sizes itself to its first page's background
-// at the window scale (parameter "scale": 0.5, 0.625, 0.75 or 1). For now it
-// shows that background; the pages and their widgets come with the main view.
-class SubhostView : public juce::Component
+// Kaleon's main editor view. Its constructor builds everything the editor will
+// ever show: the header strip shared by the four front pages (layers, effects,
+// manager, multi-control), one strip per layer, the back panel and the pages'
+// widgets. Switching pages only removes the children and adds the current
+// page's set again; a 50 ms poll brings the controls, the A/B keys, the MIDI
+// monitor, the CPU figure and the meter up to date with the processor.
+class SubhostView : public juce::Component,
+                    public juce::Timer,
+                    public juce::ChangeListener,
+                    public juce::Button::Listener,
+                    public juce::ComboBox::Listener,
+                    public juce::Slider::Listener,
+                    public juce::Label::Listener
 {
 public:
     explicit SubhostView (PluginProcessor* processor);
     ~SubhostView() override;
 
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override {}
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void buttonClicked (juce::Button* button) override;
+    void comboBoxChanged (juce::ComboBox* box) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
+    void labelTextChanged (juce::Label* label) override;
+    void timerCallback() override;
 
-    // The image the view takes its size from.
-    static const char* firstPageBackgroundName();
+    // Removes every child and adds the header strip and the current page's
+    // set again, each control set from the processor.
+    void showFrontGUI();
 
-    PluginProcessor* const processor;
+    // The status line: the name and value of the parameter of the control
+    // where the event began.
+    void setParamsDisplay (const juce::MouseEvent& e);
+
+    // The preset and bank menus and the two name labels.
+    void updatePresetBankMenu();
+
+    // The pages' own widgets, built once by the constructor.
+    void createManagerControls();
+    void createFxControls();
+    void createMultiControls();
+
+    // The image names of the four page backgrounds and of the tap button: the
+    // multi-output plug-in has art of its own.
+    static const char* pageBackgroundName (int page, bool multiOutput);
+    static const char* tapButtonImageName (bool multiOutput);
+
+    // The control menu's items.
+    enum ControlMenuItem
+    {
+        scale100 = 1, scale125, scale150, scale200,
+        blockLayer1, blockLayer2, blockLayer3, blockLayer4,
+        softClipOutput, rescanPlugins
+    };
 
 private:
-    // First member: the look is installed before any child exists and stays
-    // until every child is gone.
+    // The first member: the look is installed before any child exists and
+    // stays until every child is gone.
     SharedLookAndFeel lookAndFeel;
 
-    std::unique_ptr<CBitmap> firstPageBackground;
+public:
+    PluginProcessor* const processor;
+
+    // The images, each decoded and scaled once, by name; declared before the
+    // widgets, which draw from them.
+    std::map<juce::String, std::unique_ptr<CBitmap>> images;
+    CBitmap* image (const juce::String& name) const;
+
+    // The clock of the tap tempo, in milliseconds; tests set their own.
+    std::function<int()> tapClock;
+
+    std::unique_ptr<BackScreenView> backScreenView;
+    std::vector<std::unique_ptr<VirtualInstrumentUI>> instrumentUIs;
+
+    bool originalShown = true;
+    bool lastEditedFlag = false;
+    bool rescanRequested = false;
+    bool rebuildBusy = true;
+    int page = 0;
+    float scale = 0.5f;
+    int shownMidiNote = 0, shownMidiChannel = 0, shownMidiVelocity = 0;
+    int shownMidiController = 0, shownMidiControllerValue = 0;
+
+    // Header strip.
+    std::unique_ptr<juce::DrawableButton> backScreenButton;
+    std::unique_ptr<juce::PopupMenu> controlMenu;
+    std::unique_ptr<juce::DrawableButton> controlMenuButton;
+    std::unique_ptr<myPicture> controlMenuPicture;
+    std::unique_ptr<myButton> presetPrevButton, presetNextButton, bankPrevButton, bankNextButton;
+    std::unique_ptr<myButton> editButton, origButton, tapButton, helpButton;
+    std::unique_ptr<myButton1> auditionButton;
+    std::unique_ptr<myKnob> masterVolumeKnob;
+    std::array<std::unique_ptr<myOnOff>, 4> pageButtons; // layers, effects, manager, multi-control
+    std::unique_ptr<myOnOff> muteButton;
+    std::unique_ptr<juce::Label> statusLabel, midiMonitorLabel, cpuLabel;
+    std::unique_ptr<myIntBox> bpmBox;
+    std::unique_ptr<juce::DrawableButton> presetMenuButton, folderMenuButton;
+    std::unique_ptr<myLabel2> presetNameLabel, bankNameLabel;
+    std::unique_ptr<juce::PopupMenu> folderMenu, presetMenu;
+    std::unique_ptr<meterHorizontal> outputMeter;
+
+private:
+    void loadImages();
+    void createHeader();
+    void addChild (juce::Component* c);
+    void fillControlMenu();
+    void runControlMenu();
+    void refreshChangedParameters();
+    void refreshMidiMonitor();
+    void showWaitText (const juce::String& text);
+    bool clearWaitText (const juce::String& text);
+    void tapTempo();
+    bool isPageButton (const juce::Component* c) const;
+    float storedScale() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SubhostView)
 };

@@ -192,6 +192,9 @@ public:
     std::atomic<bool> pluginWindowWasOpen { false };
     std::array<float, NUM_ZMR_ENTRIES> zmrBackup {};
     float currentView = 0.3f;
+
+    // Set by the multi-output plug-in: its editor has art of its own.
+    bool multiOutputBuild = false;
     juce::String currentZmrName;
 
     // The slots of mixGains: the gains the parameter setter works out (and the

@@ -1,0 +1,569 @@
+#include <gtest/gtest.h>
+
+#include "editor/SubhostView.h"
+#include "editor/Tempo.h"
+#include "editor/ViewLayout.h"
+#include "layers/CustomPlayHead.h"
+#include "layerui/BackScreenView.h"
+#include "layerui/VirtualInstrumentUI.h"
+#include "params/ParameterIndex.h"
+#include "platform/Dialogs.h"
+#include "support/ProcessorFixture.h"
+#include "widgets/ValueBoxRules.h"
+#include "widgets/meterHorizontal.h"
+#include "widgets/myButton.h"
+#include "widgets/myButton1.h"
+#include "widgets/myIntBox.h"
+#include "widgets/myKnob.h"
+#include "widgets/myLabel2.h"
+#include "widgets/myOnOff.h"
+#include "widgets/myPicture.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+// The main view built on a real processor: where the header strip's controls
+// sit at each window scale, which children each page has, and what the poll
+// and the commands do, driven by JUCE mouse and key events and the scripted
+// dialogs.
+
+namespace mainViewTest
+{
+
+using M = juce::ModifierKeys;
+
+juce::MouseEvent viewEvent (juce::Component& target, juce::Point<float> at, juce::ModifierKeys mods)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &target, &target, now, at, now, 1, false);
+}
+
+void pressOn (juce::Component& c) { c.mouseDown (viewEvent (c, { 2.0f, 2.0f }, M::leftButtonModifier)); }
+void releaseOn (juce::Component& c) { c.mouseUp (viewEvent (c, { 2.0f, 2.0f }, M())); }
+void clickOn (juce::Component& c)
+{
+    pressOn (c);
+    releaseOn (c);
+}
+
+class MainView : public ProcessorFixture
+{
+protected:
+    SubhostView& open (float scale = 0.5f)
+    {
+        processor.setScale (scale);
+        view = std::make_unique<SubhostView> (&processor);
+        return *view;
+    }
+
+    // The view's children, in order.
+    std::vector<juce::Component*> children() const
+    {
+        std::vector<juce::Component*> list;
+        for (auto* c : view->getChildren())
+            list.push_back (c);
+        return list;
+    }
+
+    // The header strip in the order every page adds it.
+    std::vector<juce::Component*> header() const
+    {
+        auto& v = *view;
+        return { v.controlMenuPicture.get(), v.controlMenuButton.get(), v.statusLabel.get(),
+                 v.midiMonitorLabel.get(), v.outputMeter.get(), v.bpmBox.get(), v.cpuLabel.get(), v.tapButton.get(),
+                 v.masterVolumeKnob.get(), v.backScreenButton.get(), v.origButton.get(), v.editButton.get(),
+                 v.pageButtons[1].get(), v.pageButtons[0].get(), v.pageButtons[2].get(), v.pageButtons[3].get(),
+                 v.helpButton.get(), v.auditionButton.get(), v.muteButton.get(), v.presetPrevButton.get(),
+                 v.presetNextButton.get(), v.bankPrevButton.get(), v.bankNextButton.get(), v.bankNameLabel.get(),
+                 v.folderMenuButton.get(), v.presetNameLabel.get(), v.presetMenuButton.get() };
+    }
+
+    std::vector<juce::Component*> headerAndStrips() const
+    {
+        auto list = header();
+        for (auto& strip : view->instrumentUIs)
+            list.push_back (strip.get());
+        return list;
+    }
+
+    void tick() { view->timerCallback(); }
+
+    std::unique_ptr<SubhostView> view;
+};
+
+//==============================================================================
+struct HeaderPlace
+{
+    float scale;
+    juce::Rectangle<int> viewSize, knob, controlHit, controlPicture, bankLabel, bankHit;
+    int labelFont, nameFont;
+};
+
+void PrintTo (const HeaderPlace& p, std::ostream* os) { *os << "scale " << p.scale; }
+
+class MainViewHeader : public MainView, public ::testing::WithParamInterface<HeaderPlace> {};
+
+TEST_P (MainViewHeader, PlacesTheHeaderStripByTheLayoutRule)
+{
+    const auto& p = GetParam();
+    auto& v = open (p.scale);
+
+    EXPECT_EQ (v.getLocalBounds(), p.viewSize);
+    EXPECT_EQ (v.masterVolumeKnob->getBounds(), p.knob);
+    EXPECT_EQ (v.controlMenuButton->getBounds(), p.controlHit);
+    EXPECT_EQ (v.controlMenuPicture->getBounds(), p.controlPicture);
+    EXPECT_EQ (v.bankNameLabel->getBounds(), p.bankLabel);
+    EXPECT_EQ (v.folderMenuButton->getBounds(), p.bankHit);
+    EXPECT_EQ (v.statusLabel->getFont().getHeight(), (float) p.labelFont);
+    EXPECT_EQ (v.cpuLabel->getFont().getHeight(), (float) p.labelFont);
+    EXPECT_EQ (v.bankNameLabel->getFont().getHeight(), (float) p.nameFont);
+
+    // The layer strips stand one below the other under the header.
+    const float s = 2.0f * p.scale;
+    for (int i = 0; i < NUM_LAYERS; ++i)
+    {
+        const auto& strip = *v.instrumentUIs[(size_t) i];
+        EXPECT_EQ (strip.getY(), (int) (105.0f * s + 0.5f) + i * (int) (165.0f * s + 0.5f)) << i;
+        EXPECT_EQ (strip.getWidth(), v.getWidth()) << i;
+    }
+
+    // Every header control lies inside the view and has a size.
+    for (auto* c : header())
+    {
+        EXPECT_FALSE (c->getBounds().isEmpty()) << c->getName();
+        EXPECT_TRUE (v.getLocalBounds().contains (c->getBounds())) << c->getName();
+    }
+}
+
+const HeaderPlace headerPlaces[] {
+    { 0.5f, { 1110, 786 }, { 755, 38, 47, 47 }, { 1058, 22, 20, 20 }, { 1060, 24, 16, 16 }, { 125, 54, 150, 18 },
+      { 125, 55, 150, 23 }, 13, 12 },
+    { 0.625f, { 1388, 983 }, { 944, 47, 59, 59 }, { 1322, 27, 25, 25 }, { 1325, 30, 20, 20 }, { 156, 68, 188, 23 },
+      { 156, 69, 188, 28 }, 16, 15 },
+    { 0.75f, { 1665, 1179 }, { 1132, 57, 71, 71 }, { 1587, 33, 30, 30 }, { 1590, 36, 24, 24 }, { 188, 81, 225, 27 },
+      { 188, 82, 225, 32 }, 20, 18 },
+    { 1.0f, { 2220, 1572 }, { 1509, 75, 94, 94 }, { 2116, 44, 40, 40 }, { 2120, 48, 32, 32 }, { 250, 108, 300, 36 },
+      { 250, 109, 300, 41 }, 26, 24 },
+};
+
+INSTANTIATE_TEST_SUITE_P (FourScales, MainViewHeader, ::testing::ValuesIn (headerPlaces));
+
+//==============================================================================
+TEST_F (MainView, OpensAtOneOfTheFourScalesWhateverIsStored)
+{
+    struct Row { double stored; float scale; bool putRight; };
+    const Row rows[] { { 0.75, 0.75f, false },  { 0.4, 0.5f, true },       { 10.0, 0.5f, true },
+                       { -1.0, 0.5f, true },    { 0.7, 0.5f, true },        { 1.5, 0.5f, true },
+                       { std::nan (""), 0.5f, true } };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.stored);
+        processor.settings->setValue ("scale", r.stored);
+        SubhostView v (&processor);
+        EXPECT_EQ (v.scale, r.scale);
+        EXPECT_EQ (v.getWidth(), (int) (2220.0f * r.scale + 0.5f));
+        if (r.putRight)
+        {
+            EXPECT_EQ (processor.settings->getDoubleValue ("scale"), (double) r.scale);
+            EXPECT_EQ (processor.getParameter (PARAM_SCALE), r.scale);
+        }
+    }
+
+    // No stored scale: 100 %, and nothing is written.
+    processor.settings->removeValue ("scale");
+    processor.setParameter (PARAM_SCALE, 0.75f);
+    SubhostView v (&processor);
+    EXPECT_EQ (v.scale, 0.5f);
+    EXPECT_FALSE (processor.settings->containsKey ("scale"));
+    EXPECT_EQ (processor.getParameter (PARAM_SCALE), 0.75f);
+}
+
+//==============================================================================
+struct PageCase
+{
+    float currentView;
+    int page;
+    bool strips;
+};
+
+class MainViewPages : public MainView, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P (MainViewPages, AddTheHeaderThenThePageInOrder)
+{
+    const auto& c = GetParam();
+    processor.currentView = c.currentView;
+    open();
+
+    EXPECT_EQ (view->page, c.page);
+    EXPECT_EQ (children(), c.strips ? headerAndStrips() : header());
+    for (auto* child : children())
+        EXPECT_TRUE (child->isVisible());
+    for (int p = 0; p < 4; ++p)
+        EXPECT_EQ (view->pageButtons[(size_t) p]->getToggleState(), p == c.page) << p;
+    EXPECT_FALSE (view->rebuildBusy);
+}
+
+const PageCase pageCases[] {
+    { 0.0f, 0, true }, { 0.1f, 1, true }, { 0.2f, 2, false }, { 0.3f, 3, true },
+    { 0.45f, 0, true }, // int (4.5) is no page: the layers page
+    { 0.39f, 3, true },
+};
+
+INSTANTIATE_TEST_SUITE_P (CurrentView, MainViewPages, ::testing::ValuesIn (pageCases));
+
+TEST_F (MainView, PageButtonsSwitchThePageAndTellTheHost)
+{
+    processor.currentView = 0.0f;
+    open();
+    HostEventLog host (processor);
+
+    const struct { int button; int page; float value; } rows[] { { 1, 1, 0.1f }, { 2, 2, 0.2f }, { 3, 3, 0.3f },
+                                                                 { 0, 0, 0.0f } };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.button);
+        processor.presetEdited = false;
+        pressOn (*view->pageButtons[(size_t) r.button]);
+        EXPECT_EQ (view->page, r.page);
+        EXPECT_EQ (processor.currentView, r.value);
+        EXPECT_EQ (processor.getParameter (PARAM_VIEW), r.value);
+        EXPECT_FALSE (processor.presetEdited) << "the page is no edit of the sound";
+        EXPECT_EQ (children(), r.page == 2 ? header() : headerAndStrips());
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ (view->pageButtons[(size_t) p]->getToggleState(), p == r.page);
+    }
+    EXPECT_EQ (host.count (HostEventLog::Kind::value, PARAM_VIEW), 4);
+    EXPECT_EQ (host.count (HostEventLog::Kind::begin, PARAM_VIEW), 0);
+
+    // A host change of the page parameter alone does not switch pages.
+    hostParameter (PARAM_VIEW).setValueNotifyingHost (0.1f);
+    tick();
+    EXPECT_EQ (view->page, 0);
+}
+
+TEST_F (MainView, TheMuteKeyLightsOnlyForAFullOne)
+{
+    for (const auto& [value, lit] : { std::pair { 1.0f, true }, std::pair { 0.9f, false }, std::pair { 0.0f, false } })
+    {
+        processor.setParameter (PARAM_MASTER_MUTE, value);
+        open();
+        EXPECT_EQ (view->muteButton->getToggleState(), lit) << value;
+    }
+}
+
+//==============================================================================
+TEST_F (MainView, ControlMenuTicksTheScaleAndTheSwitchesAndActsWithoutTellingTheHost)
+{
+    open (0.625f);
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        processor.setParameter (PARAM_BLOCK_FREE_CC + L, L == 1 ? 1.0f : 0.0f);
+    processor.setParameter (PARAM_SOFT_CLIP, 0.0f);
+
+    dialogs.queueMenuChoice (0);
+    pressOn (*view->controlMenuButton);
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    const auto& shown = dialogs.shown().back();
+    EXPECT_TRUE (shown.menuHadTarget);
+
+    std::vector<std::pair<juce::String, bool>> items;
+    for (const auto& item : shown.menuItems)
+        if (! item.separator)
+            items.push_back ({ item.text, item.ticked });
+    const std::vector<std::pair<juce::String, bool>> expected {
+        { "Scale 100%", false }, { "Scale 125%", true }, { "Scale 150%", false }, { "Scale 200%", false },
+        { "Block CC Layer 1", false }, { "Block CC Layer 2", true }, { "Block CC Layer 3", false },
+        { "Block CC Layer 4", false }, { "SoftClip Output", false }, { "Rescan Plugins", false } };
+    EXPECT_EQ (items, expected);
+
+    // Blocking and soft clip flip by plain writes: the host hears nothing and
+    // the preset is not marked edited.
+    HostEventLog host (processor);
+    processor.presetEdited = false;
+    for (int n = 0; n < 2; ++n)
+    {
+        dialogs.queueMenuChoice (SubhostView::blockLayer2);
+        pressOn (*view->controlMenuButton);
+        EXPECT_EQ (processor.getParameter (PARAM_BLOCK_FREE_CC + 1), n == 0 ? 0.0f : 1.0f);
+    }
+    dialogs.queueMenuChoice (SubhostView::softClipOutput);
+    pressOn (*view->controlMenuButton);
+    EXPECT_EQ (processor.getParameter (PARAM_SOFT_CLIP), 1.0f);
+    EXPECT_TRUE (host.events.empty());
+    EXPECT_FALSE (processor.presetEdited);
+
+    // A new scale is stored for the next editor, with the restart notice.
+    dialogs.queueMenuChoice (SubhostView::scale200);
+    pressOn (*view->controlMenuButton);
+    EXPECT_EQ (processor.settings->getDoubleValue ("scale"), 1.0);
+    EXPECT_EQ (processor.getParameter (PARAM_SCALE), 1.0f);
+    EXPECT_EQ (dialogs.messages(), juce::StringArray (restartNoticeText));
+    EXPECT_EQ (view->scale, 0.625f) << "this view keeps its size";
+
+    // Rescan: the wait text at once, the scan on the next tick.
+    dialogs.queueMenuChoice (SubhostView::rescanPlugins);
+    pressOn (*view->controlMenuButton);
+    EXPECT_TRUE (view->rescanRequested);
+    EXPECT_EQ (view->statusLabel->getText(), "RESCAN PLUG-INS PLEASE WAIT...");
+    tick();
+    EXPECT_FALSE (view->rescanRequested);
+
+    // Nothing while a load is under way.
+    dialogs.clear();
+    processor.loadInProgress = true;
+    pressOn (*view->controlMenuButton);
+    EXPECT_TRUE (dialogs.shown().empty());
+    processor.loadInProgress = false;
+}
+
+//==============================================================================
+TEST_F (MainView, PollShowsHostAndMidiChangesWithinOneTick)
+{
+    processor.currentView = 0.0f;
+    open();
+    tick();
+
+    hostParameter (PARAM_MASTER_VOLUME).setValueNotifyingHost (0.25f);
+    hostParameter (PARAM_MASTER_MUTE).setValueNotifyingHost (1.0f);
+    tick();
+    EXPECT_FLOAT_EQ ((float) view->masterVolumeKnob->getValue(), 0.25f);
+    EXPECT_TRUE (view->muteButton->getToggleState());
+    EXPECT_EQ (processor.parameterChanged[(size_t) PARAM_MASTER_VOLUME].load(), 0);
+
+    // A hidden control is left alone, its flag cleared all the same.
+    view->masterVolumeKnob->setVisible (false);
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.75f);
+    tick();
+    EXPECT_FLOAT_EQ ((float) view->masterVolumeKnob->getValue(), 0.25f);
+    EXPECT_EQ (processor.parameterChanged[(size_t) PARAM_MASTER_VOLUME].load(), 0);
+
+    // MIDI monitor: a note, its note-off, a controller.
+    processor.midiMonitorNote = 60;
+    processor.midiMonitorVelocity = 100;
+    processor.midiMonitorChannel = 1;
+    tick();
+    EXPECT_EQ (view->midiMonitorLabel->getText(), "Midi C3, Vel 100");
+    processor.midiMonitorVelocity = 0;
+    tick();
+    EXPECT_EQ (view->midiMonitorLabel->getText(), "");
+    processor.midiMonitorCC = 7;
+    processor.midiMonitorCCValue = 64;
+    tick();
+    EXPECT_EQ (view->midiMonitorLabel->getText(), "Midi Controller 7 = 64");
+
+    processor.cpuLoadPercent = 12.9f;
+    processor.peakLevel[0] = 0.5f;
+    processor.peakLevel[1] = 0.25f;
+    tick();
+    EXPECT_EQ (view->cpuLabel->getText(), "CPU 12%");
+    EXPECT_EQ (view->outputMeter->levelLeft, 0.5f);
+    EXPECT_EQ (view->outputMeter->levelRight, 0.25f);
+}
+
+TEST_F (MainView, PollShowsTheWaitTextsAndRebuildsOnceAfterALoad)
+{
+    processor.currentView = 0.0f;
+    open();
+    view->statusLabel->setVisible (true);
+
+    processor.presetLoading = true;
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.1f);
+    tick();
+    EXPECT_EQ (view->statusLabel->getText(), "LOADING PLEASE WAIT...");
+    EXPECT_EQ (view->statusLabel->findColour (juce::Label::textColourId), juce::Colours::orange);
+    EXPECT_NE (processor.parameterChanged[(size_t) PARAM_MASTER_VOLUME].load(), 0) << "changes wait for the load";
+
+    // Pointing at a control does not replace the wait text.
+    view->mouseEnter (viewEvent (*view->masterVolumeKnob, {}, M()));
+    EXPECT_EQ (view->statusLabel->getText(), "LOADING PLEASE WAIT...");
+
+    processor.presetLoading = false;
+    processor.guiRebuildRequest = true;
+    view->masterVolumeKnob->setVisible (false); // a rebuild shows it again
+    tick();
+    EXPECT_EQ (view->statusLabel->getText(), "");
+    EXPECT_EQ (view->statusLabel->findColour (juce::Label::textColourId), juce::Colours::grey);
+    EXPECT_FALSE (processor.guiRebuildRequest);
+    EXPECT_TRUE (view->masterVolumeKnob->isVisible());
+    EXPECT_FLOAT_EQ ((float) view->masterVolumeKnob->getValue(), 0.1f);
+
+    processor.scanning = true;
+    tick();
+    EXPECT_EQ (view->statusLabel->getText(), "RESCAN PLUG-INS PLEASE WAIT...");
+    processor.scanning = false;
+    tick();
+    EXPECT_EQ (view->statusLabel->getText(), "");
+}
+
+TEST_F (MainView, ABKeysFollowEditsAndSwapTheSounds)
+{
+    open();
+    tick();
+    EXPECT_TRUE (view->origButton->getToggleState());
+
+    // The first edit lights Edit.
+    const int layerVolume = layerBase (0) + LAYER_VOLUME;
+    processor.setParameterNotifyingHost (layerVolume, 0.3f);
+    tick();
+    EXPECT_FALSE (view->origButton->getToggleState());
+    EXPECT_TRUE (view->editButton->getToggleState());
+    EXPECT_FALSE (view->originalShown);
+
+    // Orig parks the edited sound and plays the sound as loaded.
+    processor.originalState.reset();
+    processor.getStateInformation (processor.originalState);
+    processor.setParameterNotifyingHost (layerVolume, 0.9f);
+    tick();
+    pressOn (*view->origButton);
+    EXPECT_TRUE (view->originalShown);
+    EXPECT_TRUE (view->origButton->getToggleState());
+    EXPECT_FALSE (view->editButton->getToggleState());
+    EXPECT_GT (processor.editedState.getSize(), 0u);
+    EXPECT_FLOAT_EQ (processor.getParameter (layerVolume), 0.3f) << "the sound as loaded";
+
+    // Edit brings the parked sound back, as long as the preset was edited.
+    processor.presetEdited = true;
+    pressOn (*view->editButton);
+    EXPECT_FALSE (view->originalShown);
+    EXPECT_TRUE (view->editButton->getToggleState());
+    EXPECT_FLOAT_EQ (processor.getParameter (layerVolume), 0.9f) << "the parked edit";
+}
+
+TEST_F (MainView, StatusLineNamesTheParameterUnderTheMouse)
+{
+    open();
+    view->mouseEnter (viewEvent (*view->masterVolumeKnob, {}, M()));
+    EXPECT_EQ (view->statusLabel->getText(),
+               processor.getParameterName (PARAM_MASTER_VOLUME) + " = " + processor.getParameterText (PARAM_MASTER_VOLUME));
+
+    // Unbound controls leave it; leaving empties it.
+    view->mouseEnter (viewEvent (*view->tapButton, {}, M()));
+    EXPECT_TRUE (view->statusLabel->getText().startsWith (processor.getParameterName (PARAM_MASTER_VOLUME)));
+    view->mouseExit (viewEvent (*view->masterVolumeKnob, {}, M()));
+    EXPECT_EQ (view->statusLabel->getText(), "");
+}
+
+//==============================================================================
+TEST_F (MainView, TapTempoFollowsTheMeanIntervalFromTheFourthTap)
+{
+    open();
+    int now = 10000;
+    view->tapClock = [&now] { return now; };
+
+    struct Row { int interval; float bpm; const char* box; };
+    const Row rows[] { { 500, 120.0f, "BPM 120" }, { 150, 400.0f, "BPM 400" }, { 100, 600.0f, "BPM 500" } };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.interval);
+        processor.tapTimes.clear();
+        processor.customPlayHead->setBPM (90.0f);
+        for (int n = 0; n < 4; ++n)
+        {
+            if (n == 3)
+                EXPECT_FLOAT_EQ ((float) processor.customPlayHead->bpm.load(), 90.0f) << "three taps are not enough";
+            now += r.interval;
+            pressOn (*view->tapButton);
+            releaseOn (*view->tapButton);
+        }
+        EXPECT_NEAR (processor.customPlayHead->bpm.load(), r.bpm, 0.01);
+        EXPECT_EQ (view->bpmBox->valueLabel->getText(), r.box);
+    }
+
+    // A pause of 1001 ms starts a new series; the tap that ends it is not kept.
+    now += 1001;
+    pressOn (*view->tapButton);
+    EXPECT_TRUE (processor.tapTimes.isEmpty());
+}
+
+TEST (MainViewTempo, TapSeriesAndTheTempoBox)
+{
+    juce::Array<int> taps;
+    EXPECT_FALSE (Tempo::addTap (taps, 0));
+    EXPECT_FALSE (Tempo::addTap (taps, 0));
+    EXPECT_FALSE (Tempo::addTap (taps, 0));
+    EXPECT_FALSE (Tempo::addTap (taps, 0)) << "taps within one millisecond give no tempo";
+    EXPECT_EQ (taps.size(), 4);
+
+    // Every whole tempo shows as itself in the box, and a drag back reads it.
+    for (int bpm = 30; bpm <= 500; ++bpm)
+    {
+        const float v = Tempo::boxValueFor (bpm + 0.7);
+        EXPECT_EQ (valueBoxNumber (v, 30, 500), bpm);
+        EXPECT_EQ (Tempo::tempoForBoxValue (v), bpm);
+    }
+    EXPECT_EQ (valueBoxNumber (Tempo::boxValueFor (600.0), 30, 500), 500);
+    EXPECT_EQ (valueBoxNumber (Tempo::boxValueFor (12.0), 30, 500), 30);
+    EXPECT_EQ (valueBoxNumber (Tempo::boxValueFor (std::nan ("")), 30, 500), 30);
+}
+
+TEST_F (MainView, TempoBoxShowsThePlayHeadAndADragSetsIt)
+{
+    processor.customPlayHead->setBPM (600.0f);
+    open();
+    EXPECT_EQ (view->bpmBox->valueLabel->getText(), "BPM 500");
+
+    view->bpmBox->juce::Slider::setValue (0.5, juce::sendNotificationSync);
+    EXPECT_EQ (processor.customPlayHead->bpm.load(), 265.0);
+    EXPECT_EQ (view->bpmBox->valueLabel->getText(), "BPM 265");
+}
+
+TEST_F (MainView, TheMasterKnobDragIsOneGestureTheHostHears)
+{
+    open();
+    HostEventLog host (processor);
+    auto& knob = *view->masterVolumeKnob;
+    const juce::Point<float> down (20.0f, 20.0f);
+    knob.mouseDown (viewEvent (knob, down, M::leftButtonModifier));
+    for (int step = 1; step <= 4; ++step)
+        knob.mouseDrag (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
+                                          { 20.0f, 20.0f - 10.0f * (float) step }, M::leftButtonModifier, 0.0f,
+                                          0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob, juce::Time::getCurrentTime(), down,
+                                          juce::Time::getCurrentTime(), 1, false));
+    knob.mouseUp (viewEvent (knob, { 20.0f, -20.0f }, M()));
+
+    EXPECT_EQ (host.count (HostEventLog::Kind::begin, PARAM_MASTER_VOLUME), 1);
+    EXPECT_EQ (host.count (HostEventLog::Kind::end, PARAM_MASTER_VOLUME), 1);
+    EXPECT_GE (host.count (HostEventLog::Kind::value, PARAM_MASTER_VOLUME), 1);
+    EXPECT_EQ (processor.getParameter (PARAM_MASTER_VOLUME), (float) knob.getValue());
+}
+
+TEST_F (MainView, AuditionNoteAndHelpAndBackPanel)
+{
+    open();
+    processor.previewNoteOn = false;
+    processor.previewNoteOff = false;
+    pressOn (*view->auditionButton);
+    EXPECT_TRUE (processor.previewNoteOn);
+    releaseOn (*view->auditionButton);
+    EXPECT_TRUE (processor.previewNoteOff);
+
+    // A missing guide is ignored.
+    processor.userGuideFile = home.folder().getChildFile ("missing.pdf");
+    pressOn (*view->helpButton);
+
+    // The back panel takes the whole view until it sends its message.
+    view->buttonClicked (view->backScreenButton.get());
+    EXPECT_EQ (children(), std::vector<juce::Component*> { view->backScreenView.get() });
+    view->backScreenView->sendSynchronousChangeMessage();
+    EXPECT_FALSE (children().empty());
+    EXPECT_EQ (children().front(), view->controlMenuPicture.get());
+}
+
+TEST_F (MainView, ArrowKeysNeedPresets)
+{
+    open();
+    processor.presetCount = 0;
+    EXPECT_FALSE (view->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    processor.presetCount = 3;
+    processor.presetLoading = true;
+    EXPECT_TRUE (view->keyPressed (juce::KeyPress (juce::KeyPress::downKey))) << "used, and nothing happens";
+    processor.presetLoading = false;
+    EXPECT_FALSE (view->keyPressed (juce::KeyPress ('a')));
+}
+
+} // namespace mainViewTest
