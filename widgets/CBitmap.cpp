@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "widgets/BitmapCache.h"
 #include "widgets/myBitmaps.h"
 
 namespace
@@ -77,19 +78,30 @@ juce::Image CBitmap::resized (const juce::Image& source, juce::Point<int> size)
     if (! source.isValid() || size.x <= 0 || size.y <= 0)
         return {};
 
+    if (size.x == source.getWidth() && size.y == source.getHeight())
+        return source;
+
     return source.rescaled (size.x, size.y, juce::Graphics::highResamplingQuality);
 }
 
 CBitmap::CBitmap (const char* name, float scale)
 {
-    const auto decoded = decode (name);
-    image = resized (decoded, scaledSize (decoded.getWidth(), decoded.getHeight(), scale));
+    const auto key = juce::String (mIdxFromName (name)) + "@" + juce::String (scale, 6);
+    image = BitmapCache::getInstance()->get (key, [name, scale]
+    {
+        const auto decoded = decode (name);
+        return resized (decoded, scaledSize (decoded.getWidth(), decoded.getHeight(), scale));
+    });
 }
 
 CBitmap::CBitmap (const char* name, float scale, int frames)
 {
-    const auto decoded = decode (name);
-    image = resized (decoded, scaledStripSize (decoded.getWidth(), decoded.getHeight(), scale, frames));
+    const auto key = juce::String (mIdxFromName (name)) + "@" + juce::String (scale, 6) + "/" + juce::String (frames);
+    image = BitmapCache::getInstance()->get (key, [name, scale, frames]
+    {
+        const auto decoded = decode (name);
+        return resized (decoded, scaledStripSize (decoded.getWidth(), decoded.getHeight(), scale, frames));
+    });
 }
 
 void CBitmap::draw (juce::Graphics* g, const CRect& r, const CPoint&)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/BitmapCache.h"
 #include "widgets/CBitmap.h"
 #include "widgets/myBitmaps.h"
 
@@ -384,3 +385,25 @@ TEST (CBitmapDrawing, StretchesTheWholeImageOverTheRectangle)
 }
 
 } // namespace
+
+namespace imageTableCacheTest
+{
+TEST (ImageCache, DecodesEachImageOncePerScaleAndFrameCount)
+{
+    CBitmap first ("big_fader_142_frames_png", 0.5f, 142);
+    CBitmap again ("Big Fader 142 Frames.png", 0.5f, 142); // another spelling of the same name
+    CBitmap otherScale ("big_fader_142_frames_png", 1.0f, 142);
+    CBitmap otherCount ("big_fader_142_frames_png", 0.5f);
+
+    EXPECT_EQ (first.getImage().getPixelData(), again.getImage().getPixelData());
+    EXPECT_NE (first.getImage().getPixelData(), otherScale.getImage().getPixelData());
+    EXPECT_NE (first.getImage().getPixelData(), otherCount.getImage().getPixelData());
+
+    // After a clear the next one decodes afresh and looks the same.
+    BitmapCache::getInstance()->clear();
+    CBitmap fresh ("big_fader_142_frames_png", 0.5f, 142);
+    EXPECT_NE (first.getImage().getPixelData(), fresh.getImage().getPixelData());
+    EXPECT_EQ (fresh.getImage().getBounds(), first.getImage().getBounds());
+    EXPECT_EQ (fresh.getImage().getPixelAt (10, 300), first.getImage().getPixelAt (10, 300));
+}
+} // namespace imageTableCacheTest
