@@ -32,9 +32,8 @@ int mIdxFromName (const char* name)
     return 0;
 }
 
-juce::Image CBitmap::decode (const char* name)
+juce::Image CBitmap::decode (int index)
 {
-    const int index = mIdxFromName (name);
     const auto* data = myBitmaps::fileData[index];
     const auto size = myBitmaps::fileSize[index];
 
@@ -86,20 +85,22 @@ juce::Image CBitmap::resized (const juce::Image& source, juce::Point<int> size)
 
 CBitmap::CBitmap (const char* name, float scale)
 {
-    const auto key = juce::String (mIdxFromName (name)) + "@" + juce::String (scale, 6);
-    image = BitmapCache::getInstance()->get (key, [name, scale]
+    const int index = mIdxFromName (name);
+    const auto key = juce::String (index) + "@" + juce::String (scale, 6);
+    image = BitmapCache::getInstance()->get (key, [index, scale]
     {
-        const auto decoded = decode (name);
+        const auto decoded = decode (index);
         return resized (decoded, scaledSize (decoded.getWidth(), decoded.getHeight(), scale));
     });
 }
 
 CBitmap::CBitmap (const char* name, float scale, int frames)
 {
-    const auto key = juce::String (mIdxFromName (name)) + "@" + juce::String (scale, 6) + "/" + juce::String (frames);
-    image = BitmapCache::getInstance()->get (key, [name, scale, frames]
+    const int index = mIdxFromName (name);
+    const auto key = juce::String (index) + "@" + juce::String (scale, 6) + "/" + juce::String (frames);
+    image = BitmapCache::getInstance()->get (key, [index, scale, frames]
     {
-        const auto decoded = decode (name);
+        const auto decoded = decode (index);
         return resized (decoded, scaledStripSize (decoded.getWidth(), decoded.getHeight(), scale, frames));
     });
 }

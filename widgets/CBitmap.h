@@ -75,7 +75,7 @@ public:
     static juce::Point<int> scaledStripSize (int w, int h, float scale, int frames);
 
 private:
-    static juce::Image decode (const char* name);
+    static juce::Image decode (int index);
     static juce::Image resized (const juce::Image& source, juce::Point<int> size);
 
     juce::Image image;

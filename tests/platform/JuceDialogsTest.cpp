@@ -268,6 +268,23 @@ TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
         int expected;
     };
 
+    // Closes a menu that a click failed to close; stopped with the test, so no
+    // timer outlives it.
+    struct Fallback final : juce::Timer
+    {
+        void timerCallback() override
+        {
+            stopTimer();
+            if (menuWindow != nullptr)
+            {
+                ADD_FAILURE() << "the click did not close the menu";
+                pressKey (*menuWindow, juce::KeyPress (juce::KeyPress::escapeKey));
+            }
+        }
+        juce::Component::SafePointer<juce::Component> menuWindow;
+    };
+    auto fallback = std::make_shared<Fallback>();
+
     const auto key = [] (int code) { return juce::KeyPress (code); };
     const std::vector<Row> rows {
         { "down, Return: the first choice, the caption skipped", &anchor,
@@ -283,7 +300,7 @@ TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
           13 },
         { "Escape", &anchor, [key] (auto& w) { pressKey (w, key (juce::KeyPress::escapeKey)); }, 0 },
         { "a click on the third item", &anchor,
-          [] (auto& w)
+          [fallback] (auto& w)
           {
               // The items are the window's children in menu order, the
               // separator among them; pick the one with the tallest
@@ -313,14 +330,8 @@ TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
               juce::Timer::callAfterDelay (500, [pointer] { pointer->press(); });
               juce::Timer::callAfterDelay (800, [pointer] { pointer->release(); });
               // Should the menu not take the click, close it rather than hang.
-              juce::Timer::callAfterDelay (3000, [menuWindow]
-              {
-                  if (menuWindow != nullptr)
-                  {
-                      ADD_FAILURE() << "the click did not close the menu";
-                      pressKey (*menuWindow, juce::KeyPress (juce::KeyPress::escapeKey));
-                  }
-              });
+              fallback->menuWindow = menuWindow;
+              fallback->startTimer (3000);
           },
           12 },
     };
