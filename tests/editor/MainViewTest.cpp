@@ -9,6 +9,7 @@
 #include "params/ParameterIndex.h"
 #include "platform/Dialogs.h"
 #include "support/ProcessorFixture.h"
+#include "support/TestInstruments.h"
 #include "widgets/ValueBoxRules.h"
 #include "widgets/meterHorizontal.h"
 #include "widgets/myButton.h"
@@ -564,6 +565,146 @@ TEST_F (MainView, ArrowKeysNeedPresets)
     EXPECT_TRUE (view->keyPressed (juce::KeyPress (juce::KeyPress::downKey))) << "used, and nothing happens";
     processor.presetLoading = false;
     EXPECT_FALSE (view->keyPressed (juce::KeyPress ('a')));
+}
+
+//==============================================================================
+TEST_F (MainView, PresetArrowsAndArrowKeysStepThroughThePresetTable)
+{
+    open();
+    processor.presetNames = { "Alpha", "Beta", "Gamma" };
+    processor.presetCount = 3;
+
+    struct Row { const char* what; int current; bool next; const char* loads; };
+    const Row rows[] {
+        { "next", 1, true, "Gamma" },
+        { "next on the last reloads it", 2, true, "Gamma" },
+        { "previous", 2, false, "Beta" },
+        { "previous on the first reloads it", 0, false, "Alpha" },
+        { "previous with none current", -1, false, "Alpha" },
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        processor.currentPresetIndex = r.current;
+        processor.presetName = "unchanged";
+        processor.loadInProgress = false;
+        pressOn (r.next ? *view->presetNextButton : *view->presetPrevButton);
+        EXPECT_EQ (processor.presetName, juce::String (r.loads));
+    }
+
+    // Nothing while a load runs, and nothing with a single preset.
+    processor.presetName = "unchanged";
+    pressOn (*view->presetNextButton);
+    EXPECT_EQ (processor.presetName, "unchanged");
+    processor.loadInProgress = false;
+    processor.presetCount = 1;
+    pressOn (*view->presetNextButton);
+    EXPECT_EQ (processor.presetName, "unchanged");
+
+    // The arrow keys go by index and skip the preset already loaded.
+    processor.presetCount = 3;
+    processor.currentPresetIndex = -1;
+    processor.presetLoading = false;
+    EXPECT_TRUE (view->keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    EXPECT_EQ (processor.presetName, "Alpha");
+    EXPECT_EQ (processor.currentPresetIndex, 0);
+    processor.loadInProgress = false;
+    processor.presetLoading = false;
+    EXPECT_TRUE (view->keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (processor.presetName, "Beta");
+    processor.loadInProgress = false;
+}
+
+TEST_F (MainView, BankArrowsStepThroughTheBankTable)
+{
+    open();
+    for (const auto* bank : { "10 Keys", "20 Pads", "30 Leads" })
+        ASSERT_TRUE (processor.bankFolder.getChildFile (bank).createDirectory());
+    processor.bankNames = { "10 Keys", "20 Pads", "30 Leads" };
+    processor.bankCount = 3;
+
+    const struct { int current; bool next; int expected; } rows[] { { 0, true, 1 }, { 2, true, 2 }, { 1, false, 0 },
+                                                                   { 0, false, 0 } };
+    for (const auto& r : rows)
+    {
+        processor.currentBankIndex = r.current;
+        processor.loadInProgress = false;
+        pressOn (r.next ? *view->bankNextButton : *view->bankPrevButton);
+        EXPECT_EQ (processor.currentBankIndex, r.expected) << r.current << (r.next ? " next" : " previous");
+    }
+}
+
+TEST_F (MainView, AuditionNoteReachesTheHostedInstrument)
+{
+    installTestInstrument ("Tarvel");
+    ASSERT_TRUE (processor.rescanPlugins (false));
+    const auto types = processor.knownPlugins.getTypes();
+    ASSERT_EQ (types.size(), 1);
+    processor.stopTimer();
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        layer (L).stopTimer();
+    ASSERT_TRUE (layer (0).loadPlugin (types[0]));
+    processor.prepareToPlay (44100.0, 512);
+    open();
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    const auto block = [&] { buffer.clear(); midi.clear(); processor.processBlock (buffer, midi); };
+    block();
+    const auto before = testInstrumentReport (*layer (0).hostedPlugin);
+    ASSERT_TRUE (before.has_value());
+
+    pressOn (*view->auditionButton);
+    block();
+    releaseOn (*view->auditionButton);
+    block();
+
+    const auto report = testInstrumentReport (*layer (0).hostedPlugin);
+    ASSERT_TRUE (report.has_value());
+    std::vector<std::pair<int, int>> notes;
+    for (size_t i = before->events.size(); i < report->events.size(); ++i)
+        if (const auto& e = report->events[i]; (e.status & 0xE0) == 0x80)
+            notes.push_back ({ e.status & 0xF0, e.data1 });
+    const std::vector<std::pair<int, int>> expected { { 0x90, 60 }, { 0x80, 60 } };
+    EXPECT_EQ (notes, expected);
+    processor.releaseResources();
+}
+
+TEST_F (MainView, PollShowsAMidiLearnedChangeAndAPresetLoadWithinOneTick)
+{
+    processor.currentView = 0.0f;
+    open();
+    tick();
+
+    // A controller mapped to the master volume moves the knob at the next tick.
+    processor.setParameter (PARAM_ZMR_MAP + 7, (float) PARAM_MASTER_VOLUME / 65536.0f + 0.5f);
+    processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 127), 0);
+    processor.processBlock (buffer, midi);
+    tick();
+    EXPECT_FLOAT_EQ ((float) view->masterVolumeKnob->getValue(), processor.getParameter (PARAM_MASTER_VOLUME));
+    EXPECT_GT (processor.getParameter (PARAM_MASTER_VOLUME), 0.9f);
+
+    // A restored state ends by asking for a rebuild, which the next tick makes.
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.2f);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.6f);
+    tick();
+    processor.setStateInformation (state.getData(), (int) state.getSize());
+    for (int n = 0; n < 400 && (processor.presetLoading || ! processor.guiRebuildRequest); ++n)
+    {
+        midi.clear();
+        processor.processBlock (buffer, midi);
+        processor.timerCallback();
+    }
+    ASSERT_TRUE (processor.guiRebuildRequest) << "the load came to its end";
+    tick();
+    EXPECT_FALSE (processor.guiRebuildRequest);
+    EXPECT_FLOAT_EQ ((float) view->masterVolumeKnob->getValue(), 0.2f);
+    processor.releaseResources();
 }
 
 } // namespace mainViewTest
