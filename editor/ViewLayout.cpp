@@ -30,7 +30,7 @@ namespace ViewLayout
     {
         static const std::array<HeaderControl, numHeaderRows> table { {
             { "masterVolumeKnob", Shape::knobCentre, "big_volume__137_frames_png", 778, 61, 0, 0, -1, "VOLUME" },
-            { "muteButton", Shape::twoFrame, "icons_mute1_png", 795, 75, 0, 0, -1, nullptr },
+            { "muteButton", Shape::twoFrame, "icons_mute1_png", 795, 75, 0, 0, -1, "MUTE" },
             { "backScreenButton", Shape::fixed, nullptr, 810, 20, 240, 70, -1, nullptr },
             { "helpButton", Shape::twoFrame, "icons_user_guide2_png", 160, 72, 0, 0, -1, "GUIDE" },
             { "auditionButton", Shape::twoFrame, "icons_note1_png", 40, 72, 0, 0, -1, "TEST NOTE" },
@@ -54,7 +54,7 @@ namespace ViewLayout
             { "presetNextButton", Shape::arrow, "arrowbigright_png", 257, 37, 0, 0, -1, nullptr },
             { "presetMenuButton", Shape::hitBelowLabel, nullptr, 0, 0, 0, 0, presetNameLabel, nullptr },
             { "presetNameLabel", Shape::fixed, nullptr, 87, 33, 150, 18, -1, "PRESET" },
-            { "controlMenuButton", Shape::hitAroundPicture, nullptr, 0, 0, 0, 0, controlMenuPicture, nullptr },
+            { "controlMenuButton", Shape::hitAroundPicture, nullptr, 0, 0, 0, 0, controlMenuPicture, "MENU" },
             { "controlMenuPicture", Shape::wholeImage, "menuControlButton_png", 1060, 24, 0, 0, -1, nullptr },
         } };
         return table;

@@ -22,6 +22,9 @@
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "ArtStyle.h"
+#include "PageArt.h"
+
 namespace
 {
 using juce::Colour;
@@ -31,31 +34,6 @@ using juce::Path;
 using juce::PathStrokeType;
 using juce::Rectangle;
 using juce::String;
-
-//==============================================================================
-// One look for all images: dark graphite panels, light grey text, amber accents.
-namespace Palette
-{
-    const Colour backgroundTop (0xff1d2026);
-    const Colour backgroundBottom (0xff111317);
-    const Colour header (0xff0e1013);
-    const Colour panel (0xff22262d);
-    const Colour panelEdge (0xff343a44);
-    const Colour panelInner (0xff1a1d22);
-    const Colour well (0xff0b0c0f);
-    const Colour wellEdge (0xff2e333b);
-    const Colour knobBody (0xff2c3038);
-    const Colour knobFace (0xff22252b);
-    const Colour knobEdge (0xff424852);
-    const Colour track (0xff2a2e35);
-    const Colour pointer (0xffe9ebef);
-    const Colour textDim (0xff7d848f);
-    const Colour textLight (0xffd5d9df);
-    const Colour ledOff (0xff3a3f47);
-    const Colour amber (0xffe3a21a);
-    const Colour orange (0xffff8a1f);
-    const Colour pink (0xffff6fae);
-}
 
 Colour accentFor (const String& name)
 {
@@ -69,11 +47,6 @@ Colour accentFor (const String& name)
             return colour;
 
     return Palette::amber;
-}
-
-juce::Font boldFont (float height)
-{
-    return juce::Font ("DejaVu Sans", height, juce::Font::bold);
 }
 
 Image blank (int w, int h)
@@ -417,12 +390,12 @@ Image separationLine (int w, int h)
     Graphics g (image);
     const bool vertical = h > w;
     const float mid = (float) (vertical ? w : h) * 0.5f;
-    g.setColour (Colour (0xff0a0b0d));
+    g.setColour (Palette::engravedDark);
     if (vertical)
         g.fillRect (mid - 1.0f, 0.0f, 1.0f, (float) h);
     else
         g.fillRect (0.0f, mid - 1.0f, (float) w, 1.0f);
-    g.setColour (Colour (0xff353a43));
+    g.setColour (Palette::engravedLight);
     if (vertical)
         g.fillRect (mid, 0.0f, 1.0f, (float) h);
     else
@@ -481,6 +454,7 @@ Image panel (int w, int h, const String& title, Colour accent)
     return image;
 }
 
+// The plain page: a dark working area in a frame, below a header band.
 Image pageBackground (const String& title, bool standalone)
 {
     constexpr int w = 2220;
@@ -490,7 +464,7 @@ Image pageBackground (const String& title, bool standalone)
     g.setGradientFill (juce::ColourGradient (Palette::backgroundTop, 0.0f, 0.0f, Palette::backgroundBottom, 0.0f, (float) h, false));
     g.fillAll();
 
-    // The header band that carries the title and the transport controls.
+    // The header band that carries the title.
     g.setColour (Palette::header);
     g.fillRect (0, 0, w, 200);
     g.setColour (Palette::panelEdge);
@@ -508,6 +482,18 @@ Image pageBackground (const String& title, bool standalone)
     // A plain frame around the working area; the sections are drawn by the views.
     g.setColour (Palette::panelEdge);
     g.drawRoundedRectangle (Rectangle<float> (24.0f, 226.0f, (float) w - 48.0f, (float) h - 250.0f), 14.0f, 2.0f);
+    return image;
+}
+
+juce::Point<int> imageSize (const char* name);
+
+// A front page: the plain page with the header strip's panels and captions,
+// placed around the header controls as the view places them.
+Image frontPageBackground (const String& title, bool standalone)
+{
+    auto image = pageBackground (title, standalone);
+    Graphics g (image);
+    PageArt (imageSize).draw (g, title, standalone);
     return image;
 }
 
@@ -664,8 +650,8 @@ std::vector<Job> allJobs()
     for (const auto& [base, title] : pages)
     {
         const String t (title);
-        add (String (base) + "_standalone_png", 2220, 1572, [t] { return pageBackground (t, true); });
-        add (String (base) + "_png", 2220, 1572, [t] { return pageBackground (t, false); });
+        add (String (base) + "_standalone_png", 2220, 1572, [t] { return frontPageBackground (t, true); });
+        add (String (base) + "_png", 2220, 1572, [t] { return frontPageBackground (t, false); });
     }
     add ("kaleon_back_png", 2220, 1572, [] { return pageBackground ("SETTINGS", true); });
 
@@ -781,6 +767,18 @@ std::vector<Job> allJobs()
     add ("horizontal_separation_line_panels_png", 200, 5, [] { return separationLine (200, 5); });
 
     return jobs;
+}
+
+// The size this generator draws an image at, found by the name the view asks
+// for: lower case, with spaces and dots as "_".
+juce::Point<int> imageSize (const char* name)
+{
+    const auto wanted = String (name).toLowerCase().replaceCharacters (" .", "__");
+    for (const auto& job : allJobs())
+        if (job.name == wanted)
+            return { job.width, job.height };
+    std::fprintf (stderr, "no image %s to size the header art by\n", name);
+    return {};
 }
 
 //==============================================================================
