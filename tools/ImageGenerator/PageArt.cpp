@@ -49,7 +49,8 @@ PageArt::PageArt (const ViewLayout::ImageSizeLookup& imageSizeAtFullScale)
     // gaps between panels.
     const int consoleLeft = leftOf ({ tapButton, midiMonitorLabel, statusLabel, bpmBox, cpuLabel, outputMeter })
                           - controlMargin;
-    const int tempoRight = (rightOf ({ statusLabel, midiMonitorLabel, outputMeter }) + leftOf ({ origButton, editButton })) / 2;
+    const int tempoRight = (rightOf ({ statusLabel, midiMonitorLabel, outputMeter })
+                            + leftOf ({ origButton, editButton })) / 2;
     const int pagesRight = (rightOf ({ managerPageButton, layersPageButton }) + c (masterVolumeKnob).getX()) / 2;
     const int masterRight = (c (masterVolumeKnob).getRight() + c (backScreenButton).getX()) / 2;
 
@@ -64,47 +65,52 @@ PageArt::PageArt (const ViewLayout::ImageSizeLookup& imageSizeAtFullScale)
     // Titles along the top of the console, above its highest controls.
     const int titleTop = panelTop + 10;
     auto above = [&] (const juce::String& text, int x, int row) {
-        addCaption (text, { x, titleTop, textWidth (text), captionHeight }, juce::Justification::centredLeft, row);
+        addCaption (text, { x, titleTop, textWidth (text), captionHeight }, juce::Justification::centredLeft, row, row);
     };
-    auto besideLeft = [&] (const juce::String& text, int right, int centreY, int row) {
+    auto besideLeft = [&] (const juce::String& text, int right, int centreY, int row, int nextTo) {
         const int w = textWidth (text);
-        addCaption (text, { right - w, centreY - captionHeight / 2, w, captionHeight }, juce::Justification::centredRight, row);
+        addCaption (text, { right - w, centreY - captionHeight / 2, w, captionHeight }, juce::Justification::centredRight,
+                    row, nextTo);
     };
     auto besideRight = [&] (const juce::String& text, int x, int centreY, int row) {
-        addCaption (text, { x, centreY - captionHeight / 2, textWidth (text), captionHeight }, juce::Justification::centredLeft, row);
+        addCaption (text, { x, centreY - captionHeight / 2, textWidth (text), captionHeight },
+                    juce::Justification::centredLeft, row, row);
     };
 
     // The names of the two rows, lined up to the left of the rows' first control.
     const int rowCaptionsRight = std::min (c (presetNameLabel).getX(), c (bankPrevButton).getX()) - 2 * captionGap;
-    besideLeft (ViewLayout::headerControls()[presetNameLabel].caption, rowCaptionsRight, c (presetNameLabel).getCentreY(), presetNameLabel);
-    besideLeft (ViewLayout::headerControls()[bankNameLabel].caption, rowCaptionsRight, c (bankNameLabel).getCentreY(), bankNameLabel);
+    const auto& table = ViewLayout::headerControls();
+    besideLeft (table[presetNameLabel].caption, rowCaptionsRight, c (presetNameLabel).getCentreY(), presetNameLabel,
+                presetNameLabel);
+    besideLeft (table[bankNameLabel].caption, rowCaptionsRight, c (bankNameLabel).getCentreY(), bankNameLabel,
+                bankPrevButton);
 
     // The two buttons sit at the bottom of the strip: their names go to their right.
-    besideRight (ViewLayout::headerControls()[auditionButton].caption, c (auditionButton).getRight() + captionGap,
+    besideRight (table[auditionButton].caption, c (auditionButton).getRight() + captionGap,
                  c (auditionButton).getCentreY(), auditionButton);
-    besideRight (ViewLayout::headerControls()[helpButton].caption, c (helpButton).getRight() + captionGap,
+    besideRight (table[helpButton].caption, c (helpButton).getRight() + captionGap,
                  c (helpButton).getCentreY(), helpButton);
 
     above ("TEMPO / MONITOR", c (midiMonitorLabel).getX(), -1);
-    above (ViewLayout::headerControls()[outputMeter].caption, c (outputMeter).getX(), outputMeter);
+    above (table[outputMeter].caption, c (outputMeter).getX(), outputMeter);
     above ("A / B", leftOf ({ origButton, editButton }) + captionGap, -1);
     above ("PAGES", c (layersPageButton).getX() + captionGap, -1);
 
-    const juce::String volume (ViewLayout::headerControls()[masterVolumeKnob].caption);
+    const juce::String volume (table[masterVolumeKnob].caption);
     above (volume, c (masterVolumeKnob).getCentreX() - textWidth (volume) / 2, masterVolumeKnob);
 
     // The mute key hangs below the knob, beside the nameplate: its name goes
     // to its left, under the MCP key.
-    const juce::String mute (ViewLayout::headerControls()[muteButton].caption);
+    const juce::String mute (table[muteButton].caption);
     addCaption (mute, { c (muteButton).getX() - controlMargin - textWidth (mute), c (multiPageButton).getBottom() + 2,
                         textWidth (mute), captionHeight - 2 },
-                juce::Justification::centredRight, muteButton);
+                juce::Justification::centredRight, muteButton, muteButton);
 
     const auto menu = c (controlMenuButton);
-    const juce::String menuCaption (ViewLayout::headerControls()[controlMenuButton].caption);
-    addCaption (menuCaption, { menu.getCentreX() - textWidth (menuCaption) / 2, menu.getBottom() + 4, textWidth (menuCaption),
-                               captionHeight },
-                juce::Justification::centred, controlMenuButton);
+    const juce::String menuCaption (table[controlMenuButton].caption);
+    const int menuWidth = textWidth (menuCaption);
+    addCaption (menuCaption, { menu.getCentreX() - menuWidth / 2, menu.getBottom() + 4, menuWidth, captionHeight },
+                juce::Justification::centred, controlMenuButton, controlMenuButton);
 }
 
 int PageArt::textWidth (const juce::String& text)
@@ -125,9 +131,9 @@ int PageArt::sectionAt (juce::Rectangle<int> box) const
     return -1;
 }
 
-void PageArt::addCaption (const juce::String& text, juce::Rectangle<int> box, juce::Justification j, int row)
+void PageArt::addCaption (const juce::String& text, juce::Rectangle<int> box, juce::Justification j, int row, int nextTo)
 {
-    captions.push_back ({ text, box, j, sectionAt (box), row });
+    captions.push_back ({ text, box, j, sectionAt (box), row, nextTo });
 }
 
 void PageArt::addDivider (int x)

@@ -41,7 +41,8 @@ public:
         juce::Rectangle<int> box;
         juce::Justification justification;
         int section;
-        int row; // the header control it names, -1 for a section's title
+        int row;    // the header control it names, -1 for a section's title
+        int nextTo; // the control it is placed beside: row, or the first control of row's line
     };
 
     // The engraved line between two sections of one panel; it stops above the
@@ -67,7 +68,7 @@ public:
 
 private:
     void addSection (const juce::String& name, int left, int right, bool startsPanel);
-    void addCaption (const juce::String& text, juce::Rectangle<int> box, juce::Justification j, int row);
+    void addCaption (const juce::String& text, juce::Rectangle<int> box, juce::Justification j, int row, int nextTo);
     void addDivider (int x);
     int sectionAt (juce::Rectangle<int> box) const;
     static int textWidth (const juce::String& text);
