@@ -274,9 +274,13 @@ Image starSwitch (Colour onColour)
     });
 }
 
-Image textKey (int w, int frameHeight, const String& text, float fontHeight, bool greyed)
+// bodyWidth: the key's visible width from the left edge, the rest of the frame
+// left clear (0: the whole frame).
+Image textKey (int w, int frameHeight, const String& text, float fontHeight, bool greyed, int bodyWidth = 0)
 {
     return twoFrames (w, frameHeight, [&] (Graphics& g, Rectangle<float> r, bool on) {
+        if (bodyWidth > 0)
+            r = r.withWidth ((float) bodyWidth);
         const auto body = r.reduced (r.getHeight() * 0.06f);
         drawButtonBody (g, body, on && ! greyed);
         if (on && ! greyed)
@@ -286,7 +290,7 @@ Image textKey (int w, int frameHeight, const String& text, float fontHeight, boo
         }
         g.setColour (greyed ? Palette::ledOff : (on ? Palette::textLight : Palette::textDim));
         g.setFont (boldFont (fontHeight));
-        g.drawText (text, body.toNearestInt(), juce::Justification::centred, false);
+        g.drawFittedText (text, body.toNearestInt(), juce::Justification::centred, 1, 0.8f);
     });
 }
 
@@ -695,10 +699,13 @@ std::vector<Job> allJobs()
         { "key_layers_png", "LAYERS" }, { "key_fx_png", "FX" },     { "key_manager_png", "MANAGER" }, { "key_mcp_short_png", "MCP" },
         { "key_edit_png", "EDIT" },     { "key_orig_png", "ORIG" }, { "key_help_png", "HELP" },
     };
+    // The header places these keys closer together than their 200-pixel
+    // frames: each key shows in the frame's left 132 pixels, so that
+    // neighbours stand apart instead of on top of one another.
     for (const auto& [name, text] : keys)
     {
         const String t (text);
-        add (name, 200, 128, [t] { return textKey (200, 64, t, 26.0f, false); });
+        add (name, 200, 128, [t] { return textKey (200, 64, t, 24.0f, false, 132); });
     }
 
     const std::tuple<const char*, int, int> readouts[] = {
