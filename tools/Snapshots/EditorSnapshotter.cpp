@@ -1,0 +1,64 @@
+#include "EditorSnapshotter.h"
+
+#include "editor/PluginEditor.h"
+#include "editor/SubhostView.h"
+#include "processor/PluginProcessor.h"
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+const EditorSnapshotter::Page EditorSnapshotter::pages[4] {
+    { 0.0f, "layers" },
+    { 0.1f, "effects" },
+    { 0.2f, "manager" },
+    { 0.3f, "multi-control" },
+};
+
+const float EditorSnapshotter::scales[2] { 0.5f, 1.0f };
+
+namespace
+{
+    // Whether the view polls the processor through a public timer callback.
+    template <typename View, typename = void>
+    struct PollsThroughTimer : std::false_type {};
+
+    template <typename View>
+    struct PollsThroughTimer<View, std::void_t<decltype (std::declval<View&>().timerCallback())>> : std::true_type {};
+
+    // A view that fills in what it shows on its refresh poll would otherwise
+    // be pictured before its first tick: one tick is given by hand, since no
+    // message loop runs here.
+    template <typename View>
+    void pollOnce (View& view)
+    {
+        if constexpr (PollsThroughTimer<View>::value)
+            view.timerCallback();
+        else
+            juce::ignoreUnused (view);
+    }
+}
+
+EditorSnapshotter::EditorSnapshotter (PluginProcessor& p) : processor (p) {}
+
+juce::Image EditorSnapshotter::take (const Page& page, float scale)
+{
+    processor.setScale (scale);
+    processor.currentView = page.view;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* frame = dynamic_cast<PluginEditor*> (editor.get());
+
+    if (frame == nullptr)
+        return {};
+
+    if (frame->subhostView != nullptr)
+        pollOnce (*frame->subhostView);
+
+    return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+}
+
+juce::String EditorSnapshotter::fileNameFor (const Page& page, float scale)
+{
+    return juce::String (page.name) + "-" + juce::String (scale, 1) + ".png";
+}

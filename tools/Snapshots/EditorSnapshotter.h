@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class PluginProcessor;
+
+// Pictures of the real editor, drawn offscreen: for each picture the window
+// scale and the front page are set on the processor, a fresh editor is made
+// the way a host makes it, and the editor is drawn at its own size.
+class EditorSnapshotter
+{
+public:
+    // A front page: the processor's currentView value and a file-name word.
+    struct Page
+    {
+        float view;
+        const char* name;
+    };
+
+    static const Page pages[4];
+    static const float scales[2];
+
+    explicit EditorSnapshotter (PluginProcessor& processor);
+
+    // The editor on that page at that scale; an invalid image when the
+    // processor hands out no editor.
+    juce::Image take (const Page& page, float scale);
+
+    // "layers-0.5.png", "multi-control-1.0.png": the page, the scale with one
+    // decimal.
+    static juce::String fileNameFor (const Page& page, float scale);
+
+private:
+    PluginProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE (EditorSnapshotter)
+};

@@ -1,0 +1,152 @@
+#include "SnapshotStage.h"
+
+#include "layers/VirtualInstrument.h"
+#include "params/ParameterIndex.h"
+#include "processor/PluginProcessor.h"
+#include "processor/PresetPaths.h"
+#include "support/TestInstruments.h"
+
+const juce::StringArray SnapshotStage::instrumentNames { "Tarvel", "Ossel", "Thudra2", "Lowdravo" };
+const juce::String SnapshotStage::bankName { "01 Studio Set" };
+const juce::StringArray SnapshotStage::presetNames { "Glass Pad", "Night Keys", "Low Drone", "Wide Strings" };
+
+namespace
+{
+    // A layer's instrument is named in its parameters, as the editor's menu
+    // does it, so the preset and the layer page carry the name.
+    void nameLayer (PluginProcessor& p, int L, const juce::String& name)
+    {
+        for (int i = 0; i < NAME_SLOTS; ++i)
+            p.setParameter (layerBase (L) + LAYER_PLUGIN_NAME + i,
+                            i < name.length() ? (float) name[i] / 256.0f : 0.0f);
+    }
+
+    // Effect unit u's type as the processor reads it: 32 times the value,
+    // truncated; the middle of the step keeps it clear of rounding.
+    float typeValue (int type) { return ((float) type + 0.5f) / 32.0f; }
+}
+
+SnapshotStage::SnapshotStage()
+{
+    for (auto& name : instrumentNames)
+        if (! installTestInstrument (name).existsAsFile())
+            trouble.add ("could not install " + name);
+
+    owned = std::make_unique<PluginProcessor>();
+
+    // No tick may change the staged state between two pictures.
+    owned->stopTimer();
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        owned->getLayer (L)->stopTimer();
+
+    if (! owned->rescanPlugins (false))
+        trouble.add ("the plug-in scan was refused");
+
+    loadInstruments();
+    switchOnEffects();
+    saveBank();
+
+    for (auto& message : dialogs.messages())
+        trouble.add ("dialog: " + message);
+}
+
+SnapshotStage::~SnapshotStage()
+{
+    // The instruments go while their layers and the play head they were
+    // handed are still whole.
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        if (auto* layer = owned->getLayer (L))
+            layer->hostedPlugin.reset();
+
+    owned.reset();
+}
+
+void SnapshotStage::loadInstruments()
+{
+    auto& p = *owned;
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        bool loaded = false;
+
+        for (const auto& d : p.knownPlugins.getTypes())
+            if (d.name == instrumentNames[L])
+            {
+                nameLayer (p, L, d.name);
+                loaded = p.getLayer (L)->loadPlugin (d);
+                break;
+            }
+
+        if (! loaded)
+            trouble.add ("could not load " + instrumentNames[L] + " into layer " + juce::String (L + 1));
+
+        // Faders and pans at different places, so one layer can be told from
+        // another at a glance.
+        p.setParameter (layerBase (L) + LAYER_VOLUME, 0.45f + 0.15f * (float) L);
+        p.setParameter (layerBase (L) + LAYER_PAN, 0.2f + 0.2f * (float) L);
+        p.setParameter (layerBase (L) + LAYER_FX_SEND + L, 0.5f);
+    }
+
+    p.prepareToPlay (44100.0, 512);
+}
+
+void SnapshotStage::switchOnEffects()
+{
+    auto& p = *owned;
+
+    // An HQ reverb, the ensemble, the filter engine; the fourth unit stays off.
+    const int types[NUM_FX_UNITS] { 6, 10, 29, 0 };
+
+    for (int u = 0; u < NUM_FX_UNITS; ++u)
+    {
+        p.setParameter (PARAM_FX_ON + u, u < 3 ? 1.0f : 0.0f);
+        p.setParameter (PARAM_FX_TYPE + u, typeValue (types[u]));
+        p.setParameter (PARAM_FX_VOLUME + u, 0.75f);
+        p.setParameter (PARAM_FX_MIX + u, 0.3f + 0.1f * (float) u);
+        p.setParameter (PARAM_FX_PAN + u, 0.5f);
+    }
+}
+
+void SnapshotStage::saveBank()
+{
+    auto& p = *owned;
+
+    p.bankName = bankName;
+    const auto bankDir = PresetPaths::bankDirectory (p.bankFolder, bankName);
+
+    if (! bankDir.createDirectory())
+    {
+        trouble.add ("could not make the bank " + bankName);
+        return;
+    }
+
+    // Each preset a little different; the last one saved stays current. The
+    // files get fixed dates an hour apart, so that the list ordered by date
+    // is the same on every run.
+    const auto firstDate = juce::Time (2026, 0, 12, 9, 0);
+
+    for (int i = 0; i < presetNames.size(); ++i)
+    {
+        p.setParameter (PARAM_MASTER_VOLUME, 0.5f + 0.1f * (float) i);
+        p.SaveMasterPreset (presetNames[i], true);
+
+        const auto file = PresetPaths::presetFile (p.bankFolder, bankName, presetNames[i]);
+
+        if (! file.existsAsFile())
+            trouble.add ("preset " + presetNames[i] + " was not saved");
+        else
+            file.setLastModificationTime (firstDate + juce::RelativeTime::hours (i));
+    }
+
+    p.loadBankTable();
+    p.loadPresetTable();
+    p.scanBankPresetTag();
+
+    // One starred preset, so the star shows somewhere in the list.
+    juce::String bank = bankName, starred = presetNames[1];
+    p.toggleStarPresetName (bank, starred);
+
+    p.putPresetNameIntoPars();
+    p.presetEdited = false;
+    p.getStateInformation (p.originalState);
+}
