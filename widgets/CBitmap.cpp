@@ -80,7 +80,22 @@ juce::Image CBitmap::resized (const juce::Image& source, juce::Point<int> size)
     if (size.x == source.getWidth() && size.y == source.getHeight())
         return source;
 
-    return source.rescaled (size.x, size.y, juce::Graphics::highResamplingQuality);
+    // Not Image::rescaled: for an image without an alpha channel it leaves the
+    // new pixels uninitialised, and the filter blends the pixels along the
+    // image's edge with them, so an image came out a little different each
+    // time it was made, depending on what that memory held before. The new
+    // image is cleared first here.
+    juce::Image result (source.getFormat(), size.x, size.y, true, *source.getPixelData()->createType());
+    {
+        juce::Graphics g (result);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImageTransformed (source,
+                                juce::AffineTransform::scale ((float) size.x / (float) source.getWidth(),
+                                                              (float) size.y / (float) source.getHeight()),
+                                false);
+    }
+
+    return result;
 }
 
 CBitmap::CBitmap (const char* name, float scale)

@@ -347,6 +347,50 @@ TEST (CBitmapScaling, DecodesAndRescalesEmbeddedImages)
     }
 }
 
+// An image without an alpha channel is resized onto fresh memory: what that
+// memory held before must not show at the edges, so the same image comes out
+// however often it is made (once per process, and again after the image
+// cache is cleared).
+TEST (CBitmapScaling, AnOpaqueImageResizesTheSameWhateverTheMemoryHeldBefore)
+{
+    const char* const name = "kaleon_ez_edit2_standalone_png";
+
+    // The pixels of one image made anew, taken out before its memory is freed.
+    const auto makeAndForget = [name]
+    {
+        BitmapCache::getInstance()->clear();
+        const CBitmap bitmap (name, 0.5f);
+        EXPECT_FALSE (bitmap.getImage().hasAlphaChannel());
+
+        std::vector<juce::uint32> pixels;
+        for (int y = 0; y < bitmap.getHeight(); ++y)
+            for (int x = 0; x < bitmap.getWidth(); ++x)
+                pixels.push_back (bitmap.getImage().getPixelAt (x, y).getARGB());
+        return pixels;
+    };
+
+    const auto first = makeAndForget();
+    ASSERT_EQ (first.size(), (size_t) 1110 * 786);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        // Freed memory of the resized image's size, full of white.
+        {
+            juce::Image junk (juce::Image::RGB, 1110, 786, false);
+            juce::Graphics (junk).fillAll (juce::Colours::white);
+        }
+
+        const auto again = makeAndForget();
+        ASSERT_EQ (again.size(), first.size());
+
+        size_t differing = 0;
+        for (size_t k = 0; k < first.size(); ++k)
+            differing += first[k] != again[k] ? 1 : 0;
+
+        EXPECT_EQ (differing, 0u) << "made again " << (i + 1) << " times";
+    }
+}
+
 TEST (CBitmapScaling, UnknownNameGivesTheFirstImage)
 {
     testing::internal::CaptureStderr();
