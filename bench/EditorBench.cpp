@@ -28,7 +28,11 @@ constexpr int blockSize = 512;
 float scaleFor (const benchmark::State& state) { return (float) state.range (0) / 100.0f; }
 
 // The front page, 0 to 3, as the processor's currentView value.
-float viewFor (const benchmark::State& state) { return 0.1f * (float) state.range (1); }
+float viewFor (const benchmark::State& state)
+{
+    const float views[] { 0.0f, 0.1f, 0.2f, 0.3f };
+    return views[juce::jlimit<benchmark::IterationCount> (0, 3, state.range (1))];
+}
 
 std::unique_ptr<BenchRig> makeRig (benchmark::State& state)
 {

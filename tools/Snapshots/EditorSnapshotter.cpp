@@ -26,16 +26,23 @@ namespace
     template <typename View>
     struct PollsThroughTimer<View, std::void_t<decltype (std::declval<View&>().timerCallback())>> : std::true_type {};
 
-    // A view that fills in what it shows on its refresh poll would otherwise
-    // be pictured before its first tick: one tick is given by hand, since no
-    // message loop runs here.
+    // A view that fills in part of what it shows on its refresh poll would
+    // otherwise be pictured before its first tick; no message loop runs here,
+    // so the ticks are given by hand. Two: a tick that finds a rebuild asked
+    // for (a preset was just saved) does only that, and the next one brings
+    // the controls up to date, so every picture has had one full refresh.
     template <typename View>
-    void pollOnce (View& view)
+    void pollTwice (View& view)
     {
         if constexpr (PollsThroughTimer<View>::value)
+        {
             view.timerCallback();
+            view.timerCallback();
+        }
         else
+        {
             juce::ignoreUnused (view);
+        }
     }
 }
 
@@ -53,7 +60,7 @@ juce::Image EditorSnapshotter::take (const Page& page, float scale)
         return {};
 
     if (frame->subhostView != nullptr)
-        pollOnce (*frame->subhostView);
+        pollTwice (*frame->subhostView);
 
     return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
 }
