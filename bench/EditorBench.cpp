@@ -55,16 +55,21 @@ void Editor_Open (benchmark::State& state)
 {
     auto rig = makeRig (state);
     int width = 0, height = 0;
+    double buildSeconds = 0.0, paintSeconds = 0.0;
 
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (rig->processor().createEditor());
+        const auto built = std::chrono::steady_clock::now();
         const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         benchmark::DoNotOptimize (picture.getPixelAt (0, 0));
 
-        state.SetIterationTime (secondsSince (start));
+        const auto total = secondsSince (start);
+        state.SetIterationTime (total);
+        buildSeconds += std::chrono::duration<double> (built - start).count();
+        paintSeconds += total - std::chrono::duration<double> (built - start).count();
         width = picture.getWidth();
         height = picture.getHeight();
     }
@@ -72,6 +77,10 @@ void Editor_Open (benchmark::State& state)
     if (! rig->messages().isEmpty())
         state.SkipWithError ("the processor showed a dialog");
 
+    // Where the time goes: making the editor, and its first paint.
+    const auto n = (double) juce::jmax<benchmark::IterationCount> (1, state.iterations());
+    state.counters["build_ms"] = 1000.0 * buildSeconds / n;
+    state.counters["paint_ms"] = 1000.0 * paintSeconds / n;
     state.counters["width"] = width;
     state.counters["height"] = height;
 }
