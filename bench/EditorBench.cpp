@@ -4,6 +4,7 @@
 #include "BenchTiming.h"
 #include "editor/PluginEditor.h"
 #include "editor/SubhostView.h"
+#include "widgets/BitmapCache.h"
 
 #include <chrono>
 #include <memory>
@@ -50,15 +51,22 @@ std::unique_ptr<BenchRig> makeRig (benchmark::State& state)
 //==============================================================================
 // Opening: the editor made as a host makes it and drawn whole once, into an
 // image of its size, as the first paint of its window would. Closing it is
-// not timed.
+// not timed. The images are decoded and scaled once per process: "cold" is
+// the first editor a process opens (the image cache is emptied before each,
+// untimed), "warm" every later one.
 void Editor_Open (benchmark::State& state)
 {
     auto rig = makeRig (state);
     int width = 0, height = 0;
     double buildSeconds = 0.0, paintSeconds = 0.0;
 
+    const bool cold = state.range (2) != 0;
+
     for (auto _ : state)
     {
+        if (cold)
+            BitmapCache::getInstance()->clear();
+
         const auto start = std::chrono::steady_clock::now();
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (rig->processor().createEditor());
@@ -140,7 +148,7 @@ bool registerIdlePoll()
 } // namespace
 
 BENCHMARK (Editor_Open)
-    ->ArgNames ({ "scale_pct", "page" })
-    ->ArgsProduct ({ { 50, 100 }, { 0, 1, 2, 3 } })
+    ->ArgNames ({ "scale_pct", "page", "cold" })
+    ->ArgsProduct ({ { 50, 100 }, { 0, 1, 2, 3 }, { 1, 0 } })
     ->UseManualTime()
     ->Unit (benchmark::kMillisecond);
