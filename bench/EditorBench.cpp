@@ -133,10 +133,10 @@ bool registerIdlePoll()
 {
     if constexpr (PollsThroughTimer<View>::value)
     {
-        benchmark::RegisterBenchmark ("Editor_IdlePoll", Editor_IdlePoll<View>)
-            ->ArgNames ({ "scale_pct", "page" })
-            ->Args ({ 50, 0 })->Args ({ 100, 0 })
-            ->Unit (benchmark::kMicrosecond);
+        reportFastestRepetition (benchmark::RegisterBenchmark ("Editor_IdlePoll", Editor_IdlePoll<View>)
+                                     ->ArgNames ({ "scale_pct", "page" })
+                                     ->Args ({ 50, 0 })->Args ({ 100, 0 })
+                                     ->Unit (benchmark::kMicrosecond));
         return true;
     }
 
@@ -145,10 +145,14 @@ bool registerIdlePoll()
 
 [[maybe_unused]] const bool idlePollRegistered = registerIdlePoll<SubhostView>();
 
+void configureOpen (benchmark::internal::Benchmark* b)
+{
+    reportFastestRepetition (b->ArgNames ({ "scale_pct", "page", "cold" })
+                              ->ArgsProduct ({ { 50, 100 }, { 0, 1, 2, 3 }, { 1, 0 } })
+                              ->UseManualTime()
+                              ->Unit (benchmark::kMillisecond));
+}
+
 } // namespace
 
-BENCHMARK (Editor_Open)
-    ->ArgNames ({ "scale_pct", "page", "cold" })
-    ->ArgsProduct ({ { 50, 100 }, { 0, 1, 2, 3 }, { 1, 0 } })
-    ->UseManualTime()
-    ->Unit (benchmark::kMillisecond);
+BENCHMARK (Editor_Open)->Apply (configureOpen);
