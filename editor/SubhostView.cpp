@@ -23,6 +23,8 @@
 #include "widgets/myOnOff.h"
 #include "widgets/myPicture.h"
 
+#include <future>
+
 namespace
 {
 const juce::String loadingText ("LOADING PLEASE WAIT...");
@@ -187,9 +189,31 @@ void SubhostView::loadImages()
         { "icons_note1_png", 0 }, { "icons_mute1_png", 0 },
     };
 
+    // Decoding and scaling are independent per image, and the first editor of
+    // a process waits for all of them: those not made yet are made side by
+    // side. Later editors find them in the process's image cache.
+    const auto make = [] (Entry e, float s)
+    {
+        return e.frames > 0 ? std::make_unique<CBitmap> (e.name, s, e.frames) : std::make_unique<CBitmap> (e.name, s);
+    };
+
+    std::vector<std::future<std::unique_ptr<CBitmap>>> made;
     for (const auto& e : table)
-        images[e.name] = e.frames > 0 ? std::make_unique<CBitmap> (e.name, scale, e.frames)
-                                      : std::make_unique<CBitmap> (e.name, scale);
+    {
+        if (CBitmap::isReady (e.name, scale, e.frames))
+        {
+            std::promise<std::unique_ptr<CBitmap>> ready;
+            ready.set_value (make (e, scale));
+            made.push_back (ready.get_future());
+        }
+        else
+        {
+            made.push_back (std::async (std::launch::async, make, e, scale));
+        }
+    }
+
+    for (size_t i = 0; i < made.size(); ++i)
+        images[table[i].name] = made[i].get();
 }
 
 void SubhostView::createHeader()

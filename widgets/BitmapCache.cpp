@@ -23,6 +23,12 @@ juce::Image BitmapCache::get (const juce::String& key, const std::function<juce:
     return images.emplace (key, made).first->second;
 }
 
+bool BitmapCache::contains (const juce::String& key)
+{
+    const juce::ScopedLock sl (lock);
+    return images.find (key) != images.end();
+}
+
 void BitmapCache::clear()
 {
     const juce::ScopedLock sl (lock);

@@ -20,6 +20,8 @@ public:
     // The image made for this key, or makes it with `make` and keeps it.
     juce::Image get (const juce::String& key, const std::function<juce::Image()>& make);
 
+    bool contains (const juce::String& key);
+
     // Drops every image (for tests and benchmarks that measure a cold start).
     void clear();
 

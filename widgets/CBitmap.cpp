@@ -98,10 +98,21 @@ juce::Image CBitmap::resized (const juce::Image& source, juce::Point<int> size)
     return result;
 }
 
+juce::String CBitmap::cacheKey (int index, float scale, int frames)
+{
+    auto key = juce::String (index) + "@" + juce::String (scale, 6);
+    return frames > 0 ? key + "/" + juce::String (frames) : key;
+}
+
+bool CBitmap::isReady (const char* name, float scale, int frames)
+{
+    return BitmapCache::getInstance()->contains (cacheKey (mIdxFromName (name), scale, frames));
+}
+
 CBitmap::CBitmap (const char* name, float scale)
 {
     const int index = mIdxFromName (name);
-    const auto key = juce::String (index) + "@" + juce::String (scale, 6);
+    const auto key = cacheKey (index, scale, 0);
     image = BitmapCache::getInstance()->get (key, [index, scale]
     {
         const auto decoded = decode (index);
@@ -112,7 +123,7 @@ CBitmap::CBitmap (const char* name, float scale)
 CBitmap::CBitmap (const char* name, float scale, int frames)
 {
     const int index = mIdxFromName (name);
-    const auto key = juce::String (index) + "@" + juce::String (scale, 6) + "/" + juce::String (frames);
+    const auto key = cacheKey (index, scale, frames);
     image = BitmapCache::getInstance()->get (key, [index, scale, frames]
     {
         const auto decoded = decode (index);

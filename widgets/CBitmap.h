@@ -53,6 +53,10 @@ public:
 
     virtual ~CBitmap() = default;
 
+    // True when this image at this scale (and frame count, 0 for none) has
+    // been made before in this process, so that making it costs nothing.
+    static bool isReady (const char* name, float scale, int frames = 0);
+
     int idxFromName (const char* name) const { return mIdxFromName (name); }
 
     // The whole image stretched over r; p is not used.
@@ -76,6 +80,7 @@ public:
 
 private:
     static juce::Image decode (int index);
+    static juce::String cacheKey (int index, float scale, int frames);
     static juce::Image resized (const juce::Image& source, juce::Point<int> size);
 
     juce::Image image;
