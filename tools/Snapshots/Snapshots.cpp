@@ -15,22 +15,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/PngFile.h"
+
 #include <cstdio>
 
-namespace
-{
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-
-        if (! stream.openedOk())
-            return false;
-
-        juce::PNGImageFormat png;
-        return png.writeImageToStream (image, stream) && stream.getStatus().wasOk();
-    }
-}
 
 int main (int argc, char* argv[])
 {
@@ -75,7 +63,7 @@ int main (int argc, char* argv[])
                 const auto file = outputFolder.getChildFile (EditorSnapshotter::fileNameFor (page, scale));
                 const auto image = snapshotter.take (page, scale);
 
-                if (! image.isValid() || ! writePng (image, file))
+                if (! image.isValid() || ! writePngFile (image, file))
                 {
                     std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
                     ++failures;

@@ -9,31 +9,19 @@
 // so HOME points at a throw-away folder while it runs.
 
 #include "ContactSheet.h"
-#include "ScratchHome.h"
+#include "support/TempHome.h"
 #include "WidgetGallery.h"
-#include "XErrorTolerance.h"
+#include "support/XErrors.h"
 
 #include "processor/PluginProcessor.h"
 #include "widgets/SharedLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/PngFile.h"
+
 #include <cstdio>
 
-namespace
-{
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-
-        if (! stream.openedOk())
-            return false;
-
-        juce::PNGImageFormat png;
-        return png.writeImageToStream (image, stream) && stream.getStatus().wasOk();
-    }
-}
 
 int main (int argc, char* argv[])
 {
@@ -52,7 +40,7 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    ScratchHome home;
+    TempHome home;
     juce::ScopedJuceInitialiser_GUI gui;
     tolerateXErrors();
 
@@ -75,7 +63,7 @@ int main (int argc, char* argv[])
     for (const auto& cell : blank)
         std::fprintf (stderr, "warning: nothing drawn in %s\n", cell.toRawUTF8());
 
-    if (! writePng (image, output))
+    if (! writePngFile (image, output))
     {
         std::fprintf (stderr, "could not write %s\n", output.getFullPathName().toRawUTF8());
         return 1;
