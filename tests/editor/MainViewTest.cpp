@@ -156,15 +156,16 @@ INSTANTIATE_TEST_SUITE_P (FourScales, MainViewHeader, ::testing::ValuesIn (heade
 //==============================================================================
 TEST_F (MainView, OpensAtOneOfTheFourScalesWhateverIsStored)
 {
-    struct Row { double stored; float scale; bool putRight; };
-    const Row rows[] { { 0.75, 0.75f, false },  { 0.4, 0.5f, true },       { 10.0, 0.5f, true },
-                       { -1.0, 0.5f, true },    { 0.7, 0.5f, true },        { 1.5, 0.5f, true },
-                       { std::nan (""), 0.5f, true } };
+    // As text, the way the settings file holds it.
+    struct Row { const char* stored; float scale; bool putRight; };
+    const Row rows[] { { "0.75", 0.75f, false }, { "0.4", 0.5f, true }, { "10", 0.5f, true },
+                       { "-1", 0.5f, true },     { "0.7", 0.5f, true }, { "1.5", 0.5f, true },
+                       { "1e400", 0.5f, true } };
 
     for (const auto& r : rows)
     {
         SCOPED_TRACE (r.stored);
-        processor.settings->setValue ("scale", r.stored);
+        processor.settings->setValue ("scale", juce::String (r.stored));
         SubhostView v (&processor);
         EXPECT_EQ (v.scale, r.scale);
         EXPECT_EQ (v.getWidth(), (int) (2220.0f * r.scale + 0.5f));
