@@ -7,15 +7,12 @@ myKickTextButton::myKickTextButton (const CRect& bounds, juce::Button::Listener*
     : juce::ImageButton ("myKickTextButton"), glyphStrip (strip), text (caption), textColour (textCol),
       backgroundColour (backgroundCol)
 {
-    if (glyphStrip.isValid())
-    {
-        glyphHeight = glyphStrip.getHeight() / myLabelB::glyphRows;
-        glyphWidth = glyphStrip.getWidth();
-    }
     charCount = text.length();
-
-    textX = (int) ((bounds.right - (std::int64_t) charCount * (glyphWidth - 4) - bounds.left) / 2);
-    textY = (int) ((bounds.bottom - glyphHeight - bounds.top) / 2);
+    const auto place = myLabelB::placePackedCaption (bounds, glyphStrip, charCount);
+    glyphWidth = place.glyphWidth;
+    glyphHeight = place.glyphHeight;
+    textX = place.x;
+    textY = place.y;
 
     setTriggeredOnMouseDown (true);
     if (listener != nullptr)

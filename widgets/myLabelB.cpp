@@ -76,3 +76,16 @@ void myLabelB::drawPackedCaption (juce::Graphics& g, const juce::Image& strip, c
                      1, k * glyphHeight, glyphWidth - 2, glyphHeight, true);
     }
 }
+
+myLabelB::PackedPlacement myLabelB::placePackedCaption (const CRect& box, const juce::Image& strip, int charCount)
+{
+    PackedPlacement p;
+    if (strip.isValid())
+    {
+        p.glyphHeight = strip.getHeight() / glyphRows;
+        p.glyphWidth = strip.getWidth();
+    }
+    p.x = (int) ((box.right - (std::int64_t) charCount * (p.glyphWidth - 4) - box.left) / 2);
+    p.y = (int) ((box.bottom - p.glyphHeight - box.top) / 2);
+    return p;
+}

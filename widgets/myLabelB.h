@@ -32,6 +32,16 @@ public:
     // Draws text from (x, y) in the graphics' current colour, glyphs packed
     // glyphWidth - 4 apart and cut glyphWidth - 2 wide: the captions on a
     // ground of their own (myLabelC, myKickTextButton).
+    // Where a packed caption (glyphs overlapping by two pixels) of charCount
+    // glyphs of the strip stands centred in a box: the glyph size and the
+    // caption's top-left corner, by integer division. A caption wider than
+    // the box starts left of it and is clipped on both sides.
+    struct PackedPlacement
+    {
+        int glyphWidth = 0, glyphHeight = 0, x = 0, y = 0;
+    };
+    static PackedPlacement placePackedCaption (const CRect& box, const juce::Image& strip, int charCount);
+
     static void drawPackedCaption (juce::Graphics& g, const juce::Image& strip, const juce::String& text,
                                    int x, int y, int glyphWidth, int glyphHeight);
 

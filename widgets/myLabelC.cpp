@@ -7,17 +7,12 @@ myLabelC::myLabelC (const CRect& bounds, const juce::String& caption, juce::Imag
     : juce::Label ("myLabel", {}), glyphStrip (strip), text (caption), textColour (textCol),
       backgroundColour (backgroundCol)
 {
-    if (glyphStrip.isValid())
-    {
-        glyphHeight = glyphStrip.getHeight() / myLabelB::glyphRows;
-        glyphWidth = glyphStrip.getWidth();
-    }
     charCount = text.length();
-
-    // Centred by integer division; a caption wider than the box starts left
-    // of it and is clipped on both sides.
-    textX = (int) ((bounds.right - (std::int64_t) charCount * (glyphWidth - 4) - bounds.left) / 2);
-    textY = (int) ((bounds.bottom - glyphHeight - bounds.top) / 2);
+    const auto place = myLabelB::placePackedCaption (bounds, glyphStrip, charCount);
+    glyphWidth = place.glyphWidth;
+    glyphHeight = place.glyphHeight;
+    textX = place.x;
+    textY = place.y;
     setBounds ((int) bounds.left, (int) bounds.top, (int) bounds.getWidth(), (int) bounds.getHeight());
 }
 
