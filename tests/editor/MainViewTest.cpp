@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // The main view built on a real processor: where the header strip's controls
@@ -34,13 +35,21 @@ namespace mainViewTest
 
 using M = juce::ModifierKeys;
 
-juce::MouseEvent viewEvent (juce::Component& target, juce::Point<float> at, juce::ModifierKeys mods)
+// An event at `at` of a press that began at `downAt`.
+juce::MouseEvent viewEvent (juce::Component& target, juce::Point<float> at, juce::ModifierKeys mods,
+                            std::optional<juce::Point<float>> downAt = {})
 {
     const auto now = juce::Time::getCurrentTime();
     return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
                              juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                              juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, at, now, 1, false);
+                             juce::MouseInputSource::defaultTiltY, &target, &target, now, downAt.value_or (at), now,
+                             1, false);
+}
+
+juce::MouseEvent dragEvent (juce::Component& target, juce::Point<float> at, juce::Point<float> downAt)
+{
+    return viewEvent (target, at, M::leftButtonModifier, downAt);
 }
 
 void pressOn (juce::Component& c) { c.mouseDown (viewEvent (c, { 2.0f, 2.0f }, M::leftButtonModifier)); }
@@ -512,6 +521,20 @@ TEST_F (MainView, TempoBoxShowsThePlayHeadAndADragSetsIt)
     view->bpmBox->juce::Slider::setValue (0.5, juce::sendNotificationSync);
     EXPECT_EQ (processor.customPlayHead->bpm.load(), 265.0);
     EXPECT_EQ (view->bpmBox->valueLabel->getText(), "BPM 265");
+
+    // A mouse drag on the box: 250 pixels span the range, so 50 up from the
+    // middle is a fifth of 470 BPM more. The play head follows while dragging,
+    // the text at the next poll.
+    auto& box = *view->bpmBox;
+    const juce::Point<float> down (10.0f, 5.0f);
+    box.mouseDown (viewEvent (box, down, M::leftButtonModifier));
+    for (int step = 1; step <= 2; ++step)
+        box.mouseDrag (dragEvent (box, down.translated (0.0f, -25.0f * (float) step), down));
+    EXPECT_NEAR (processor.customPlayHead->bpm.load(), 359.0, 1.0);
+    box.mouseUp (viewEvent (box, down.translated (0.0f, -50.0f), M()));
+    EXPECT_EQ (processor.customPlayHead->bpm.load(), Tempo::tempoForBoxValue ((float) box.getValue()));
+    tick();
+    EXPECT_EQ (box.valueLabel->getText(), "BPM " + juce::String ((int) processor.customPlayHead->bpm.load()));
 }
 
 TEST_F (MainView, TheMasterKnobDragIsOneGestureTheHostHears)
@@ -522,10 +545,7 @@ TEST_F (MainView, TheMasterKnobDragIsOneGestureTheHostHears)
     const juce::Point<float> down (20.0f, 20.0f);
     knob.mouseDown (viewEvent (knob, down, M::leftButtonModifier));
     for (int step = 1; step <= 4; ++step)
-        knob.mouseDrag (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
-                                          { 20.0f, 20.0f - 10.0f * (float) step }, M::leftButtonModifier, 0.0f,
-                                          0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob, juce::Time::getCurrentTime(), down,
-                                          juce::Time::getCurrentTime(), 1, false));
+        knob.mouseDrag (dragEvent (knob, { 20.0f, 20.0f - 10.0f * (float) step }, down));
     knob.mouseUp (viewEvent (knob, { 20.0f, -20.0f }, M()));
 
     EXPECT_EQ (host.count (HostEventLog::Kind::begin, PARAM_MASTER_VOLUME), 1);

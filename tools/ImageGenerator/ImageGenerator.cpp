@@ -458,8 +458,10 @@ Image panel (int w, int h, const String& title, Colour accent)
     return image;
 }
 
-// The plain page: a dark working area in a frame, below a header band.
-Image pageBackground (const String& title, bool standalone)
+// The plain page: a dark working area below a header band. The back panel
+// frames its working area; the front pages leave it open, because the layer
+// strips cover it from edge to edge and a frame would only peek out below them.
+Image pageBackground (const String& title, bool standalone, bool framed)
 {
     constexpr int w = 2220;
     constexpr int h = 1572;
@@ -483,6 +485,9 @@ Image pageBackground (const String& title, bool standalone)
     g.setFont (boldFont (30.0f));
     g.drawText (title + (standalone ? "" : "  MULTI-OUT"), 1652, 110, 540, 40, juce::Justification::centredLeft, false);
 
+    if (! framed)
+        return image;
+
     // A plain frame around the working area; the sections are drawn by the views.
     g.setColour (Palette::panelEdge);
     g.drawRoundedRectangle (Rectangle<float> (24.0f, 226.0f, (float) w - 48.0f, (float) h - 250.0f), 14.0f, 2.0f);
@@ -495,7 +500,7 @@ juce::Point<int> imageSize (const char* name);
 // placed around the header controls as the view places them.
 Image frontPageBackground (const String& title, bool standalone)
 {
-    auto image = pageBackground (title, standalone);
+    auto image = pageBackground (title, standalone, false);
     Graphics g (image);
     PageArt (imageSize).draw (g, title, standalone);
     return image;
@@ -657,7 +662,7 @@ std::vector<Job> allJobs()
         add (String (base) + "_standalone_png", 2220, 1572, [t] { return frontPageBackground (t, true); });
         add (String (base) + "_png", 2220, 1572, [t] { return frontPageBackground (t, false); });
     }
-    add ("kaleon_back_png", 2220, 1572, [] { return pageBackground ("SETTINGS", true); });
+    add ("kaleon_back_png", 2220, 1572, [] { return pageBackground ("SETTINGS", true, true); });
 
     for (const auto& style : iconStyles)
     {
