@@ -169,6 +169,7 @@ public:
     int presetCount = 0;
     int currentPresetIndex = 0;
     juce::Array<int> selectedPresets;
+    int rangeSelectStart = -1, rangeSelectEnd = -1; // the shift-press range of the multi-selection, -1: none
     juce::Array<presetBankTag> presetTagTable, searchResults;
     int searchResultCount = 0;
     std::array<juce::uint8, 66> searchTags {};
