@@ -306,24 +306,6 @@ void SubhostView::createManagerControls() {}
 void SubhostView::createFxControls() {}
 void SubhostView::createMultiControls() {}
 
-void SubhostView::updatePresetBankMenu()
-{
-    if (processor == nullptr)
-        return;
-
-    const auto nameAt = [this] (int first)
-    {
-        float values[NAME_SLOTS];
-        for (int i = 0; i < NAME_SLOTS; ++i)
-            values[i] = processor->parameterValues[(size_t) (first + i)].load();
-        return ParameterEncoding::decodeText (values, NAME_SLOTS);
-    };
-    const auto bank = nameAt (PARAM_BANK_NAME);
-    const auto preset = nameAt (PARAM_PRESET_NAME);
-    bankNameLabel->setText (bank.isEmpty() ? juce::String ("---") : bank, juce::dontSendNotification);
-    presetNameLabel->setText (preset.isEmpty() ? juce::String ("---") : preset, juce::dontSendNotification);
-}
-
 //==============================================================================
 void SubhostView::addChild (juce::Component* c)
 {
@@ -708,6 +690,14 @@ void SubhostView::buttonClicked (juce::Button* button)
     {
         if (! processor->loadInProgress)
             runControlMenu();
+    }
+    else if (button == folderMenuButton.get())
+    {
+        runFolderMenu();
+    }
+    else if (button == presetMenuButton.get())
+    {
+        runPresetMenu();
     }
     else if (button == backScreenButton.get())
     {

@@ -68,6 +68,29 @@ public:
     // The preset and bank menus and the two name labels.
     void updatePresetBankMenu();
 
+    // The preset and bank-folder commands, from the two menus and the manager
+    // page's buttons. Each asks through the dialogs, works on the bank tree
+    // and tells the processor; the caller rebuilds the page.
+    void newPreset();
+    void renamePreset();
+    void deletePreset();
+    void copyPreset();
+    void pastePreset();
+    void loadPreset();
+    void savePreset();
+    void newFolder();
+    void renameFolder();
+    void deleteFolder();
+
+    // A new preset's name as typed, made into a file name: trimmed, a leading
+    // digit and every dot made "_", the banned characters removed; "_default"
+    // when nothing is left.
+    static juce::String cleanPresetName (const juce::String& entered);
+
+    // The menus' commands, recognised by their texts.
+    static const char* const FolderMenuCommands[3];
+    static const char* const PresetMenuCommands[5];
+
     // The pages' own widgets, built once by the constructor.
     void createManagerControls();
     void createFxControls();
@@ -130,6 +153,7 @@ public:
     std::unique_ptr<juce::DrawableButton> presetMenuButton, folderMenuButton;
     std::unique_ptr<myLabel2> presetNameLabel, bankNameLabel;
     std::unique_ptr<juce::PopupMenu> folderMenu, presetMenu;
+    int folderMenuListBase = 4, presetMenuListBase = 6; // one past each menu's last command id
     std::unique_ptr<meterHorizontal> outputMeter;
 
 private:
@@ -138,6 +162,12 @@ private:
     void addChild (juce::Component* c);
     void fillControlMenu();
     void runControlMenu();
+    void runFolderMenu();
+    void runPresetMenu();
+    void runMenuCommand (const juce::String& command);
+    // Asks the processor to load this preset of the current bank: the name
+    // is set at once, the load flags only when no load is under way.
+    void requestLoad (const juce::String& name);
     void refreshChangedParameters();
     void refreshMidiMonitor();
     void showWaitText (const juce::String& text);

@@ -13,6 +13,16 @@ int DialogService::showPopupMenu (const juce::PopupMenu&, juce::Component*)
     return 0;
 }
 
+juce::File DialogService::chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&)
+{
+    return {};
+}
+
+juce::File DialogService::chooseFileToSave (const juce::String&, const juce::File&, const juce::String&)
+{
+    return {};
+}
+
 DialogService& DialogService::get()
 {
     if (auto* service = installedService.load())

@@ -37,6 +37,17 @@ public:
     // service that shows no menus answers 0.
     virtual int showPopupMenu (const juce::PopupMenu& menu, juce::Component* target);
 
+    // A file chooser for one existing file matching the pattern ("*.prm"),
+    // opening at initial. Returns the chosen file, or an invalid File when the
+    // chooser was cancelled. A service that shows no choosers answers cancel.
+    virtual juce::File chooseFileToOpen (const juce::String& title, const juce::File& initial,
+                                         const juce::String& pattern);
+
+    // The same for a file to write; the chooser asks before it names an
+    // existing file.
+    virtual juce::File chooseFileToSave (const juce::String& title, const juce::File& initial,
+                                         const juce::String& pattern);
+
     // The service in use: the installed one, or the JUCE one when none is.
     static DialogService& get();
 

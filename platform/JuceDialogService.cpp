@@ -42,3 +42,20 @@ int JuceDialogService::showPopupMenu (const juce::PopupMenu& menu, juce::Compone
     auto shown = menu; // showing a menu is not a const operation
     return shown.showMenu (options);
 }
+
+// JUCE's own chooser window: on Linux there is no system dialog JUCE can rely
+// on being installed (zenity and kdialog are optional), and its own looks the
+// same on every desktop.
+juce::File JuceDialogService::chooseFileToOpen (const juce::String& title, const juce::File& initial,
+                                                const juce::String& pattern)
+{
+    juce::FileChooser chooser (title, initial, pattern, false);
+    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+}
+
+juce::File JuceDialogService::chooseFileToSave (const juce::String& title, const juce::File& initial,
+                                                const juce::String& pattern)
+{
+    juce::FileChooser chooser (title, initial, pattern, false);
+    return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
+}

@@ -11,4 +11,8 @@ public:
     bool askOkCancel (const juce::String& title, const juce::String& message) override;
     bool askForText (const juce::String& title, const juce::String& message, juce::String& text) override;
     int showPopupMenu (const juce::PopupMenu& menu, juce::Component* target) override;
+    juce::File chooseFileToOpen (const juce::String& title, const juce::File& initial,
+                                 const juce::String& pattern) override;
+    juce::File chooseFileToSave (const juce::String& title, const juce::File& initial,
+                                 const juce::String& pattern) override;
 };

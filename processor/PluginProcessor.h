@@ -101,7 +101,9 @@ public:
     void setDefaultVariables();
     void setInstrumentDefaults (int layer);
     void putPresetNameIntoPars();
-    void SaveMasterPreset (const juce::String& name, bool force);
+    // True when the file was written (false: refused, declined or failed, each
+    // already told to the user).
+    bool SaveMasterPreset (const juce::String& name, bool force);
 
     // The state chunk: applied at once, or later when an instrument's editor
     // window is open.
@@ -121,6 +123,12 @@ public:
     void doSearchCategoryPreset (juce::String unused);
     bool getIsPresetStarred (juce::String& bank, juce::String& preset);
     void toggleStarPresetName (juce::String& bank, juce::String& preset);
+
+    // Carries the stars of a renamed preset (or, with both preset names empty,
+    // of every preset of a renamed bank) to the new names, in "Star.txt" and
+    // in the tag table. A missing star list stays missing.
+    void renameStars (const juce::String& oldBank, const juce::String& oldPreset,
+                      const juce::String& newBank, const juce::String& newPreset);
 
     // The MIDI-controller map as text lines (ZMR files).
     void getZMR (juce::Array<juce::String>* lines);

@@ -36,7 +36,7 @@ void PluginProcessor::putPresetNameIntoPars()
     writeNameIntoParameters (PARAM_BANK_NAME, bankName);
 }
 
-void PluginProcessor::SaveMasterPreset (const juce::String& name, bool force)
+bool PluginProcessor::SaveMasterPreset (const juce::String& name, bool force)
 {
     auto n = name.isEmpty() ? presetName : name;
     auto file = PresetPaths::presetFile (bankFolder, bankName, n);
@@ -45,12 +45,12 @@ void PluginProcessor::SaveMasterPreset (const juce::String& name, bool force)
     if (file == juce::File())
     {
         MessageString ("Could not save Presert file: " + bankName + "/" + n);
-        return;
+        return false;
     }
 
     if (file.existsAsFile() && ! force
         && ! MessageStringCancel ("preset " + n + " already exists. Replace ?"))
-        return;
+        return false;
 
     juce::MemoryBlock chunk;
     getStateInformation (chunk);
@@ -60,11 +60,12 @@ void PluginProcessor::SaveMasterPreset (const juce::String& name, bool force)
     if (! writeFileAtomically (file, chunk))
     {
         MessageString ("Could not save Presert file: " + bankName + "/" + n);
-        return;
+        return false;
     }
 
     presetName = n;
     presetEdited = false;
     originalState = chunk;
     guiRebuildRequest = true;
+    return true;
 }

@@ -195,3 +195,54 @@ void PluginProcessor::toggleStarPresetName (juce::String& bank, juce::String& pr
     // never leaves half a star list. A failure is not reported.
     writeFileAtomically (starFile, text);
 }
+
+void PluginProcessor::renameStars (const juce::String& oldBank, const juce::String& oldPreset,
+                                   const juce::String& newBank, const juce::String& newPreset)
+{
+    const bool wholeBank = oldPreset.isEmpty() && newPreset.isEmpty();
+    const auto renamed = [&] (const juce::String& bank, const juce::String& preset, juce::String& toBank,
+                              juce::String& toPreset)
+    {
+        if (bank != oldBank || (! wholeBank && preset != oldPreset))
+            return false;
+        toBank = newBank;
+        toPreset = wholeBank ? preset : newPreset;
+        return true;
+    };
+
+    for (auto& record : presetTagTable)
+    {
+        juce::String bank, preset;
+        if (renamed (record.bankName, record.presetName, bank, preset))
+        {
+            record.bankName = bank;
+            record.presetName = preset;
+        }
+    }
+
+    if (starFile.getFullPathName().isEmpty() || ! PresetPaths::isRegularFile (starFile))
+        return;
+
+    juce::StringArray lines;
+    starFile.readLines (lines);
+    lines.removeEmptyStrings (false);
+    bool changed = false;
+
+    for (auto& line : lines)
+    {
+        const int split = line.indexOf ("||");
+        if (split < 0)
+            continue;
+
+        juce::String bank, preset;
+        if (renamed (line.substring (0, split), line.substring (split + 2), bank, preset))
+        {
+            line = starLine (bank, preset);
+            changed = true;
+        }
+    }
+
+    // Written beside the old list and renamed over it, as a star toggle does.
+    if (changed)
+        writeFileAtomically (starFile, lines.joinIntoString ("\n") + "\n");
+}

@@ -8,6 +8,7 @@
 #include "layerui/VirtualInstrumentUI.h"
 #include "params/ParameterIndex.h"
 #include "platform/Dialogs.h"
+#include "support/BankTree.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestInstruments.h"
 #include "widgets/ValueBoxRules.h"
@@ -591,9 +592,11 @@ TEST_F (MainView, ArrowKeysNeedPresets)
 //==============================================================================
 TEST_F (MainView, PresetArrowsAndArrowKeysStepThroughThePresetTable)
 {
+    BankTree tree (processor);
+    tree.makeBank ("01 Test", { "Alpha", "Beta", "Gamma" });
+    processor.bankName = "01 Test";
     open();
-    processor.presetNames = { "Alpha", "Beta", "Gamma" };
-    processor.presetCount = 3;
+    ASSERT_EQ (processor.presetCount, 3);
 
     struct Row { const char* what; int current; bool next; const char* loads; };
     const Row rows[] {

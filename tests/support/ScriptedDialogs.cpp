@@ -77,3 +77,36 @@ int ScriptedDialogs::showPopupMenu (const juce::PopupMenu& menu, juce::Component
     menuAnswers.pop_front();
     return answer;
 }
+
+namespace
+{
+    juce::File nextFile (std::deque<juce::File>& answers)
+    {
+        if (answers.empty())
+            return {};
+
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+}
+
+juce::File ScriptedDialogs::chooseFileToOpen (const juce::String& title, const juce::File& initial,
+                                              const juce::String& pattern)
+{
+    Shown shown { Kind::openFile, title, {} };
+    shown.initialFile = initial;
+    shown.pattern = pattern;
+    dialogs.push_back (shown);
+    return nextFile (fileAnswers);
+}
+
+juce::File ScriptedDialogs::chooseFileToSave (const juce::String& title, const juce::File& initial,
+                                              const juce::String& pattern)
+{
+    Shown shown { Kind::saveFile, title, {} };
+    shown.initialFile = initial;
+    shown.pattern = pattern;
+    dialogs.push_back (shown);
+    return nextFile (fileAnswers);
+}

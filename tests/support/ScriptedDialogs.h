@@ -13,7 +13,7 @@
 class ScriptedDialogs final : public DialogService
 {
 public:
-    enum class Kind { message, warning, okCancel, text, popupMenu };
+    enum class Kind { message, warning, okCancel, text, popupMenu, openFile, saveFile };
 
     // One entry of a popup menu as it was shown.
     struct MenuItem
@@ -30,6 +30,8 @@ public:
         juce::String initialText; // what a prompt held when it opened
         std::vector<MenuItem> menuItems; // a popup menu's entries, sub-menus flattened
         bool menuHadTarget = false;      // shown under a component rather than at the mouse
+        juce::File initialFile;          // where a file chooser opened
+        juce::String pattern;            // a file chooser's pattern
     };
 
     ScriptedDialogs();
@@ -38,6 +40,7 @@ public:
     void queueText (const juce::String& text) { textAnswers.push_back ({ true, text }); }
     void queueTextCancel()                    { textAnswers.push_back ({ false, {} }); }
     void queueMenuChoice (int itemId)         { menuAnswers.push_back (itemId); } // 0: closed without a choice
+    void queueFile (const juce::File& file)   { fileAnswers.push_back (file); }    // File(): cancelled
 
     const std::vector<Shown>& shown() const   { return dialogs; }
     const std::vector<juce::PopupMenu>& menus() const { return menusShown; } // copies of the popup menus, in order
@@ -50,6 +53,11 @@ public:
     bool askOkCancel (const juce::String& title, const juce::String& message) override;
     bool askForText (const juce::String& title, const juce::String& message, juce::String& text) override;
     int showPopupMenu (const juce::PopupMenu& menu, juce::Component* target) override; // 0 unless a choice was queued
+    // Cancelled unless a file was queued.
+    juce::File chooseFileToOpen (const juce::String& title, const juce::File& initial,
+                                 const juce::String& pattern) override;
+    juce::File chooseFileToSave (const juce::String& title, const juce::File& initial,
+                                 const juce::String& pattern) override;
 
 private:
     std::vector<Shown> dialogs;
@@ -57,5 +65,6 @@ private:
     std::deque<bool> okCancelAnswers;
     std::deque<std::pair<bool, juce::String>> textAnswers;
     std::deque<int> menuAnswers;
+    std::deque<juce::File> fileAnswers;
     DialogService::ScopedOverride installed;
 };

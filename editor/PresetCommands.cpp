@@ -1,0 +1,483 @@
+// The main view's preset and bank-folder commands and the two menus that list
+// them with the banks and the presets of the current bank.
+//
+// Every name a command turns into a path (typed by the user, remembered by the
+// clipboard, carried by a chunk or taken from a chosen file) must be one plain
+// file name inside the bank folder: anything else is refused before a file is
+// touched, so no command can create, move or delete outside the bank tree.
+
+#include "editor/SubhostView.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/DialogService.h"
+#include "platform/Dialogs.h"
+#include "params/ParameterIndex.h"
+#include "processor/PluginProcessor.h"
+#include "processor/PresetPaths.h"
+#include "widgets/myLabel2.h"
+
+const char* const SubhostView::FolderMenuCommands[3] { "new folder", "rename folder", "delete folder" };
+const char* const SubhostView::PresetMenuCommands[5] { "new preset", "rename preset", "delete preset", "load preset",
+                                                       "save preset" };
+
+namespace
+{
+    // Removed from a new preset's name: characters that file systems, the
+    // star list or a shell would read as something other than a name.
+    const juce::juce_wchar bannedChars[] { '\\', '/', ':', '*', '?', '"', '<', '>', '|', '\'' };
+
+    constexpr int presetsPerSubmenu = 32;
+
+    juce::String alreadyExists (const char* what, const juce::String& name)
+    {
+        return juce::String (what) + " " + name + " already exists. Please select another name";
+    }
+
+    // A name that cannot be one file name in the bank folder. Said once, plainly,
+    // so that the user knows why nothing happened.
+    bool refuseUnsafe (const char* what, const juce::String& name)
+    {
+        if (PresetPaths::isSafeName (name))
+            return false;
+
+        MessageString (juce::String (what) + " name \"" + name
+                       + "\" cannot be used: it must be one plain name, not empty, \".\", \"..\", starting with \"~\""
+                         " or holding a slash. Please select another name");
+        return true;
+    }
+
+    bool isDirectChild (const juce::File& file, const juce::File& folder)
+    {
+        return file != juce::File() && folder != juce::File() && file.getParentDirectory() == folder;
+    }
+
+    // The first preset of a bank folder in the order the folder lists its files.
+    juce::String firstPresetIn (const juce::File& bankDirectory)
+    {
+        for (auto& file : bankDirectory.findChildFiles (juce::File::findFiles, false, "*"))
+            if (file.getFileExtension() == ".prm" && PresetPaths::isSafeName (file.getFileNameWithoutExtension()))
+                return file.getFileNameWithoutExtension();
+        return {};
+    }
+}
+
+juce::String SubhostView::cleanPresetName (const juce::String& entered)
+{
+    auto name = entered.trim();
+
+    if (name.isNotEmpty())
+    {
+        const auto first = name[0];
+        if (first <= 255 && juce::CharacterFunctions::isDigit (first))
+            name = "_" + name.substring (1);
+    }
+
+    name = name.replace (".", "_");
+
+    for (auto c : bannedChars)
+        name = name.removeCharacters (juce::String::charToString (c));
+
+    return name.isEmpty() ? juce::String ("_default") : name;
+}
+
+//==============================================================================
+void SubhostView::updatePresetBankMenu()
+{
+    if (processor == nullptr)
+        return;
+
+    auto& p = *processor;
+
+    p.loadBankTable();
+    folderMenu->clear();
+    for (int i = 0; i < 3; ++i)
+        folderMenu->addItem (i + 1, FolderMenuCommands[i]);
+    folderMenu->addSeparator();
+    folderMenuListBase = 4;
+
+    for (int b = 0; b < p.bankCount; ++b)
+        folderMenu->addItem (b + 5, p.bankNames[b], true, p.bankNames[b] == p.bankName);
+
+    if (bankNameLabel != nullptr)
+        bankNameLabel->setText (p.bankName, juce::dontSendNotification);
+
+    p.loadPresetTable();
+    presetMenu->clear();
+    for (int i = 0; i < 5; ++i)
+        presetMenu->addItem (i + 1, PresetMenuCommands[i]);
+    presetMenu->addSeparator();
+    presetMenuListBase = 6;
+
+    const int n = p.presetCount;
+    const auto addPresets = [&p] (juce::PopupMenu& menu, int first, int last)
+    {
+        for (int i = first; i <= last; ++i)
+            menu.addItem (i + 7, p.presetNames[i], true, p.presetNames[i] == p.presetName);
+    };
+
+    if (n <= presetsPerSubmenu)
+    {
+        addPresets (*presetMenu, 0, n - 1);
+    }
+    else
+    {
+        // Long banks in submenus of 32, so the menu fits on the screen.
+        for (int first = 0; first < n; first += presetsPerSubmenu)
+        {
+            const int last = juce::jmin (first + presetsPerSubmenu - 1, n - 1);
+            juce::PopupMenu submenu;
+            addPresets (submenu, first, last);
+            presetMenu->addSubMenu ("Presets " + juce::String (first + 1) + " - " + juce::String (last + 1), submenu);
+        }
+    }
+
+    if (presetNameLabel != nullptr)
+        presetNameLabel->setText (p.presetName, juce::dontSendNotification);
+}
+
+void SubhostView::runFolderMenu()
+{
+    if (processor->loadInProgress || folderMenu->getNumItems() <= 1)
+        return;
+
+    const int result = DialogService::get().showPopupMenu (*folderMenu, folderMenuButton.get());
+    if (result < 1)
+        return;
+
+    if (result < folderMenuListBase)
+    {
+        runMenuCommand (FolderMenuCommands[result - 1]);
+    }
+    else
+    {
+        const int b = result - folderMenuListBase - 1;
+        if (b >= 0 && b < processor->bankCount)
+            processor->loadBank (b);
+    }
+
+    showFrontGUI();
+}
+
+void SubhostView::runPresetMenu()
+{
+    if (processor->loadInProgress || presetMenu->getNumItems() <= 1)
+        return;
+
+    const int result = DialogService::get().showPopupMenu (*presetMenu, presetMenuButton.get());
+    if (result < 1)
+        return;
+
+    if (result < presetMenuListBase)
+    {
+        runMenuCommand (PresetMenuCommands[result - 1]);
+    }
+    else
+    {
+        const int index = result - presetMenuListBase - 1;
+        const auto name = processor->presetNames[index]; // empty out of range
+        if (name.isNotEmpty())
+        {
+            processor->UnloadAllPlugins();
+            requestLoad (name);
+        }
+    }
+
+    showFrontGUI();
+}
+
+void SubhostView::runMenuCommand (const juce::String& command)
+{
+    using Command = void (SubhostView::*)();
+    static const std::pair<const char*, Command> commands[] {
+        { "new folder", &SubhostView::newFolder },       { "rename folder", &SubhostView::renameFolder },
+        { "delete folder", &SubhostView::deleteFolder }, { "new preset", &SubhostView::newPreset },
+        { "rename preset", &SubhostView::renamePreset }, { "delete preset", &SubhostView::deletePreset },
+        { "load preset", &SubhostView::loadPreset },     { "save preset", &SubhostView::savePreset },
+    };
+
+    for (const auto& [text, run] : commands)
+        if (command == text)
+            return (this->*run)();
+}
+
+void SubhostView::requestLoad (const juce::String& name)
+{
+    processor->presetName = name;
+
+    if (! processor->loadInProgress)
+    {
+        processor->presetLoading = true;
+        processor->loadInProgress = true;
+        processor->fadeOutActive = true;
+    }
+}
+
+//==============================================================================
+void SubhostView::newPreset()
+{
+    auto& p = *processor;
+    const auto entered = InputBox ("Create new empty preset", "Enter new preset name:\n", {});
+
+    if (entered.isEmpty())
+    {
+        updatePresetBankMenu();
+        return;
+    }
+
+    const auto name = cleanPresetName (entered);
+    if (refuseUnsafe ("Preset", name))
+        return;
+
+    const auto file = PresetPaths::presetFile (p.bankFolder, p.bankName, name);
+    if (file.exists())
+    {
+        MessageString (alreadyExists ("Preset", name));
+        return;
+    }
+
+    p.UnloadAllPlugins();
+    p.presetName = name;
+    p.setDefaultVariables();
+    for (int i = 0; i < 6; ++i)
+        p.setParameter (PARAM_CATEGORY_TAGS + i, 0.0f);
+    p.SaveMasterPreset (name, false);
+    p.putPresetNameIntoPars();
+
+    // A new preset opens on its default page, unless the manager is in use.
+    if (page != 2)
+    {
+        page = 3;
+        p.currentView = 0.3f;
+    }
+}
+
+void SubhostView::renamePreset()
+{
+    auto& p = *processor;
+    const auto answer = InputBox ("Rename preset", "Enter new name for:   " + p.presetName, p.presetName);
+
+    if (answer.isEmpty() || refuseUnsafe ("Preset", answer))
+        return;
+
+    const auto target = PresetPaths::presetFile (p.bankFolder, p.bankName, answer);
+    if (target == juce::File())
+        return; // the bank itself is no usable folder
+
+    if (target.exists())
+    {
+        MessageString (alreadyExists ("Preset", answer));
+        return;
+    }
+
+    const auto current = PresetPaths::presetFile (p.bankFolder, p.bankName, p.presetName);
+    if (! PresetPaths::isRegularFile (current) || ! isDirectChild (target, current.getParentDirectory())
+        || ! current.moveFileTo (target))
+        return;
+
+    p.renameStars (p.bankName, p.presetName, p.bankName, answer);
+    p.presetName = answer;
+    p.putPresetNameIntoPars();
+    p.SaveMasterPreset (answer, true);
+}
+
+void SubhostView::deletePreset()
+{
+    auto& p = *processor;
+
+    if (! MessageStringCancel ("Delete preset   " + p.presetName + " ?"))
+        return;
+
+    const auto file = PresetPaths::presetFile (p.bankFolder, p.bankName, p.presetName);
+    if (! PresetPaths::isRegularFile (file) || ! file.deleteFile())
+        return;
+
+    p.presetName = {};
+    p.UnloadAllPlugins();
+
+    const auto next = firstPresetIn (file.getParentDirectory());
+    if (next.isNotEmpty())
+        requestLoad (next);
+}
+
+void SubhostView::copyPreset()
+{
+    processor->clipboardPresetName = processor->presetName;
+    processor->clipboardBankName = processor->bankName;
+}
+
+void SubhostView::pastePreset()
+{
+    auto& p = *processor;
+    const auto preset = p.clipboardPresetName;
+
+    if (preset.isEmpty() || p.clipboardBankName.isEmpty())
+        return;
+
+    const auto source = PresetPaths::presetFile (p.bankFolder, p.clipboardBankName, preset);
+    const auto target = PresetPaths::presetFile (p.bankFolder, p.bankName, preset + "_copy");
+
+    if (! PresetPaths::isRegularFile (source) || target == juce::File())
+        return;
+
+    // Written beside the target and renamed over it: a copy that fails half
+    // way leaves an earlier copy of the same name whole.
+    juce::MemoryBlock bytes;
+    if (! source.loadFileAsData (bytes) || ! writeFileAtomically (target, bytes))
+        return;
+
+    requestLoad (preset + "_copy");
+}
+
+void SubhostView::loadPreset()
+{
+    auto& p = *processor;
+    auto start = PresetPaths::bankDirectory (p.bankFolder, p.bankName);
+    if (start == juce::File())
+        start = p.bankFolder;
+
+    const auto chosen = DialogService::get().chooseFileToOpen ("Please select preset to load...", start, "*.prm");
+    if (chosen == juce::File())
+        return;
+
+    // Presets load by bank and name from the bank tree, so a file chosen in
+    // another bank switches to that bank first; a file elsewhere cannot be
+    // loaded by name at all.
+    const auto folder = chosen.getParentDirectory();
+    const auto name = chosen.getFileNameWithoutExtension();
+
+    if (chosen.getFileExtension() != ".prm" || ! isDirectChild (folder, p.bankFolder)
+        || ! PresetPaths::isSafeName (folder.getFileName()) || ! PresetPaths::isSafeName (name))
+    {
+        MessageString ("Please select a preset inside one of the bank folders in " + p.bankFolder.getFullPathName());
+        return;
+    }
+
+    if (folder.getFileName() != p.bankName)
+    {
+        p.bankName = folder.getFileName();
+        p.loadBankTable();
+        p.loadPresetTable();
+    }
+
+    requestLoad (name);
+}
+
+void SubhostView::savePreset()
+{
+    auto& p = *processor;
+    auto start = PresetPaths::presetFile (p.bankFolder, p.bankName, p.presetName);
+    if (start == juce::File())
+        start = p.bankFolder;
+
+    const auto chosen = DialogService::get().chooseFileToSave ("Please select preset filename to save...", start,
+                                                              "*.prm");
+    if (chosen == juce::File())
+        return;
+
+    // The preset always goes into the bank tree, into the bank named after
+    // the chosen file's folder.
+    const auto name = chosen.getFileNameWithoutExtension();
+    const auto bank = chosen.getParentDirectory().getFileName();
+
+    if (refuseUnsafe ("Preset", name) || refuseUnsafe ("Folder", bank))
+        return;
+
+    const auto folder = PresetPaths::bankDirectory (p.bankFolder, bank);
+    if (! isDirectChild (folder, p.bankFolder) || ! folder.createDirectory())
+    {
+        MessageString ("Could not create folder " + folder.getFullPathName());
+        return;
+    }
+
+    const auto previousPreset = p.presetName;
+    const auto previousBank = p.bankName;
+    p.presetName = name;
+    p.bankName = bank;
+
+    // A failed save has been reported; the names keep pointing at the preset
+    // that is still on disk.
+    if (! p.SaveMasterPreset (name, true))
+    {
+        p.presetName = previousPreset;
+        p.bankName = previousBank;
+    }
+}
+
+void SubhostView::newFolder()
+{
+    auto& p = *processor;
+    const auto answer = InputBox ("Create new Folder", "Enter new folder name:", {});
+
+    if (answer.isEmpty() || refuseUnsafe ("Folder", answer))
+        return;
+
+    const auto folder = PresetPaths::bankDirectory (p.bankFolder, answer);
+    if (folder.exists())
+    {
+        MessageString (alreadyExists ("Folder", answer));
+        return;
+    }
+
+    if (! isDirectChild (folder, p.bankFolder) || ! folder.createDirectory())
+    {
+        MessageString ("Could not create folder " + folder.getFullPathName());
+        return;
+    }
+
+    p.bankName = answer;
+}
+
+void SubhostView::renameFolder()
+{
+    auto& p = *processor;
+    const auto answer = InputBox ("Rename folder", "Enter new name for " + p.bankName + " folder:", {});
+
+    if (answer.isEmpty() || refuseUnsafe ("Folder", answer))
+        return;
+
+    const auto target = PresetPaths::bankDirectory (p.bankFolder, answer);
+    if (target.exists())
+    {
+        MessageString (alreadyExists ("Folder", answer));
+        return;
+    }
+
+    const auto current = PresetPaths::bankDirectory (p.bankFolder, p.bankName);
+    if (! isDirectChild (current, p.bankFolder) || ! isDirectChild (target, p.bankFolder) || ! current.isDirectory()
+        || ! current.moveFileTo (target))
+        return;
+
+    p.renameStars (p.bankName, {}, answer, {});
+    p.bankName = answer;
+}
+
+void SubhostView::deleteFolder()
+{
+    auto& p = *processor;
+
+    // An empty or unusable bank name must never reach the delete: the bank
+    // folder itself, with every bank and the star list, would go.
+    const auto folder = PresetPaths::bankDirectory (p.bankFolder, p.bankName);
+    if (folder == juce::File())
+    {
+        if (p.bankName.isNotEmpty())
+            refuseUnsafe ("Folder", p.bankName);
+        return;
+    }
+
+    if (! MessageStringCancel ("Delete folder " + p.bankName + " ?"))
+        return;
+
+    if (! isDirectChild (folder, p.bankFolder) || ! folder.isDirectory() || ! folder.deleteRecursively())
+        return;
+
+    for (auto& next : p.bankFolder.findChildFiles (juce::File::findDirectories, false, "*"))
+    {
+        if (! PresetPaths::isSafeName (next.getFileName()))
+            continue;
+
+        p.bankName = next.getFileName();
+        p.presetName = firstPresetIn (next);
+        return;
+    }
+}
