@@ -13,8 +13,6 @@ namespace
 {
     const juce::Colour nameGrey (0xFF808080);
     const juce::Colour currentWhite (0xFFFFFFFF);
-    const juce::Colour backSelected (0xFF404040);
-    const juce::Colour backSelected1 (0xFF606060);
 
     constexpr int listColumns = 4;
     constexpr float managerPage = 0.2f;
@@ -283,7 +281,7 @@ void CategoryManager::drawTags (juce::Graphics& g)
 
             if (highlighted)
             {
-                g.setColour (backSelected);
+                g.setColour (juce::Colour (backSelected));
                 g.fillRect (left + gridLeft + S (1.0f), S ((float) (15 * k + 3)) + gridTop, columnWide - 1, S (13));
             }
 
@@ -321,7 +319,7 @@ void CategoryManager::drawList (juce::Graphics& g)
 
                 if (record.bankIndex == processor->targetBankIndex)
                 {
-                    g.setColour (backSelected);
+                    g.setColour (juce::Colour (backSelected));
                     g.fillRect (cell);
                 }
 
@@ -332,7 +330,7 @@ void CategoryManager::drawList (juce::Graphics& g)
             {
                 if (processor->selectedPresets.contains (k))
                 {
-                    g.setColour (backSelected1);
+                    g.setColour (juce::Colour (backSelected1));
                     g.fillRect (cell);
                 }
 
@@ -351,6 +349,6 @@ void CategoryManager::drawList (juce::Graphics& g)
     const float s = factor();
     const float markTop = listBottom + (searchMode ? s : (float) S (2));
     const int markLeft = std::min ((int) scrollPosition, (int) ((float) width - markWidth)) + gridLeft;
-    g.setColour (backSelected);
+    g.setColour (juce::Colour (backSelected));
     g.fillRect ((float) markLeft, markTop, markWidth, markHeight);
 }
