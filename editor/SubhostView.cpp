@@ -42,11 +42,6 @@ bool isBound (int index)
     return index >= 1 && index < NUM_HOST_PARAMETERS && index != unbound;
 }
 
-CRect toCRect (juce::Rectangle<int> r)
-{
-    return CRect (r.getX(), r.getY(), r.getRight(), r.getBottom());
-}
-
 std::unique_ptr<juce::DrawableButton> makeHitArea (const juce::String& name, juce::Rectangle<int> bounds,
                                                    juce::Button::Listener* listener, bool firesOnPress)
 {
@@ -169,6 +164,13 @@ CBitmap* SubhostView::image (const juce::String& name) const
     return found != images.end() ? found->second.get() : nullptr;
 }
 
+juce::Point<int> SubhostView::imageSize (const char* name) const
+{
+    if (auto* bitmap = image (name))
+        return { bitmap->getWidth(), bitmap->getHeight() };
+    return {};
+}
+
 void SubhostView::loadImages()
 {
     const bool multiOutput = processor != nullptr && processor->multiOutputBuild;
@@ -222,14 +224,11 @@ void SubhostView::createHeader()
     const float s = layoutFactor (scale);
     const bool multiOutput = processor != nullptr && processor->multiOutputBuild;
 
-    const auto imageSize = [this] (const char* name) -> juce::Point<int>
+    const auto at = [this] (int row)
     {
-        if (auto* bitmap = image (name))
-            return { bitmap->getWidth(), bitmap->getHeight() };
-        return {};
+        return headerBounds (row, scale, [this] (const char* name) { return imageSize (name); });
     };
-    const auto at = [&] (int row) { return headerBounds (row, scale, imageSize); };
-    const auto rect = [&] (int row) { return toCRect (at (row)); };
+    const auto rect = [&] (int row) { return CRect (at (row)); };
     const auto img = [this] (const char* name) { return &image (name)->getImage(); };
 
     masterVolumeKnob = std::make_unique<myKnob> (rect (HeaderRow::masterVolumeKnob), this, PARAM_MASTER_VOLUME,
@@ -301,8 +300,7 @@ void SubhostView::createHeader()
     controlMenu = std::make_unique<juce::PopupMenu>();
 }
 
-// The pages' builders: the manager, effects and multi-control pages plug in here.
-void SubhostView::createManagerControls() {}
+// The pages' builders: the effects and multi-control pages plug in here.
 void SubhostView::createFxControls() {}
 void SubhostView::createMultiControls() {}
 
@@ -410,7 +408,7 @@ void SubhostView::showFrontGUI()
     if (page == 2)
     {
         if (processor != nullptr)
-            processor->scanBankPresetTag();
+            showManagerPage();
     }
     else
     {
@@ -436,7 +434,7 @@ void SubhostView::paint (juce::Graphics& g)
 
 void SubhostView::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source == backScreenView.get())
+    if (source == backScreenView.get() || isManagerPane (source))
         showFrontGUI();
 }
 
@@ -686,6 +684,9 @@ void SubhostView::buttonClicked (juce::Button* button)
         return;
     }
 
+    if (managerButtonClicked (button))
+        return;
+
     if (button == controlMenuButton.get())
     {
         if (! processor->loadInProgress)
@@ -876,7 +877,10 @@ void SubhostView::sliderDragEnded (juce::Slider* slider)
 
 void SubhostView::comboBoxChanged (juce::ComboBox*) {}
 
-void SubhostView::labelTextChanged (juce::Label*) {}
+void SubhostView::labelTextChanged (juce::Label* label)
+{
+    managerLabelChanged (label);
+}
 
 bool SubhostView::keyPressed (const juce::KeyPress& key)
 {

@@ -12,6 +12,15 @@
 
 class BackScreenView;
 class CBitmap;
+class CategoryManager;
+class greyPanel;
+class myKickTextButton;
+class myLabel;
+class myLabelB;
+class myLabelC;
+class myLabelEdit;
+class osselBankManager;
+class osselPresetManager;
 class PluginProcessor;
 class VirtualInstrumentUI;
 class meterHorizontal;
@@ -87,6 +96,9 @@ public:
     // when nothing is left.
     static juce::String cleanPresetName (const juce::String& entered);
 
+    // The search field's edits: a committed search text searches.
+    void managerLabelChanged (juce::Label* label);
+
     // The menus' commands, recognised by their texts.
     static const char* const FolderMenuCommands[3];
     static const char* const PresetMenuCommands[5];
@@ -156,12 +168,35 @@ public:
     int folderMenuListBase = 4, presetMenuListBase = 6; // one past each menu's last command id
     std::unique_ptr<meterHorizontal> outputMeter;
 
+    // Manager page: the mode (PRESETS, FIND, SEARCH CATEGORY, SET CATEGORY)
+    // lives as long as the view.
+    int managerMode = 0;
+    std::array<std::unique_ptr<myOnOff>, 4> managerModeButtons;
+    std::unique_ptr<myOnOff> orderByDateToggle, starredOnlyToggle;
+    // 0..5: the switch row and "BANK FOLDERS"; 6..12: the preset commands; 13..15: the folder commands.
+    std::array<std::unique_ptr<myLabelB>, 16> managerCaptions;
+    std::array<std::unique_ptr<myLabelC>, 3> columnHeadings;
+    std::unique_ptr<myKickTextButton> clearCategoryButton, searchButton;
+    std::unique_ptr<myLabel> searchCaption;
+    std::unique_ptr<myLabelEdit> searchField;
+    std::array<std::unique_ptr<greyPanel>, 5> separators;
+    std::unique_ptr<osselBankManager> bankManager;
+    std::unique_ptr<osselPresetManager> presetManager;
+    std::unique_ptr<CategoryManager> categoryManager;
+    std::array<std::unique_ptr<myButton>, 7> presetCommandButtons;  // NEW, RENAME, DELETE, COPY, PASTE, LOAD, SAVE
+    std::array<std::unique_ptr<myButton>, 3> folderCommandButtons;  // NEW, RENAME, DELETE
+
 private:
     void loadImages();
     void createHeader();
     void addChild (juce::Component* c);
     void fillControlMenu();
     void runControlMenu();
+    juce::Point<int> imageSize (const char* name) const;
+    void showManagerPage();
+    void findPresetsByName();
+    bool managerButtonClicked (juce::Button* button);
+    bool isManagerPane (juce::ChangeBroadcaster* source) const;
     void runFolderMenu();
     void runPresetMenu();
     void runMenuCommand (const juce::String& command);

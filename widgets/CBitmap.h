@@ -15,6 +15,7 @@ struct CRect
 
     CRect() = default;
     CRect (std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) : left (l), top (t), right (r), bottom (b) {}
+    explicit CRect (juce::Rectangle<int> r) : CRect (r.getX(), r.getY(), r.getRight(), r.getBottom()) {}
 
     std::int64_t getWidth() const { return right - left; }
     std::int64_t getHeight() const { return bottom - top; }
