@@ -182,7 +182,7 @@ void osselBankManager::mouseWheelMove (const juce::MouseEvent&, const juce::Mous
     if (wheel.isSmooth)
     {
         // A trackpad reports many small movements; a row goes by for each
-        // notch's worth of them (JUCE reports a wheel notch as 50/256).
+        // notch's worth of them (JUCE's X11 wheel notch is 50/256).
         smoothWheelRows += wheel.deltaY * 256.0f / 50.0f;
         rows = (int) smoothWheelRows;
         smoothWheelRows -= (float) rows;

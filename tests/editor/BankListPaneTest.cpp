@@ -247,6 +247,20 @@ TEST_P (BankListPane, DrawsThirtyRowsTheCurrentBankWhiteAndTheTargetFilled)
     EXPECT_EQ (image.getPixelAt ((int) bankList.stripLeft + 1, S (10) + 1), juce::Colour (0xFF808080));
 }
 
+TEST_P (BankListPane, OnlyTheThirtyDrawnRowsCanBePressed)
+{
+    makeBanks (40, {});
+    auto& bankList = open();
+
+    press ({ S (20), (int) (30.0f * bankList.rowHeight) + 1 });
+    EXPECT_EQ (changes.count, 0) << "the 31st bank is not drawn";
+    EXPECT_EQ (processor.currentBankIndex, 0);
+
+    press ({ S (20), (int) (30.0f * bankList.rowHeight) - 1 });
+    EXPECT_EQ (changes.count, 1);
+    EXPECT_EQ (processor.currentBankIndex, 29);
+}
+
 TEST_P (BankListPane, ScrollsToTheLastOfTwoHundredBanks)
 {
     makeBanks (200, { 0, 1, 199 });

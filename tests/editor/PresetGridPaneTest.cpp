@@ -108,8 +108,6 @@ protected:
         return *pane;
     }
 
-    int S (float base) const { return ViewLayout::scaled (base, ViewLayout::layoutFactor (GetParam())); }
-
     void press (juce::Point<int> at, juce::ModifierKeys mods = M::leftButtonModifier)
     {
         pane->mouseDown (paneEvent (*pane, at, mods.withFlags (M::leftButtonModifier)));
@@ -120,6 +118,11 @@ protected:
     float top() const { return pane->resultMode ? (float) S (32) : 0.0f; }
 
 public:
+    int S (float base) const { return ViewLayout::scaled (base, ViewLayout::layoutFactor (GetParam())); }
+
+    // The top of the strip as drawn while browsing.
+    int drawnGridBottom (const osselPresetManager& g) const { return (int) (38.0f * g.rowHeight) + S (9); }
+
     // Inside column c, row r, `fromLeft` pixels right of the column's start.
     juce::Point<int> cell (int c, int r, int fromLeft) const
     {
@@ -167,7 +170,7 @@ protected:
     ChangeCount changes;
 };
 
-enum class Act { nothing, load, star, same };
+enum class Act { nothing, load, star, same, scroll };
 
 struct PressCase
 {
@@ -204,6 +207,9 @@ TEST_P (PresetGridPane, BrowsingPressesActOnlyOnDrawnCells)
         { "the last entry", [] (auto& t, auto&) { return t.cell (1, 11, 10); }, Act::load, 49 },
         { "an empty cell under a short column", [] (auto& t, auto&) { return t.cell (1, 12, 10); }, Act::nothing, -1 },
         { "an empty column", [] (auto& t, auto&) { return t.cell (3, 0, 10); }, Act::nothing, -1 },
+        { "just above the strip where it is drawn",
+          [] (auto& t, auto& g) { return P (t.S (100), t.drawnGridBottom (g) - 1); }, Act::nothing, -1 },
+        { "the strip's top edge", [] (auto& t, auto& g) { return P (t.S (100), t.drawnGridBottom (g)); }, Act::scroll, -1 },
         { "right of the last column",
           [] (auto&, auto& g) { return P ((int) g.columnLeft (4), (int) g.rowHeight / 2); }, Act::nothing, -1 },
     };
@@ -212,13 +218,17 @@ TEST_P (PresetGridPane, BrowsingPressesActOnlyOnDrawnCells)
     {
         SCOPED_TRACE (c.what);
         readyForPress();
+        grid.scrollPosition = 0.0f;
         processor.setParameter (PARAM_VIEW, 0.0f);
         HostEventLog host (processor);
         const bool wasStarred = c.entry >= 0 && starred ("Alpha", presetFor (c.entry));
 
-        press (c.at (*this, grid));
+        const auto at = c.at (*this, grid);
+        press (at);
 
-        const bool acted = c.act != Act::nothing;
+        EXPECT_FLOAT_EQ (grid.scrollPosition, c.act == Act::scroll ? (float) at.x : 0.0f);
+
+        const bool acted = c.act != Act::nothing && c.act != Act::scroll;
         EXPECT_EQ (changes.count, acted ? 1 : 0);
         EXPECT_EQ (host.count (HostEventLog::Kind::value, PARAM_VIEW), acted ? 1 : 0);
         EXPECT_FLOAT_EQ (stored (PARAM_VIEW), acted ? 0.2f : 0.0f);
