@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/SubhostView.h"
+#include "widgets/myLabelB.h"
+#include "editor/osselPresetManager.h"
+#include "editor/osselBankManager.h"
 #include "editor/Tempo.h"
 #include "editor/ViewLayout.h"
 #include "layers/CustomPlayHead.h"
@@ -98,6 +101,33 @@ protected:
         auto list = header();
         for (auto& strip : view->instrumentUIs)
             list.push_back (strip.get());
+        return list;
+    }
+
+    // The manager page as it opens, in its PRESETS mode.
+    std::vector<juce::Component*> headerAndManager() const
+    {
+        auto list = header();
+        auto& v = *view;
+        for (int caption : { 5, 2, 3, 4, 0 })
+            list.push_back (v.managerCaptions[(size_t) caption].get());
+        for (auto& b : v.managerModeButtons)
+            list.push_back (b.get());
+        list.push_back (v.bankManager.get());
+        list.push_back (v.presetManager.get());
+        for (int i = 0; i < 7; ++i)
+        {
+            list.push_back (v.managerCaptions[(size_t) (6 + i)].get());
+            list.push_back (v.presetCommandButtons[(size_t) i].get());
+        }
+        list.push_back (v.managerCaptions[1].get());
+        list.push_back (v.orderByDateToggle.get());
+        list.push_back (v.starredOnlyToggle.get());
+        for (int i = 0; i < 3; ++i)
+        {
+            list.push_back (v.managerCaptions[(size_t) (13 + i)].get());
+            list.push_back (v.folderCommandButtons[(size_t) i].get());
+        }
         return list;
     }
 
@@ -212,7 +242,7 @@ TEST_P (MainViewPages, AddTheHeaderThenThePageInOrder)
     open();
 
     EXPECT_EQ (view->page, c.page);
-    EXPECT_EQ (children(), c.strips ? headerAndStrips() : header());
+    EXPECT_EQ (children(), c.strips ? headerAndStrips() : headerAndManager());
     for (auto* child : children())
         EXPECT_TRUE (child->isVisible());
     for (int p = 0; p < 4; ++p)
@@ -245,7 +275,7 @@ TEST_F (MainView, PageButtonsSwitchThePageAndTellTheHost)
         EXPECT_EQ (processor.currentView, r.value);
         EXPECT_EQ (processor.getParameter (PARAM_VIEW), r.value);
         EXPECT_FALSE (processor.presetEdited) << "the page is no edit of the sound";
-        EXPECT_EQ (children(), r.page == 2 ? header() : headerAndStrips());
+        EXPECT_EQ (children(), r.page == 2 ? headerAndManager() : headerAndStrips());
         for (int p = 0; p < 4; ++p)
             EXPECT_EQ (view->pageButtons[(size_t) p]->getToggleState(), p == r.page);
     }
