@@ -8,10 +8,13 @@
 #include <type_traits>
 #include <utility>
 
-const EditorSnapshotter::Page EditorSnapshotter::pages[4] {
+const EditorSnapshotter::Page EditorSnapshotter::pages[7] {
     { 0.0f, "layers" },
     { 0.1f, "effects" },
     { 0.2f, "manager" },
+    { 0.2f, "manager-find", 1 },
+    { 0.2f, "manager-search-category", 2 },
+    { 0.2f, "manager-set-category", 3 },
     { 0.3f, "multi-control" },
 };
 
@@ -60,7 +63,14 @@ juce::Image EditorSnapshotter::take (const Page& page, float scale)
         return {};
 
     if (frame->subhostView != nullptr)
+    {
+        if (page.managerMode != 0)
+        {
+            frame->subhostView->managerMode = page.managerMode;
+            frame->subhostView->showFrontGUI();
+        }
         pollTwice (*frame->subhostView);
+    }
 
     return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
 }

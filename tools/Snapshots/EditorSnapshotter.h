@@ -10,14 +10,16 @@ class PluginProcessor;
 class EditorSnapshotter
 {
 public:
-    // A front page: the processor's currentView value and a file-name word.
+    // A front page: the processor's currentView value, a file-name word and,
+    // for the manager page, the mode it is shown in.
     struct Page
     {
         float view;
         const char* name;
+        int managerMode = 0;
     };
 
-    static const Page pages[4];
+    static const Page pages[7];
     static const float scales[2];
 
     explicit EditorSnapshotter (PluginProcessor& processor);
