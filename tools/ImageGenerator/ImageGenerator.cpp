@@ -23,6 +23,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "ArtStyle.h"
+#include "ManagerPageArt.h"
 #include "PageArt.h"
 
 namespace
@@ -503,6 +504,8 @@ Image frontPageBackground (const String& title, bool standalone)
     auto image = pageBackground (title, standalone, false);
     Graphics g (image);
     PageArt (imageSize).draw (g, title, standalone);
+    if (title == "MANAGER")
+        ManagerPageArt (imageSize).draw (g);
     return image;
 }
 

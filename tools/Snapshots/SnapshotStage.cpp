@@ -1,6 +1,7 @@
 #include "SnapshotStage.h"
 
 #include "layers/VirtualInstrument.h"
+#include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
@@ -8,7 +9,14 @@
 
 const juce::StringArray SnapshotStage::instrumentNames { "Tarvel", "Ossel", "Thudra2", "Lowdravo" };
 const juce::String SnapshotStage::bankName { "01 Studio Set" };
-const juce::StringArray SnapshotStage::presetNames { "Glass Pad", "Night Keys", "Low Drone", "Wide Strings" };
+const juce::StringArray SnapshotStage::presetNames {
+    "Air Choir",   "Analog Brass", "Bell Garden",  "Dark Matter", "Deep Sub",    "Dusty Rhodes", "Echo Pluck",
+    "Glass Pad",   "Hollow Flute", "Low Drone",    "Mellow Arp",  "Night Keys",  "Pulse Lead",   "Rain Sequence",
+    "Soft Mallets", "Tape Strings", "Warm Organ",  "Wide Strings",
+};
+
+// Further banks, so the bank list and the searches have more than one bank to show.
+const juce::StringArray SnapshotStage::otherBanks { "02 Keys and Pads", "03 Basses and Leads", "04 Textures" };
 
 namespace
 {
@@ -127,7 +135,12 @@ void SnapshotStage::saveBank()
 
     for (int i = 0; i < presetNames.size(); ++i)
     {
-        p.setParameter (PARAM_MASTER_VOLUME, 0.5f + 0.1f * (float) i);
+        // A few category tags each (type, play mode and timbre), so the
+        // category pages have something to find and to show.
+        p.setParameter (PARAM_CATEGORY_TAGS + 0, ParameterEncoding::encodeTags ((1 << (i % 10)) | (i % 3 == 0 ? 16 : 0)));
+        p.setParameter (PARAM_CATEGORY_TAGS + 2, ParameterEncoding::encodeTags (1 << (i % 8)));
+        p.setParameter (PARAM_CATEGORY_TAGS + 4, ParameterEncoding::encodeTags (1 << (i % 5)));
+        p.setParameter (PARAM_MASTER_VOLUME, 0.5f + 0.02f * (float) i);
         p.SaveMasterPreset (presetNames[i], true);
 
         const auto file = PresetPaths::presetFile (p.bankFolder, bankName, presetNames[i]);
@@ -138,13 +151,35 @@ void SnapshotStage::saveBank()
             file.setLastModificationTime (firstDate + juce::RelativeTime::hours (i));
     }
 
+    // The other banks hold copies of every third preset under their own names.
+    for (int b = 0; b < otherBanks.size(); ++b)
+    {
+        const auto dir = PresetPaths::bankDirectory (p.bankFolder, otherBanks[b]);
+        dir.createDirectory();
+        for (int i = b; i < presetNames.size(); i += 3)
+        {
+            const auto from = PresetPaths::presetFile (p.bankFolder, bankName, presetNames[i]);
+            const auto to = dir.getChildFile (presetNames[i] + " " + juce::String (b + 2) + ".prm");
+            if (! from.copyFileTo (to))
+                trouble.add ("could not copy " + presetNames[i] + " into " + otherBanks[b]);
+            else
+                to.setLastModificationTime (firstDate + juce::RelativeTime::hours (i));
+        }
+    }
+
     p.loadBankTable();
     p.loadPresetTable();
     p.scanBankPresetTag();
 
-    // One starred preset, so the star shows somewhere in the list.
-    juce::String bank = bankName, starred = presetNames[1];
-    p.toggleStarPresetName (bank, starred);
+    // A few starred presets, so the stars show in the list.
+    for (int i : { 1, 7, 11 })
+    {
+        juce::String bank = bankName, starred = presetNames[i];
+        p.toggleStarPresetName (bank, starred);
+    }
+
+    // A name to find on the FIND page.
+    p.searchText = "pad";
 
     p.putPresetNameIntoPars();
     p.presetEdited = false;

@@ -24,6 +24,7 @@ public:
     // The bank the presets are saved into, and the presets, oldest first.
     static const juce::String bankName;
     static const juce::StringArray presetNames;
+    static const juce::StringArray otherBanks;
 
     SnapshotStage();
     ~SnapshotStage();
