@@ -46,6 +46,14 @@ namespace
         return true;
     }
 
+    // A name carried in by a chunk or the clipboard rather than typed. Empty
+    // means "none" and ends the command quietly further on; any other name
+    // that is no plain file name is refused and said.
+    bool refuseCarried (const char* what, const juce::String& name)
+    {
+        return name.isNotEmpty() && refuseUnsafe (what, name);
+    }
+
     bool isDirectChild (const juce::File& file, const juce::File& folder)
     {
         return file != juce::File() && folder != juce::File() && file.getParentDirectory() == folder;
@@ -216,6 +224,9 @@ void SubhostView::requestLoad (const juce::String& name)
 void SubhostView::newPreset()
 {
     auto& p = *processor;
+    if (refuseCarried ("Folder", p.bankName))
+        return;
+
     const auto entered = InputBox ("Create new empty preset", "Enter new preset name:\n", {});
 
     if (entered.isEmpty())
@@ -228,7 +239,11 @@ void SubhostView::newPreset()
     if (refuseUnsafe ("Preset", name))
         return;
 
+    // No usable bank: stop before the current sound is reset to the defaults.
     const auto file = PresetPaths::presetFile (p.bankFolder, p.bankName, name);
+    if (file == juce::File())
+        return;
+
     if (file.exists())
     {
         MessageString (alreadyExists ("Preset", name));
@@ -254,6 +269,9 @@ void SubhostView::newPreset()
 void SubhostView::renamePreset()
 {
     auto& p = *processor;
+    if (refuseCarried ("Folder", p.bankName) || refuseCarried ("Preset", p.presetName))
+        return;
+
     const auto answer = InputBox ("Rename preset", "Enter new name for:   " + p.presetName, p.presetName);
 
     if (answer.isEmpty() || refuseUnsafe ("Preset", answer))
@@ -283,6 +301,8 @@ void SubhostView::renamePreset()
 void SubhostView::deletePreset()
 {
     auto& p = *processor;
+    if (refuseCarried ("Folder", p.bankName) || refuseCarried ("Preset", p.presetName))
+        return;
 
     if (! MessageStringCancel ("Delete preset   " + p.presetName + " ?"))
         return;
@@ -311,6 +331,10 @@ void SubhostView::pastePreset()
     const auto preset = p.clipboardPresetName;
 
     if (preset.isEmpty() || p.clipboardBankName.isEmpty())
+        return;
+
+    if (refuseCarried ("Folder", p.clipboardBankName) || refuseCarried ("Preset", preset)
+        || refuseCarried ("Folder", p.bankName))
         return;
 
     const auto source = PresetPaths::presetFile (p.bankFolder, p.clipboardBankName, preset);
@@ -430,6 +454,9 @@ void SubhostView::newFolder()
 void SubhostView::renameFolder()
 {
     auto& p = *processor;
+    if (refuseCarried ("Folder", p.bankName))
+        return;
+
     const auto answer = InputBox ("Rename folder", "Enter new name for " + p.bankName + " folder:", {});
 
     if (answer.isEmpty() || refuseUnsafe ("Folder", answer))

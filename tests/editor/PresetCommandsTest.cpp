@@ -1,0 +1,1095 @@
+#include <gtest/gtest.h>
+
+#include "editor/SubhostView.h"
+#include "params/ParameterIndex.h"
+#include "support/BankTree.h"
+#include "support/ProcessorFixture.h"
+#include "widgets/myLabel2.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The main view's preset and bank-folder commands on a real bank tree: what
+// each writes, moves or deletes, what it refuses, what it tells the processor,
+// and the two menus that list the commands with the banks and the presets.
+
+namespace presetCommandsTest
+{
+
+using M = juce::ModifierKeys;
+using Snapshot = std::map<juce::String, juce::String>;
+
+juce::MouseEvent viewEvent (juce::Component& target, juce::Point<float> at, juce::ModifierKeys mods)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &target, &target, now, at, now, 1, false);
+}
+
+// The menu hit areas fire on the press.
+void pressOn (juce::Component& c) { c.mouseDown (viewEvent (c, { 2.0f, 2.0f }, M::leftButtonModifier)); }
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+// The snapshot's key for a file below the bank root.
+juce::String entry (const juce::String& bank, const juce::String& file)
+{
+    return bank + juce::File::getSeparatorString() + file;
+}
+
+// A tree with the entries of one bank renamed, the way a folder rename leaves it.
+Snapshot withBankRenamed (const Snapshot& before, const juce::String& from, const juce::String& to)
+{
+    Snapshot after;
+    for (const auto& [path, content] : before)
+    {
+        if (path == from)
+            after[to] = content;
+        else if (path.startsWith (from + juce::File::getSeparatorString()))
+            after[to + path.substring (from.length())] = content;
+        else
+            after[path] = content;
+    }
+    return after;
+}
+
+// The entries in which two snapshots differ, by path (the bytes would drown
+// a failure report).
+juce::String changedEntries (const Snapshot& before, const Snapshot& after)
+{
+    juce::StringArray changed;
+    for (const auto& [path, content] : before)
+    {
+        const auto it = after.find (path);
+        if (it == after.end())
+            changed.add ("-" + path);
+        else if (it->second != content)
+            changed.add ("~" + path);
+    }
+    for (const auto& [path, content] : after)
+        if (before.count (path) == 0)
+            changed.add ("+" + path);
+    return changed.joinIntoString (", ");
+}
+
+class PresetCommands : public ProcessorFixture
+{
+protected:
+    PresetCommands()
+    {
+        tree.emplace (processor);
+        tree->makeBank ("01 Keys", { "Alpha", "Beta" });
+        tree->makeBank ("02 Pads", { "Warm" });
+        tree->writeStars ({ "01 Keys||Alpha", "02 Pads||Warm" });
+        select ("01 Keys", "Alpha");
+    }
+
+    ~PresetCommands() override
+    {
+        view.reset();
+        processor.loadInProgress = false;
+    }
+
+    SubhostView& open()
+    {
+        processor.setScale (0.5f);
+        view = std::make_unique<SubhostView> (&processor);
+        return *view;
+    }
+
+    void select (const juce::String& bank, const juce::String& preset)
+    {
+        processor.bankName = bank;
+        processor.presetName = preset;
+        processor.loadBankTable();
+        processor.loadPresetTable();
+    }
+
+    juce::File bankRoot() const { return processor.bankFolder; }
+    juce::File presetFile (const juce::String& bank, const juce::String& preset) const
+    {
+        return bankRoot().getChildFile (bank).getChildFile (preset + ".prm");
+    }
+
+    juce::StringArray stars() const
+    {
+        juce::StringArray lines;
+        processor.starFile.readLines (lines);
+        lines.removeEmptyStrings();
+        return lines;
+    }
+
+    juce::MemoryBlock currentState()
+    {
+        juce::MemoryBlock chunk;
+        processor.getStateInformation (chunk);
+        return chunk;
+    }
+
+    bool loadRequested() const
+    {
+        return processor.presetLoading && processor.loadInProgress && processor.fadeOutActive;
+    }
+
+    void clearLoadFlags()
+    {
+        processor.presetLoading = false;
+        processor.loadInProgress = false;
+        processor.fadeOutActive = false;
+    }
+
+    // The dialogs of one kind, in order.
+    std::vector<ScriptedDialogs::Shown> shownOf (ScriptedDialogs::Kind kind) const
+    {
+        std::vector<ScriptedDialogs::Shown> list;
+        for (const auto& d : dialogs.shown())
+            if (d.kind == kind)
+                list.push_back (d);
+        return list;
+    }
+
+    std::optional<BankTree> tree;
+    std::unique_ptr<SubhostView> view;
+};
+
+//==============================================================================
+TEST (PresetCommandsNames, NewPresetNamesAreCleanedIntoFileNames)
+{
+    struct Row { const char* entered; const char* cleaned; };
+    const Row rows[] {
+        { " 1.Lead/Pad ", "__LeadPad" },
+        { "\\/:*?\"<>|'", "_default" },
+        { "   ", "_default" },
+        { "7th Heaven", "_th Heaven" },
+        { "1", "_" },
+        { "Pad 2", "Pad 2" },
+        { "a.b.c", "a_b_c" },
+        { "a\\b", "ab" }, { "a/b", "ab" }, { "a:b", "ab" }, { "a*b", "ab" }, { "a?b", "ab" },
+        { "a\"b", "ab" }, { "a<b", "ab" }, { "a>b", "ab" }, { "a|b", "ab" }, { "a'b", "ab" },
+        { "~x", "~x" },
+    };
+
+    for (const auto& r : rows)
+        EXPECT_EQ (SubhostView::cleanPresetName (juce::String::fromUTF8 (r.entered)), juce::String (r.cleaned))
+            << r.entered;
+
+    // Only a digit of the first 256 codes is replaced: an Arabic-Indic three
+    // or an accented letter stays as typed.
+    const auto arabicThree = juce::String::charToString ((juce::juce_wchar) 0x0663) + "x";
+    EXPECT_EQ (SubhostView::cleanPresetName (arabicThree), arabicThree);
+    const auto accented = juce::String::fromUTF8 ("\xc3\x89lan.2");
+    EXPECT_EQ (SubhostView::cleanPresetName (accented), juce::String::fromUTF8 ("\xc3\x89lan_2"));
+}
+
+//==============================================================================
+TEST_F (PresetCommands, NewPresetWritesTheDefaultStateWithoutTagsAndLoadsNothing)
+{
+    open();
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.123f);
+    processor.setParameter (PARAM_CATEGORY_TAGS + 2, 0.5f);
+    auto before = tree->snapshot();
+
+    dialogs.queueText (" 2.Pad ");
+    view->newPreset();
+
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_EQ (dialogs.shown()[0].title, "Create new empty preset");
+    EXPECT_EQ (dialogs.shown()[0].message, "Enter new preset name:\n");
+    EXPECT_EQ (dialogs.shown()[0].initialText, "");
+
+    EXPECT_EQ (processor.presetName, "__Pad");
+    EXPECT_EQ (processor.bankName, "01 Keys");
+    EXPECT_FALSE (processor.presetLoading);
+    EXPECT_FALSE (processor.loadInProgress);
+
+    // The file holds exactly the defaults with no category tags.
+    processor.setDefaultVariables();
+    for (int i = 0; i < 6; ++i)
+        processor.setParameter (PARAM_CATEGORY_TAGS + i, 0.0f);
+    EXPECT_EQ (bytesOf (presetFile ("01 Keys", "__Pad")), currentState());
+
+    // Nothing else on disk changed.
+    auto after = tree->snapshot();
+    EXPECT_EQ (after.erase (entry ("01 Keys", "__Pad.prm")), 1u);
+    EXPECT_EQ (changedEntries (before, after), "");
+}
+
+TEST_F (PresetCommands, NewPresetFollowsToTheMultiControlPageUnlessTheManagerIsShown)
+{
+    open();
+    struct Row { int page; int pageAfter; float viewAfter; };
+    const Row rows[] { { 0, 3, 0.3f }, { 1, 3, 0.3f }, { 2, 2, 0.2f }, { 3, 3, 0.3f } };
+
+    int n = 0;
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.page);
+        view->page = r.page;
+        processor.currentView = (float) r.page / 10.0f;
+        dialogs.queueText ("New " + juce::String (++n));
+        view->newPreset();
+        EXPECT_TRUE (presetFile ("01 Keys", "New " + juce::String (n)).existsAsFile());
+        EXPECT_EQ (view->page, r.pageAfter);
+        EXPECT_EQ (processor.currentView, r.viewAfter);
+    }
+}
+
+TEST_F (PresetCommands, NewPresetStopsOnACancelOrAnExistingName)
+{
+    open();
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.123f);
+    const auto before = tree->snapshot();
+
+    // Cancelled: only the menus are rebuilt (the labels show the names).
+    view->bankNameLabel->setText ("stale", juce::dontSendNotification);
+    dialogs.queueTextCancel();
+    view->newPreset();
+    EXPECT_EQ (view->bankNameLabel->getText(), "01 Keys");
+    EXPECT_TRUE (dialogs.messages().isEmpty());
+
+    // The name of a preset already there: said, and nothing reset or written.
+    dialogs.queueText ("Beta");
+    view->newPreset();
+    EXPECT_EQ (dialogs.messages(), juce::StringArray ("Preset Beta already exists. Please select another name"));
+
+    EXPECT_EQ (changedEntries (before, tree->snapshot()), "");
+    EXPECT_EQ (processor.presetName, "Alpha");
+    EXPECT_EQ (processor.getParameter (PARAM_MASTER_VOLUME), 0.123f);
+}
+
+TEST_F (PresetCommands, NewPresetMakesPathLikeNamesIntoPlainOnes)
+{
+    open();
+    struct Row { const char* entered; const char* file; };
+    const Row rows[] { { ".", "_" }, { "..", "__" }, { "a/b", "ab" }, { "../x", "__x" }, { "a\\b", "ab" } };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.entered);
+        auto before = tree->snapshot();
+        dialogs.queueText (r.entered);
+        view->newPreset();
+        EXPECT_EQ (processor.presetName, juce::String (r.file));
+        auto after = tree->snapshot();
+        EXPECT_EQ (after.erase (entry ("01 Keys", juce::String (r.file) + ".prm")), 1u);
+        EXPECT_EQ (changedEntries (before, after), "");
+        presetFile ("01 Keys", r.file).deleteFile();
+    }
+    EXPECT_TRUE (dialogs.messages().isEmpty());
+}
+
+//==============================================================================
+// Names that are no single file name inside the bank folder.
+const char* const unsafeNames[] { "", ".", "..", "~x", "~", "a/b", "../x", "a\\b" };
+
+// A refused name leaves every file, Star.txt included, and both names as they
+// were; the message names what was refused. An empty answer is a cancel and
+// says nothing.
+TEST_F (PresetCommands, TypedUnsafeNamesAreRefused)
+{
+    open();
+    using Command = void (SubhostView::*)();
+    struct Column { const char* what; Command run; };
+    const Column commands[] {
+        { "rename preset", &SubhostView::renamePreset },
+        { "new folder", &SubhostView::newFolder },
+        { "rename folder", &SubhostView::renameFolder },
+        { "new preset", &SubhostView::newPreset },
+    };
+
+    const auto starsBefore = stars();
+    for (const auto& c : commands)
+    {
+        for (const auto* name : unsafeNames)
+        {
+            const juce::String typed (name);
+            // A new preset's name is cleaned first; only what stays unsafe
+            // after that reaches the refusal.
+            if (c.run == &SubhostView::newPreset && typed != "~x" && typed != "~" && typed.isNotEmpty())
+                continue;
+
+            SCOPED_TRACE (juce::String (c.what) + " \"" + typed + "\"");
+            dialogs.clear();
+            const auto before = tree->snapshot();
+
+            dialogs.queueText (typed);
+            (view.get()->*c.run)();
+
+            EXPECT_EQ (changedEntries (before, tree->snapshot()), "");
+            EXPECT_EQ (stars(), starsBefore);
+            EXPECT_EQ (processor.presetName, "Alpha");
+            EXPECT_EQ (processor.bankName, "01 Keys");
+
+            const auto messages = dialogs.messages();
+            if (typed.isEmpty())
+            {
+                EXPECT_TRUE (messages.isEmpty());
+            }
+            else
+            {
+                EXPECT_EQ (messages.size(), 1);
+                EXPECT_TRUE (messages[0].contains ("\"" + typed + "\"")) << messages[0];
+            }
+        }
+    }
+}
+
+// Names carried in by a chunk or the clipboard: refused before anything is
+// touched or asked. An empty one means "none" and ends the command quietly.
+TEST_F (PresetCommands, CarriedUnsafeNamesAreRefused)
+{
+    open();
+    using Command = void (SubhostView::*)();
+    enum class Field { bank, preset, clipboardBank, clipboardPreset };
+    struct Column { const char* what; Command run; Field field; };
+    const Column commands[] {
+        { "delete folder, bank", &SubhostView::deleteFolder, Field::bank },
+        { "rename folder, bank", &SubhostView::renameFolder, Field::bank },
+        { "rename preset, bank", &SubhostView::renamePreset, Field::bank },
+        { "rename preset, preset", &SubhostView::renamePreset, Field::preset },
+        { "delete preset, bank", &SubhostView::deletePreset, Field::bank },
+        { "delete preset, preset", &SubhostView::deletePreset, Field::preset },
+        { "paste, bank", &SubhostView::pastePreset, Field::bank },
+        { "paste, clipboard bank", &SubhostView::pastePreset, Field::clipboardBank },
+        { "paste, clipboard preset", &SubhostView::pastePreset, Field::clipboardPreset },
+        { "new preset, bank", &SubhostView::newPreset, Field::bank },
+    };
+
+    const auto starsBefore = stars();
+    const auto valuesBefore = storedValues();
+    for (const auto& c : commands)
+    {
+        for (const auto* name : unsafeNames)
+        {
+            const juce::String carried (name);
+            SCOPED_TRACE (juce::String (c.what) + " \"" + carried + "\"");
+            dialogs.clear();
+            processor.bankName = "01 Keys";
+            processor.presetName = "Alpha";
+            processor.clipboardBankName = "02 Pads";
+            processor.clipboardPresetName = "Warm";
+            switch (c.field)
+            {
+                case Field::bank:            processor.bankName = carried; break;
+                case Field::preset:          processor.presetName = carried; break;
+                case Field::clipboardBank:   processor.clipboardBankName = carried; break;
+                case Field::clipboardPreset: processor.clipboardPresetName = carried; break;
+            }
+            const auto bankBefore = processor.bankName;
+            const auto presetBefore = processor.presetName;
+            const auto before = tree->snapshot();
+
+            // Whatever is asked is answered yes, with a name nobody uses.
+            dialogs.queueText ("Fresh");
+            dialogs.queueOkCancel (true);
+            (view.get()->*c.run)();
+
+            EXPECT_EQ (changedEntries (before, tree->snapshot()), "");
+            EXPECT_TRUE (bankRoot().isDirectory());
+            EXPECT_EQ (stars(), starsBefore);
+            EXPECT_EQ (processor.bankName, bankBefore);
+            EXPECT_EQ (processor.presetName, presetBefore);
+            EXPECT_FALSE (processor.loadInProgress);
+            EXPECT_TRUE (changedSince (valuesBefore).empty()) << "the sound stays";
+
+            const auto messages = dialogs.messages();
+            if (carried.isEmpty())
+            {
+                EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
+            }
+            else
+            {
+                EXPECT_EQ (messages.size(), 1);
+                EXPECT_TRUE (messages[0].contains ("\"" + carried + "\"")) << messages[0];
+                EXPECT_TRUE (shownOf (ScriptedDialogs::Kind::text).empty()) << "refused before asking";
+                EXPECT_TRUE (shownOf (ScriptedDialogs::Kind::okCancel).empty()) << "refused before asking";
+            }
+        }
+    }
+}
+
+TEST_F (PresetCommands, DeleteFolderWithoutAUsableBankNameDeletesNothing)
+{
+    open();
+    for (const auto* name : { "", "..", "." })
+    {
+        SCOPED_TRACE (name);
+        processor.bankName = name;
+        dialogs.queueOkCancel (true);
+        view->deleteFolder();
+        EXPECT_TRUE (bankRoot().getChildFile ("01 Keys").isDirectory());
+        EXPECT_TRUE (bankRoot().getChildFile ("02 Pads").isDirectory());
+        EXPECT_TRUE (processor.starFile.existsAsFile());
+        EXPECT_TRUE (home.folder().isDirectory());
+    }
+}
+
+// The chooser hands back a whole path: the preset is its file name, the bank
+// its folder's name, and either can be unusable.
+TEST_F (PresetCommands, SaveThroughTheChooserRefusesUnusableNames)
+{
+    open();
+    const auto outside = home.folder().getChildFile ("Elsewhere");
+    const auto sep = juce::File::getSeparatorString();
+    struct Row { juce::String path, refused; };
+    std::vector<Row> rows;
+    // (An empty name never comes back either: ".prm" is the preset ".prm".)
+    for (const auto* name : { ".", "..", "~x", "~", "a\\b" })
+        rows.push_back ({ bankRoot().getFullPathName() + sep + "01 Keys" + sep + name + ".prm", name });
+    // (A folder "." or ".." never comes back: a path is always resolved.)
+    for (const auto* name : { "~x", "~", "a\\b" })
+        rows.push_back ({ outside.getFullPathName() + sep + name + sep + "Solo.prm", name });
+
+    const auto starsBefore = stars();
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.path);
+        dialogs.clear();
+        const auto before = tree->snapshot();
+        dialogs.queueFile (juce::File (r.path));
+        view->savePreset();
+
+        EXPECT_EQ (changedEntries (before, tree->snapshot()), "");
+        EXPECT_EQ (stars(), starsBefore);
+        EXPECT_EQ (processor.presetName, "Alpha");
+        EXPECT_EQ (processor.bankName, "01 Keys");
+        const auto messages = dialogs.messages();
+        EXPECT_EQ (messages.size(), 1);
+        EXPECT_TRUE (messages[0].contains ("\"" + r.refused + "\"")) << messages[0];
+    }
+}
+
+//==============================================================================
+TEST_F (PresetCommands, NewFolderMakesTheBankCurrentWithoutLoading)
+{
+    open();
+    const auto before = tree->snapshot();
+    dialogs.queueText ("03 Leads");
+    view->newFolder();
+
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_EQ (dialogs.shown()[0].title, "Create new Folder");
+    EXPECT_EQ (dialogs.shown()[0].message, "Enter new folder name:");
+    EXPECT_EQ (dialogs.shown()[0].initialText, "");
+
+    EXPECT_TRUE (bankRoot().getChildFile ("03 Leads").isDirectory());
+    EXPECT_EQ (processor.bankName, "03 Leads");
+    EXPECT_EQ (processor.presetName, "Alpha");
+    EXPECT_FALSE (processor.loadInProgress);
+    auto after = tree->snapshot();
+    EXPECT_EQ (after.erase ("03 Leads"), 1u);
+    EXPECT_EQ (changedEntries (before, after), "");
+
+    // A name in use is said and changes nothing.
+    dialogs.queueText ("02 Pads");
+    view->newFolder();
+    EXPECT_EQ (dialogs.messages(), juce::StringArray ("Folder 02 Pads already exists. Please select another name"));
+    EXPECT_EQ (processor.bankName, "03 Leads");
+}
+
+TEST_F (PresetCommands, NewFolderThatCannotBeCreatedIsReportedAndTheBankStays)
+{
+    open();
+    // A regular file where the bank root should be: no folder can be made
+    // inside it, whoever runs the test.
+    ASSERT_TRUE (bankRoot().deleteRecursively());
+    ASSERT_TRUE (bankRoot().replaceWithText ("not a folder"));
+
+    dialogs.queueText ("03 Leads");
+    view->newFolder();
+
+    EXPECT_EQ (dialogs.messages().size(), 1);
+    EXPECT_TRUE (dialogs.messages()[0].contains ("03 Leads")) << dialogs.messages()[0];
+    EXPECT_EQ (processor.bankName, "01 Keys");
+    EXPECT_TRUE (bankRoot().existsAsFile());
+}
+
+//==============================================================================
+TEST_F (PresetCommands, RenamePresetMovesTheFileSavesTheCurrentStateAndCarriesItsStar)
+{
+    open();
+    // The file on disk differs from the sound now: the rename saves the sound.
+    tree->writePreset ("01 Keys", "Alpha", { 1, 0, 0, 0, 0, 0 });
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.321f);
+    processor.presetEdited = true;
+    const auto before = tree->snapshot();
+
+    dialogs.queueText ("Lead");
+    view->renamePreset();
+
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_EQ (dialogs.shown()[0].title, "Rename preset");
+    EXPECT_EQ (dialogs.shown()[0].message, "Enter new name for:   Alpha");
+    EXPECT_EQ (dialogs.shown()[0].initialText, "Alpha");
+
+    EXPECT_EQ (processor.presetName, "Lead");
+    EXPECT_EQ (processor.bankName, "01 Keys");
+    EXPECT_FALSE (processor.presetEdited);
+    EXPECT_FALSE (presetFile ("01 Keys", "Alpha").exists());
+    EXPECT_EQ (bytesOf (presetFile ("01 Keys", "Lead")), currentState());
+    EXPECT_EQ (stars(), juce::StringArray ({ "01 Keys||Lead", "02 Pads||Warm" }));
+
+    auto after = tree->snapshot();
+    auto expected = before;
+    expected.erase (entry ("01 Keys", "Alpha.prm"));
+    expected.erase ("Star.txt");
+    after.erase (entry ("01 Keys", "Lead.prm"));
+    after.erase ("Star.txt");
+    EXPECT_EQ (changedEntries (expected, after), "");
+}
+
+TEST_F (PresetCommands, AFailedPresetRenameChangesNothing)
+{
+    open();
+    struct Row { const char* what; const char* current; const char* answer; const char* message; };
+    const Row rows[] {
+        { "another preset's name", "Alpha", "Beta", "Preset Beta already exists. Please select another name" },
+        { "its own name", "Alpha", "Alpha", "Preset Alpha already exists. Please select another name" },
+        { "current file missing", "Ghost", "Lead", nullptr },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        dialogs.clear();
+        processor.presetName = r.current;
+        const auto before = tree->snapshot();
+        dialogs.queueText (r.answer);
+        view->renamePreset();
+
+        EXPECT_EQ (changedEntries (before, tree->snapshot()), "");
+        EXPECT_EQ (processor.presetName, juce::String (r.current));
+        EXPECT_EQ (processor.bankName, "01 Keys");
+        EXPECT_EQ (dialogs.messages(), r.message != nullptr ? juce::StringArray (r.message) : juce::StringArray());
+    }
+}
+
+TEST_F (PresetCommands, RenameFolderMovesTheBankAndCarriesItsStars)
+{
+    tree->writeStars ({ "01 Keys||Alpha", "02 Pads||Warm", "01 Keys||Beta" });
+    open();
+    const auto before = tree->snapshot();
+
+    dialogs.queueText ("03 Leads");
+    view->renameFolder();
+
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_EQ (dialogs.shown()[0].title, "Rename folder");
+    EXPECT_EQ (dialogs.shown()[0].message, "Enter new name for 01 Keys folder:");
+    EXPECT_EQ (dialogs.shown()[0].initialText, "");
+
+    EXPECT_EQ (processor.bankName, "03 Leads");
+    EXPECT_EQ (processor.presetName, "Alpha");
+    EXPECT_FALSE (processor.loadInProgress);
+    EXPECT_EQ (stars(), juce::StringArray ({ "03 Leads||Alpha", "02 Pads||Warm", "03 Leads||Beta" }));
+
+    auto after = tree->snapshot();
+    auto expected = withBankRenamed (before, "01 Keys", "03 Leads");
+    after.erase ("Star.txt");
+    expected.erase ("Star.txt");
+    EXPECT_EQ (changedEntries (expected, after), "");
+}
+
+TEST_F (PresetCommands, AFailedFolderRenameChangesNothing)
+{
+    open();
+    struct Row { const char* what; const char* current; const char* answer; const char* message; };
+    const Row rows[] {
+        { "another bank's name", "01 Keys", "02 Pads", "Folder 02 Pads already exists. Please select another name" },
+        { "its own name", "01 Keys", "01 Keys", "Folder 01 Keys already exists. Please select another name" },
+        { "current folder missing", "Gone", "03 Leads", nullptr },
+    };
+
+    const auto starsBefore = stars();
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        dialogs.clear();
+        processor.bankName = r.current;
+        const auto before = tree->snapshot();
+        dialogs.queueText (r.answer);
+        view->renameFolder();
+
+        EXPECT_EQ (changedEntries (before, tree->snapshot()), "");
+        EXPECT_EQ (stars(), starsBefore);
+        EXPECT_EQ (processor.bankName, juce::String (r.current));
+        EXPECT_EQ (processor.presetName, "Alpha");
+        EXPECT_EQ (dialogs.messages(), r.message != nullptr ? juce::StringArray (r.message) : juce::StringArray());
+    }
+}
+
+//==============================================================================
+TEST_F (PresetCommands, DeletePresetLoadsTheFirstRemainingOneOrNothing)
+{
+    tree->makeBank ("01 Keys", { "Alpha", "Beta", "Gamma" });
+    open();
+
+    // Cancel keeps the file.
+    dialogs.queueOkCancel (false);
+    view->deletePreset();
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_EQ (dialogs.shown()[0].message, "Delete preset   Alpha ?");
+    EXPECT_TRUE (presetFile ("01 Keys", "Alpha").existsAsFile());
+    EXPECT_EQ (processor.presetName, "Alpha");
+
+    // Confirmed: the first preset the folder lists afterwards is requested.
+    view->deletePreset();
+    EXPECT_FALSE (presetFile ("01 Keys", "Alpha").exists());
+    juce::String firstListed;
+    for (auto& f : bankRoot().getChildFile ("01 Keys").findChildFiles (juce::File::findFiles, false, "*"))
+        if (firstListed.isEmpty() && f.getFileExtension() == ".prm")
+            firstListed = f.getFileNameWithoutExtension();
+    EXPECT_EQ (processor.presetName, firstListed);
+    EXPECT_TRUE (loadRequested());
+
+    // Down to the last: once it goes, nothing is left to load.
+    clearLoadFlags();
+    for (const auto* name : { "Beta", "Gamma" })
+    {
+        clearLoadFlags();
+        processor.presetName = name;
+        view->deletePreset();
+    }
+    EXPECT_EQ (processor.presetName, "");
+    EXPECT_FALSE (processor.presetLoading);
+    EXPECT_FALSE (processor.loadInProgress);
+    EXPECT_TRUE (bankRoot().getChildFile ("01 Keys").isDirectory());
+    EXPECT_TRUE (bankRoot().getChildFile ("01 Keys").findChildFiles (juce::File::findFiles, false, "*").isEmpty());
+}
+
+//==============================================================================
+TEST_F (PresetCommands, PasteCopiesTheSourceBytesIntoTheCurrentBankAndLoadsTheCopy)
+{
+    tree->writePreset ("01 Keys", "Alpha", { 3, 0, 0, 0, 0, 1 });
+    open();
+    const auto before = tree->snapshot();
+
+    view->copyPreset();
+    EXPECT_EQ (processor.clipboardPresetName, "Alpha");
+    EXPECT_EQ (processor.clipboardBankName, "01 Keys");
+    EXPECT_EQ (changedEntries (before, tree->snapshot()), "") << "copying touches no file";
+
+    select ("02 Pads", "Warm");
+    view->pastePreset();
+    EXPECT_EQ (bytesOf (presetFile ("02 Pads", "Alpha_copy")), bytesOf (presetFile ("01 Keys", "Alpha")));
+    EXPECT_EQ (processor.presetName, "Alpha_copy");
+    EXPECT_EQ (processor.bankName, "02 Pads");
+    EXPECT_TRUE (loadRequested());
+
+    auto after = tree->snapshot();
+    EXPECT_EQ (after.erase (entry ("02 Pads", "Alpha_copy.prm")), 1u);
+    EXPECT_EQ (changedEntries (before, after), "") << "no transit file is left";
+
+    // A second paste of a changed source replaces the first copy.
+    clearLoadFlags();
+    tree->writePreset ("01 Keys", "Alpha", { 0, 7, 0, 0, 0, 0 });
+    view->pastePreset();
+    EXPECT_EQ (bytesOf (presetFile ("02 Pads", "Alpha_copy")), bytesOf (presetFile ("01 Keys", "Alpha")));
+    juce::StringArray copies;
+    for (auto& f : bankRoot().getChildFile ("02 Pads").findChildFiles (juce::File::findFiles, false, "*"))
+        copies.add (f.getFileName());
+    copies.sort (true);
+    EXPECT_EQ (copies, juce::StringArray ({ "Alpha_copy.prm", "Warm.prm" }));
+}
+
+TEST_F (PresetCommands, PasteWithoutASourceDoesNothing)
+{
+    open();
+    struct Row { const char* what; const char* bank; const char* preset; };
+    const Row rows[] { { "empty clipboard", "", "" },
+                       { "no bank", "", "Alpha" },
+                       { "no preset", "01 Keys", "" },
+                       { "source gone", "01 Keys", "Ghost" } };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        processor.clipboardBankName = r.bank;
+        processor.clipboardPresetName = r.preset;
+        const auto before = tree->snapshot();
+        view->pastePreset();
+        EXPECT_EQ (changedEntries (before, tree->snapshot()), "");
+        EXPECT_EQ (processor.presetName, "Alpha");
+        EXPECT_FALSE (processor.loadInProgress);
+        EXPECT_TRUE (dialogs.shown().empty());
+    }
+}
+
+//==============================================================================
+TEST_F (PresetCommands, LoadThroughTheChooserSwitchesToTheChosenFilesBank)
+{
+    open();
+    dialogs.queueFile (presetFile ("02 Pads", "Warm"));
+    view->loadPreset();
+
+    const auto choosers = shownOf (ScriptedDialogs::Kind::openFile);
+    ASSERT_EQ (choosers.size(), 1u);
+    EXPECT_EQ (choosers[0].title, "Please select preset to load...");
+    EXPECT_EQ (choosers[0].pattern, "*.prm");
+    EXPECT_EQ (choosers[0].initialFile, bankRoot().getChildFile ("01 Keys"));
+
+    EXPECT_EQ (processor.bankName, "02 Pads");
+    EXPECT_EQ (processor.presetName, "Warm");
+    EXPECT_EQ (processor.presetCount, 1) << "the preset table is the new bank's";
+    EXPECT_TRUE (loadRequested());
+    EXPECT_TRUE (dialogs.messages().isEmpty());
+}
+
+TEST_F (PresetCommands, LoadThroughTheChooserRefusesFilesOutsideTheBanks)
+{
+    const auto write = [] (const juce::File& f)
+    { return f.getParentDirectory().createDirectory().wasOk() && f.replaceWithText ("x"); };
+    const auto outside = home.folder().getChildFile ("Elsewhere").getChildFile ("Warm.prm");
+    ASSERT_TRUE (write (outside));
+    const auto inRoot = bankRoot().getChildFile ("Warm.prm");
+    ASSERT_TRUE (write (inRoot));
+    const auto nested = bankRoot().getChildFile ("02 Pads").getChildFile ("Old").getChildFile ("Warm.prm");
+    ASSERT_TRUE (write (nested));
+    const auto notPreset = bankRoot().getChildFile ("02 Pads").getChildFile ("Warm.txt");
+    ASSERT_TRUE (write (notPreset));
+    const auto upperCase = bankRoot().getChildFile ("02 Pads").getChildFile ("Warm.PRM");
+    ASSERT_TRUE (write (upperCase));
+    open();
+
+    struct Row { const char* what; juce::File chosen; bool message; };
+    const Row rows[] { { "outside the bank tree", outside, true },
+                       { "in the bank root", inRoot, true },
+                       { "in a folder inside a bank", nested, true },
+                       { "not a preset", notPreset, true },
+                       { "upper-case extension", upperCase, true },
+                       { "cancelled", juce::File(), false } };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        dialogs.clear();
+        const auto before = tree->snapshot();
+        dialogs.queueFile (r.chosen);
+        view->loadPreset();
+
+        EXPECT_EQ (dialogs.messages().size(), r.message ? 1 : 0);
+        EXPECT_EQ (processor.bankName, "01 Keys");
+        EXPECT_EQ (processor.presetName, "Alpha");
+        EXPECT_FALSE (processor.presetLoading);
+        EXPECT_FALSE (processor.loadInProgress);
+        EXPECT_EQ (changedEntries (before, tree->snapshot()), "");
+    }
+}
+
+//==============================================================================
+TEST_F (PresetCommands, SaveThroughTheChooserWritesTheStateIntoTheChosenBank)
+{
+    open();
+    dialogs.queueFile (presetFile ("02 Pads", "Night"));
+    view->savePreset();
+
+    const auto choosers = shownOf (ScriptedDialogs::Kind::saveFile);
+    ASSERT_EQ (choosers.size(), 1u);
+    EXPECT_EQ (choosers[0].title, "Please select preset filename to save...");
+    EXPECT_EQ (choosers[0].pattern, "*.prm");
+    EXPECT_EQ (choosers[0].initialFile, presetFile ("01 Keys", "Alpha"));
+
+    EXPECT_EQ (processor.presetName, "Night");
+    EXPECT_EQ (processor.bankName, "02 Pads");
+    EXPECT_EQ (bytesOf (presetFile ("02 Pads", "Night")), currentState());
+    EXPECT_FALSE (processor.loadInProgress);
+}
+
+TEST_F (PresetCommands, SaveIntoAFolderOutsideTheTreeGoesToTheBankOfThatName)
+{
+    open();
+    const auto outsideFolder = home.folder().getChildFile ("Elsewhere").getChildFile ("Mine");
+    ASSERT_TRUE (outsideFolder.createDirectory());
+
+    dialogs.queueFile (outsideFolder.getChildFile ("Solo.prm"));
+    view->savePreset();
+
+    EXPECT_EQ (processor.bankName, "Mine");
+    EXPECT_EQ (processor.presetName, "Solo");
+    EXPECT_EQ (bytesOf (presetFile ("Mine", "Solo")), currentState());
+    EXPECT_FALSE (outsideFolder.getChildFile ("Solo.prm").exists());
+}
+
+TEST_F (PresetCommands, AFailedOrCancelledSaveKeepsTheNames)
+{
+    open();
+    // A folder where the file should go: no write can replace it, whoever
+    // runs the test.
+    ASSERT_TRUE (presetFile ("01 Keys", "Blocked").createDirectory());
+
+    dialogs.queueFile (presetFile ("01 Keys", "Blocked"));
+    view->savePreset();
+    EXPECT_EQ (dialogs.messages(), juce::StringArray ("Could not save Presert file: 01 Keys/Blocked"));
+    EXPECT_EQ (processor.presetName, "Alpha");
+    EXPECT_EQ (processor.bankName, "01 Keys");
+    EXPECT_TRUE (presetFile ("01 Keys", "Blocked").isDirectory());
+
+    dialogs.clear();
+    const auto before = tree->snapshot();
+    view->savePreset(); // nothing queued: cancelled
+    EXPECT_EQ (changedEntries (before, tree->snapshot()), "");
+    EXPECT_EQ (processor.presetName, "Alpha");
+    EXPECT_TRUE (dialogs.messages().isEmpty());
+}
+
+//==============================================================================
+TEST_F (PresetCommands, DeleteFolderMovesToAnotherBankOrKeepsTheNamesWhenItWasTheLast)
+{
+    open();
+
+    dialogs.queueOkCancel (false);
+    view->deleteFolder();
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_EQ (dialogs.shown()[0].message, "Delete folder 01 Keys ?");
+    EXPECT_TRUE (bankRoot().getChildFile ("01 Keys").isDirectory());
+
+    // Another bank remains: the names move to it, nothing is loaded.
+    view->deleteFolder();
+    EXPECT_FALSE (bankRoot().getChildFile ("01 Keys").exists());
+    EXPECT_EQ (processor.bankName, "02 Pads");
+    EXPECT_EQ (processor.presetName, "Warm");
+    EXPECT_FALSE (processor.loadInProgress);
+
+    // The only bank: it goes, the names stay; the star list is no bank.
+    view->deleteFolder();
+    EXPECT_FALSE (bankRoot().getChildFile ("02 Pads").exists());
+    EXPECT_EQ (processor.bankName, "02 Pads");
+    EXPECT_EQ (processor.presetName, "Warm");
+    EXPECT_TRUE (processor.starFile.existsAsFile());
+    EXPECT_TRUE (bankRoot().isDirectory());
+}
+
+TEST_F (PresetCommands, DeleteFolderMovingToAnEmptyBankLeavesNoPresetName)
+{
+    tree->makeBank ("02 Pads", {});
+    presetFile ("02 Pads", "Warm").deleteFile();
+    open();
+    view->deleteFolder();
+    EXPECT_EQ (processor.bankName, "02 Pads");
+    EXPECT_EQ (processor.presetName, "");
+}
+
+//==============================================================================
+// The preset menu's entries as built: the command texts, then either the
+// presets or the submenus' titles with their presets.
+struct MenuShape
+{
+    juce::StringArray commands;
+    bool separator = false;
+    std::vector<std::pair<int, juce::String>> items;          // flat presets: id, text
+    std::vector<juce::String> submenus;                       // titles
+    std::vector<std::vector<int>> submenuIds;                 // ids in each submenu
+    juce::String ticked;
+};
+
+MenuShape shapeOf (const juce::PopupMenu& menu)
+{
+    MenuShape shape;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            shape.separator = true;
+        else if (item.subMenu != nullptr)
+        {
+            shape.submenus.push_back (item.text);
+            shape.submenuIds.emplace_back();
+            for (juce::PopupMenu::MenuItemIterator sub (*item.subMenu); sub.next();)
+            {
+                shape.submenuIds.back().push_back (sub.getItem().itemID);
+                if (sub.getItem().isTicked)
+                    shape.ticked = sub.getItem().text;
+            }
+        }
+        else if (! shape.separator)
+            shape.commands.add (item.text);
+        else
+        {
+            shape.items.push_back ({ item.itemID, item.text });
+            if (item.isTicked)
+                shape.ticked = item.text;
+        }
+    }
+    return shape;
+}
+
+TEST_F (PresetCommands, MenusListTheCommandsThenTheBanksAndPresetsWithTheCurrentOneTicked)
+{
+    tree->makeBank ("03 Leads", {});
+    select ("01 Keys", "Beta");
+    open();
+    view->updatePresetBankMenu();
+
+    const auto folders = shapeOf (*view->folderMenu);
+    EXPECT_EQ (folders.commands, juce::StringArray ({ "new folder", "rename folder", "delete folder" }));
+    EXPECT_TRUE (folders.separator);
+    const std::vector<std::pair<int, juce::String>> banks { { 5, "01 Keys" }, { 6, "02 Pads" }, { 7, "03 Leads" } };
+    EXPECT_EQ (folders.items, banks);
+    EXPECT_EQ (folders.ticked, "01 Keys");
+    EXPECT_EQ (view->folderMenuListBase, 4);
+
+    const auto presets = shapeOf (*view->presetMenu);
+    EXPECT_EQ (presets.commands, juce::StringArray ({ "new preset", "rename preset", "delete preset", "load preset",
+                                                      "save preset" }));
+    EXPECT_TRUE (presets.separator);
+    const std::vector<std::pair<int, juce::String>> items { { 7, "Alpha" }, { 8, "Beta" } };
+    EXPECT_EQ (presets.items, items);
+    EXPECT_EQ (presets.ticked, "Beta");
+    EXPECT_EQ (view->presetMenuListBase, 6);
+
+    EXPECT_EQ (view->bankNameLabel->getText(), "01 Keys");
+    EXPECT_EQ (view->presetNameLabel->getText(), "Beta");
+
+    // An empty bank: the commands and the separator only.
+    processor.bankName = "03 Leads";
+    view->updatePresetBankMenu();
+    const auto empty = shapeOf (*view->presetMenu);
+    EXPECT_EQ (empty.commands.size(), 5);
+    EXPECT_TRUE (empty.separator);
+    EXPECT_TRUE (empty.items.empty());
+    EXPECT_TRUE (empty.submenus.empty());
+}
+
+TEST_F (PresetCommands, LongBanksAreSplitIntoSubmenusOf32)
+{
+    struct Row { int presets; std::vector<juce::String> titles; };
+    const Row rows[] {
+        { 32, {} },
+        { 33, { "Presets 1 - 32", "Presets 33 - 33" } },
+        { 64, { "Presets 1 - 32", "Presets 33 - 64" } },
+        { 70, { "Presets 1 - 32", "Presets 33 - 64", "Presets 65 - 70" } },
+    };
+    open();
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.presets);
+        // Small files do: the menu only lists the names.
+        const auto bank = bankRoot().getChildFile ("Long " + juce::String (r.presets));
+        ASSERT_TRUE (bank.createDirectory());
+        for (int i = 0; i < r.presets; ++i)
+            ASSERT_TRUE (bank.getChildFile ("P" + juce::String (i).paddedLeft ('0', 2) + ".prm").replaceWithText ("x"));
+        processor.bankName = bank.getFileName();
+        processor.presetName = "P" + juce::String (r.presets - 1);
+        view->updatePresetBankMenu();
+
+        const auto shape = shapeOf (*view->presetMenu);
+        EXPECT_EQ (shape.submenus, r.titles);
+        EXPECT_EQ (shape.ticked, processor.presetName) << "the last preset, wherever it is";
+
+        // Every preset once, with id 7 + its index, in order.
+        std::vector<int> ids;
+        for (const auto& [id, text] : shape.items)
+            ids.push_back (id);
+        for (const auto& sub : shape.submenuIds)
+            ids.insert (ids.end(), sub.begin(), sub.end());
+        ASSERT_EQ ((int) ids.size(), r.presets);
+        for (int i = 0; i < r.presets; ++i)
+            EXPECT_EQ (ids[(size_t) i], i + 7);
+        for (const auto& sub : shape.submenuIds)
+            EXPECT_LE (sub.size(), 32u);
+    }
+}
+
+//==============================================================================
+TEST_F (PresetCommands, ChoosingABankOrAPresetInTheMenusRequestsTheLoad)
+{
+    open();
+
+    // The folder menu, under its hit area; the second bank.
+    dialogs.queueMenuChoice (6);
+    pressOn (*view->folderMenuButton);
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_TRUE (dialogs.shown()[0].menuHadTarget);
+    EXPECT_EQ (processor.bankName, "02 Pads");
+    EXPECT_EQ (processor.presetName, "Warm");
+    EXPECT_TRUE (loadRequested());
+    EXPECT_EQ (view->bankNameLabel->getText(), "02 Pads") << "the page is rebuilt after the choice";
+
+    // Nothing opens while a load runs.
+    dialogs.clear();
+    pressOn (*view->folderMenuButton);
+    pressOn (*view->presetMenuButton);
+    EXPECT_TRUE (dialogs.shown().empty());
+
+    // The preset menu: the second preset of the first bank.
+    clearLoadFlags();
+    select ("01 Keys", "Alpha");
+    view->updatePresetBankMenu();
+    dialogs.queueMenuChoice (8);
+    pressOn (*view->presetMenuButton);
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_TRUE (dialogs.shown()[0].menuHadTarget);
+    EXPECT_EQ (processor.presetName, "Beta");
+    EXPECT_EQ (processor.bankName, "01 Keys");
+    EXPECT_TRUE (loadRequested());
+
+    // A menu closed without a choice does nothing.
+    clearLoadFlags();
+    dialogs.queueMenuChoice (0);
+    pressOn (*view->presetMenuButton);
+    EXPECT_EQ (processor.presetName, "Beta");
+    EXPECT_FALSE (processor.loadInProgress);
+}
+
+TEST_F (PresetCommands, EachMenuCommandRunsItsCommand)
+{
+    open();
+    enum class Menu { folder, preset };
+    struct Row { Menu menu; int id; ScriptedDialogs::Kind kind; const char* text; };
+    using K = ScriptedDialogs::Kind;
+    const Row rows[] {
+        { Menu::folder, 1, K::text, "Create new Folder" },
+        { Menu::folder, 2, K::text, "Rename folder" },
+        { Menu::folder, 3, K::okCancel, "Delete folder 01 Keys ?" },
+        { Menu::preset, 1, K::text, "Create new empty preset" },
+        { Menu::preset, 2, K::text, "Rename preset" },
+        { Menu::preset, 3, K::okCancel, "Delete preset   Alpha ?" },
+        { Menu::preset, 4, K::openFile, "Please select preset to load..." },
+        { Menu::preset, 5, K::saveFile, "Please select preset filename to save..." },
+    };
+
+    const auto before = tree->snapshot();
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (juce::String (r.menu == Menu::folder ? "folder " : "preset ") + juce::String (r.id));
+        dialogs.clear();
+        // Every question is declined, so the tree stays as it is.
+        dialogs.queueMenuChoice (r.id);
+        if (r.kind == K::text)
+            dialogs.queueTextCancel();
+        if (r.kind == K::okCancel)
+            dialogs.queueOkCancel (false);
+        pressOn (r.menu == Menu::folder ? *view->folderMenuButton : *view->presetMenuButton);
+
+        ASSERT_EQ (dialogs.shown().size(), 2u);
+        const auto& asked = dialogs.shown()[1];
+        EXPECT_EQ (asked.kind, r.kind);
+        EXPECT_EQ (r.kind == K::okCancel ? asked.message : asked.title, juce::String (r.text));
+    }
+    EXPECT_EQ (changedEntries (before, tree->snapshot()), "");
+
+    // And one run through to its end: a new preset from the menu.
+    dialogs.queueMenuChoice (1);
+    dialogs.queueText ("Fresh");
+    pressOn (*view->presetMenuButton);
+    EXPECT_TRUE (presetFile ("01 Keys", "Fresh").existsAsFile());
+    EXPECT_EQ (view->presetNameLabel->getText(), "Fresh");
+
+    dialogs.queueMenuChoice (1);
+    dialogs.queueText ("03 Leads");
+    pressOn (*view->folderMenuButton);
+    EXPECT_TRUE (bankRoot().getChildFile ("03 Leads").isDirectory());
+    EXPECT_EQ (view->bankNameLabel->getText(), "03 Leads");
+}
+
+} // namespace presetCommandsTest
