@@ -30,7 +30,13 @@ void VirtualInstrumentUI::showInstrumentUI()
 void VirtualInstrumentUI::paint (juce::Graphics& g)
 {
     const float s = ViewLayout::layoutFactor (scale);
-    const auto area = getLocalBounds().reduced (ViewLayout::scaled (6, s), ViewLayout::scaled (3, s));
+    auto area = getLocalBounds().reduced (ViewLayout::scaled (6, s), ViewLayout::scaled (3, s));
+
+    // Away from the layers page a strip shows its header only: the effects
+    // and multi-control pages lie over the rest.
+    const bool layersPage = processor == nullptr || (int) (processor->currentView * 10.0f) % 4 == 0;
+    if (! layersPage)
+        area = area.withHeight (ViewLayout::scaled (26, s));
 
     g.setColour (juce::Colour (0xFF1A1A1C));
     g.fillRoundedRectangle (area.toFloat(), 4.0f * s);
