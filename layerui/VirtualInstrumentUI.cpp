@@ -34,7 +34,8 @@ void VirtualInstrumentUI::paint (juce::Graphics& g)
 
     // Away from the layers page a strip shows its header only: the effects
     // and multi-control pages lie over the rest.
-    const bool layersPage = processor == nullptr || (int) (processor->currentView * 10.0f) % 4 == 0;
+    const int page = processor != nullptr ? (int) (processor->currentView * 10.0f) : 0;
+    const bool layersPage = page == 0 || page >= 4;
     if (! layersPage)
         area = area.withHeight (ViewLayout::scaled (26, s));
 
