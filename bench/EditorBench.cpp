@@ -59,16 +59,17 @@ std::unique_ptr<BenchRig> makeRig (benchmark::State& state)
     return makeRig (state, scaleFor (state), viewFor (state));
 }
 
-// One opening: the editor made as a host makes it and drawn whole once, into
-// an image of its size, as the first paint of its window would. The editor
-// is closed untimed. Returns the seconds of the whole opening and adds its
-// parts to the totals.
+// What the openings of one benchmark added up to, and the window's size.
 struct OpenTotals
 {
     double buildSeconds = 0.0, paintSeconds = 0.0;
     int width = 0, height = 0;
 };
 
+// One opening: the editor made as a host makes it and drawn whole once, into
+// an image of its size, as the first paint of its window would. The editor
+// is closed untimed. Returns the seconds of the whole opening and adds its
+// parts to the totals.
 double openEditor (PluginProcessor& processor, OpenTotals& totals)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -124,7 +125,8 @@ void Editor_Open (benchmark::State& state)
 
 //==============================================================================
 // The manager page on a large library: 200 bank folders of 25 presets each,
-// real files, 50 of them starred. Every rebuild of the page reads the tags of
+// real files, 50 of them starred (the processor's default bank makes one
+// more). Every rebuild of the page reads the tags of
 // every preset file again, so this is where the library's size shows.
 constexpr float managerPage = 0.2f;
 
