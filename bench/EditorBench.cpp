@@ -2,8 +2,10 @@
 
 #include "BenchRig.h"
 #include "BenchTiming.h"
+#include "PresetLibrary.h"
 #include "editor/PluginEditor.h"
 #include "editor/SubhostView.h"
+#include "processor/PluginProcessor.h"
 #include "widgets/BitmapCache.h"
 
 #include <chrono>
@@ -12,7 +14,8 @@
 #include <utility>
 
 // What the editor costs the message thread: opening it, from the host's
-// createEditor up to the first picture of the whole window, and the view's
+// createEditor up to the first picture of the whole window, the same on the
+// manager page with a large library, the rebuild of that page, and the view's
 // refresh poll while nothing changes.
 //
 // The processor behind it is a player's: the four test instruments in the
@@ -35,30 +38,74 @@ float viewFor (const benchmark::State& state)
     return views[juce::jlimit<benchmark::IterationCount> (0, 3, state.range (1))];
 }
 
-std::unique_ptr<BenchRig> makeRig (benchmark::State& state)
+// A player's processor at this window scale, showing this front page; in a
+// throw-away HOME unless a prepared one is given.
+std::unique_ptr<BenchRig> makeRig (benchmark::State& state, float scale, float view, const juce::File& home = {})
 {
-    auto rig = std::make_unique<BenchRig> (sampleRate, blockSize);
+    auto rig = home == juce::File() ? std::make_unique<BenchRig> (sampleRate, blockSize)
+                                    : std::make_unique<BenchRig> (sampleRate, blockSize, home);
 
     if (! rig->loadInstruments())
         state.SkipWithError ("the test instruments did not load");
 
     rig->setHeaviestRoad();
-    rig->processor().setScale (scaleFor (state));
-    rig->processor().currentView = viewFor (state);
+    rig->processor().setScale (scale);
+    rig->processor().currentView = view;
     return rig;
 }
 
+std::unique_ptr<BenchRig> makeRig (benchmark::State& state)
+{
+    return makeRig (state, scaleFor (state), viewFor (state));
+}
+
+// What the openings of one benchmark added up to, and the window's size.
+struct OpenTotals
+{
+    double buildSeconds = 0.0, paintSeconds = 0.0;
+    int width = 0, height = 0;
+};
+
+// One opening: the editor made as a host makes it and drawn whole once, into
+// an image of its size, as the first paint of its window would. The editor
+// is closed untimed. Returns the seconds of the whole opening and adds its
+// parts to the totals.
+double openEditor (PluginProcessor& processor, OpenTotals& totals)
+{
+    const auto start = std::chrono::steady_clock::now();
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    const auto built = std::chrono::steady_clock::now();
+    const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    benchmark::DoNotOptimize (picture.getPixelAt (0, 0));
+
+    const auto total = secondsSince (start);
+    const auto build = std::chrono::duration<double> (built - start).count();
+    totals.buildSeconds += build;
+    totals.paintSeconds += total - build;
+    totals.width = picture.getWidth();
+    totals.height = picture.getHeight();
+    return total;
+}
+
+// Where the time goes: making the editor, and its first paint.
+void reportOpen (benchmark::State& state, const OpenTotals& totals)
+{
+    const auto n = (double) juce::jmax<benchmark::IterationCount> (1, state.iterations());
+    state.counters["build_ms"] = 1000.0 * totals.buildSeconds / n;
+    state.counters["paint_ms"] = 1000.0 * totals.paintSeconds / n;
+    state.counters["width"] = totals.width;
+    state.counters["height"] = totals.height;
+}
+
 //==============================================================================
-// Opening: the editor made as a host makes it and drawn whole once, into an
-// image of its size, as the first paint of its window would. Closing it is
-// not timed. The images are decoded and scaled once per process: "cold" is
-// the first editor a process opens (the image cache is emptied before each,
-// untimed), "warm" every later one.
+// Opening, up to the first paint. The images are decoded and scaled once per
+// process: "cold" is the first editor a process opens (the image cache is
+// emptied before each, untimed), "warm" every later one.
 void Editor_Open (benchmark::State& state)
 {
     auto rig = makeRig (state);
-    int width = 0, height = 0;
-    double buildSeconds = 0.0, paintSeconds = 0.0;
+    OpenTotals totals;
 
     const bool cold = state.range (2) != 0;
 
@@ -67,30 +114,95 @@ void Editor_Open (benchmark::State& state)
         if (cold)
             BitmapCache::getInstance()->clear();
 
-        const auto start = std::chrono::steady_clock::now();
-
-        std::unique_ptr<juce::AudioProcessorEditor> editor (rig->processor().createEditor());
-        const auto built = std::chrono::steady_clock::now();
-        const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-        benchmark::DoNotOptimize (picture.getPixelAt (0, 0));
-
-        const auto total = secondsSince (start);
-        state.SetIterationTime (total);
-        buildSeconds += std::chrono::duration<double> (built - start).count();
-        paintSeconds += total - std::chrono::duration<double> (built - start).count();
-        width = picture.getWidth();
-        height = picture.getHeight();
+        state.SetIterationTime (openEditor (rig->processor(), totals));
     }
 
     if (! rig->messages().isEmpty())
         state.SkipWithError ("the processor showed a dialog");
 
-    // Where the time goes: making the editor, and its first paint.
-    const auto n = (double) juce::jmax<benchmark::IterationCount> (1, state.iterations());
-    state.counters["build_ms"] = 1000.0 * buildSeconds / n;
-    state.counters["paint_ms"] = 1000.0 * paintSeconds / n;
-    state.counters["width"] = width;
-    state.counters["height"] = height;
+    reportOpen (state, totals);
+}
+
+//==============================================================================
+// The manager page on a large library: 200 bank folders of 25 presets each,
+// real files, 50 of them starred (the processor's default bank makes one
+// more). Every rebuild of the page reads the tags of
+// every preset file again, so this is where the library's size shows.
+constexpr float managerPage = 0.2f;
+
+PresetLibrary& managerLibrary()
+{
+    static PresetLibrary instance (200, 25, 50);
+    return instance;
+}
+
+// A player's processor in the library's HOME, its first generated bank
+// current, the editor's images already decoded: the figures are the
+// library's cost on top of a warm opening.
+std::unique_ptr<BenchRig> makeManagerRig (benchmark::State& state)
+{
+    auto& lib = managerLibrary();
+    if (! lib.ok)
+    {
+        state.SkipWithError ("the library could not be made");
+        return nullptr;
+    }
+
+    auto rig = makeRig (state, scaleFor (state), managerPage, lib.folder);
+    auto& p = rig->processor();
+    p.bankName = PresetLibrary::bankNameFor (0);
+    p.loadBankTable();
+    p.loadPresetTable();
+
+    OpenTotals untimed;
+    openEditor (p, untimed);
+    return rig;
+}
+
+void reportLibrary (benchmark::State& state, BenchRig& rig)
+{
+    auto& p = rig.processor();
+    state.counters["banks"] = p.bankCount;
+    state.counters["presets"] = (double) p.presetTagTable.size();
+    state.counters["library_made_s"] = managerLibrary().madeInSeconds;
+
+    if (! rig.messages().isEmpty())
+        state.SkipWithError ("the processor showed a dialog");
+}
+
+void Editor_ManagerPage (benchmark::State& state)
+{
+    auto rig = makeManagerRig (state);
+    if (rig == nullptr)
+        return;
+
+    OpenTotals totals;
+
+    for (auto _ : state)
+        state.SetIterationTime (openEditor (rig->processor(), totals));
+
+    reportOpen (state, totals);
+    reportLibrary (state, *rig);
+}
+
+// One rebuild of the shown manager page, as every press in its panes and
+// every command ends with; the repaint it asks for is not part of it.
+void Editor_ManagerRebuild (benchmark::State& state)
+{
+    auto rig = makeManagerRig (state);
+    if (rig == nullptr)
+        return;
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (rig->processor().createEditor());
+    auto* view = dynamic_cast<PluginEditor&> (*editor).subhostView;
+
+    for (auto _ : state)
+        view->showFrontGUI();
+
+    if (view->page != 2)
+        state.SkipWithError ("the manager page was not shown");
+
+    reportLibrary (state, *rig);
 }
 
 //==============================================================================
@@ -153,6 +265,13 @@ void configureOpen (benchmark::internal::Benchmark* b)
                               ->Unit (benchmark::kMillisecond));
 }
 
+void configureManager (benchmark::internal::Benchmark* b)
+{
+    reportFastestRepetition (b->ArgName ("scale_pct")->Arg (50)->Arg (100)->Unit (benchmark::kMillisecond));
+}
+
 } // namespace
 
 BENCHMARK (Editor_Open)->Apply (configureOpen);
+BENCHMARK (Editor_ManagerPage)->Apply (configureManager)->UseManualTime();
+BENCHMARK (Editor_ManagerRebuild)->Apply (configureManager);

@@ -2,11 +2,10 @@
 
 #include "BenchTiming.h"
 #include "BenchRig.h"
+#include "PresetLibrary.h"
 #include "ScopedHome.h"
 #include "layers/VirtualInstrument.h"
-#include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
-#include "platform/AtomicFile.h"
 #include "support/ScriptedDialogs.h"
 
 #include <algorithm>
@@ -32,64 +31,10 @@ constexpr int bankCount = 100;
 constexpr int presetsPerBank = 100;
 constexpr int starredCount = 100;
 
-juce::String bankNameFor (int b)   { return "Bank " + juce::String (b).paddedLeft ('0', 3); }
-
-juce::String presetNameFor (int b, int i)
-{
-    static const char* const kinds[] { "Pad", "Lead", "Bass", "Keys", "Strings", "Brass", "Bell", "Choir" };
-    return juce::String (kinds[(b + i) % 8]) + " " + juce::String (b * presetsPerBank + i).paddedLeft ('0', 5);
-}
-
 // The 10,000-preset library, made on first use and removed at exit.
-class Library
+PresetLibrary& library()
 {
-public:
-    Library() : folder (juce::File::createTempFile ("kaleon-library"))
-    {
-        folder.createDirectory();
-        const auto start = std::chrono::steady_clock::now();
-
-        BenchRig rig (sampleRate, blockSize, folder);
-        ok = rig.loadInstruments();
-        rig.setHeaviestRoad();
-
-        auto& p = rig.processor();
-        juce::String stars;
-
-        for (int b = 0; b < bankCount && ok; ++b)
-        {
-            p.bankName = bankNameFor (b);
-            p.bankFolder.getChildFile (p.bankName).createDirectory();
-
-            for (int i = 0; i < presetsPerBank; ++i)
-            {
-                // Six tag parameters of eleven tags each, spread over the masks.
-                const int n = b * presetsPerBank + i;
-                for (int t = 0; t < 6; ++t)
-                    p.setParameter (PARAM_CATEGORY_TAGS + t, ParameterEncoding::encodeTags ((n * 37 + t * 401) % 2048));
-
-                p.SaveMasterPreset (presetNameFor (b, i), true);
-
-                if (n % (bankCount * presetsPerBank / starredCount) == 0)
-                    stars << p.bankName << "||" << presetNameFor (b, i) << "\n";
-            }
-        }
-
-        ok = ok && writeFileAtomically (p.starFile, stars) && rig.messages().isEmpty();
-        bankRoot = p.bankFolder;
-        madeInSeconds = secondsSince (start);
-    }
-
-    ~Library() { folder.deleteRecursively(); }
-
-    juce::File folder, bankRoot;
-    bool ok = false;
-    double madeInSeconds = 0.0;
-};
-
-Library& library()
-{
-    static Library instance;
+    static PresetLibrary instance (bankCount, presetsPerBank, starredCount);
     return instance;
 }
 
