@@ -3,6 +3,7 @@
 #include "editor/ViewLayout.h"
 #include "editor/osselBankManager.h"
 #include "support/BankTree.h"
+#include "support/ComponentProbe.h"
 #include "support/ProcessorFixture.h"
 
 #include <functional>
@@ -20,43 +21,14 @@ using M = juce::ModifierKeys;
 
 juce::MouseEvent paneEvent (juce::Component& target, juce::Point<int> at, juce::ModifierKeys mods)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const auto where = at.toFloat();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), where, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, where, now, 1, false);
+    return ComponentProbe::mouseAt (target, at.toFloat(), mods);
 }
 
-struct ChangeCount final : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-    int count = 0;
-};
+using ChangeCount = ComponentProbe::ChangeCounter;
 
-// The pane's pixels over black.
-juce::Image render (juce::Component& pane)
-{
-    juce::Image image (juce::Image::ARGB, pane.getWidth(), pane.getHeight(), true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colours::black);
-    pane.paint (g);
-    return image;
-}
+juce::Image render (juce::Component& pane) { return ComponentProbe::renderOverBlack (pane); }
 
-// The brightest channel of any pixel in the area: 0 where nothing was drawn.
-int brightest (const juce::Image& image, juce::Rectangle<int> area)
-{
-    int most = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            most = std::max ({ most, (int) c.getRed(), (int) c.getGreen(), (int) c.getBlue() });
-        }
-    return most;
-}
+using ComponentProbe::brightestIn;
 
 juce::String bankNameFor (int i) { return "Bank " + juce::String (i).paddedLeft ('0', 3); }
 juce::String presetOf (int i) { return "Init " + juce::String (i); }
@@ -226,11 +198,11 @@ TEST_P (BankListPane, DrawsThirtyRowsTheCurrentBankWhiteAndTheTargetFilled)
 
     auto image = render (bankList);
     for (int i = 0; i < 30; ++i)
-        EXPECT_GT (brightest (image, rowText (i)), 0x60) << "row " << i;
-    EXPECT_EQ (brightest (image, rowText (30)), 0) << "a 31st row was drawn";
+        EXPECT_GT (brightestIn (image, rowText (i)), 0x60) << "row " << i;
+    EXPECT_EQ (brightestIn (image, rowText (30)), 0) << "a 31st row was drawn";
 
-    EXPECT_GT (brightest (image, rowText (2)), 0xE0) << "the current bank is white";
-    EXPECT_LT (brightest (image, rowText (1)), 0x90) << "other banks are grey";
+    EXPECT_GT (brightestIn (image, rowText (2)), 0xE0) << "the current bank is white";
+    EXPECT_LT (brightestIn (image, rowText (1)), 0x90) << "other banks are grey";
 
     // The target bank is only filled in select mode; the fill shows right of
     // the short names.
@@ -277,8 +249,8 @@ TEST_P (BankListPane, ScrollsToTheLastOfTwoHundredBanks)
     EXPECT_EQ (bankList.firstVisibleBank(), 199);
 
     auto image = render (bankList);
-    EXPECT_GT (brightest (image, rowText (0)), 0x60) << "the last bank is the top row";
-    EXPECT_EQ (brightest (image, rowText (1)), 0) << "nothing follows the last bank";
+    EXPECT_GT (brightestIn (image, rowText (0)), 0x60) << "the last bank is the top row";
+    EXPECT_EQ (brightestIn (image, rowText (1)), 0) << "nothing follows the last bank";
     EXPECT_EQ (image.getPixelAt ((int) bankList.stripLeft + 1, height - 1), juce::Colour (0xFF808080))
         << "the mark ends at the pane's bottom";
 

@@ -6,6 +6,7 @@
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
 #include "support/BankTree.h"
+#include "support/ComponentProbe.h"
 #include "support/ProcessorFixture.h"
 
 #include <memory>
@@ -24,18 +25,10 @@ using M = juce::ModifierKeys;
 
 juce::MouseEvent paneEvent (juce::Component& target, juce::Point<float> at, juce::ModifierKeys mods)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, at, now, 1, false);
+    return ComponentProbe::mouseAt (target, at, mods);
 }
 
-struct ChangeCounter final : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-    int count = 0;
-};
+using ChangeCounter = ComponentProbe::ChangeCounter;
 
 // A point of the pane in base units (the smallest window); each press is
 // placed at S(x), S(y) of the scale under test.

@@ -12,6 +12,7 @@
 #include "params/ParameterIndex.h"
 #include "platform/Dialogs.h"
 #include "support/BankTree.h"
+#include "support/ComponentProbe.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestInstruments.h"
 #include "widgets/ValueBoxRules.h"
@@ -43,12 +44,7 @@ using M = juce::ModifierKeys;
 juce::MouseEvent viewEvent (juce::Component& target, juce::Point<float> at, juce::ModifierKeys mods,
                             std::optional<juce::Point<float>> downAt = {})
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, downAt.value_or (at), now,
-                             1, false);
+    return ComponentProbe::mouseAt (target, at, mods, downAt);
 }
 
 juce::MouseEvent dragEvent (juce::Component& target, juce::Point<float> at, juce::Point<float> downAt)

@@ -9,6 +9,7 @@
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "support/BankTree.h"
+#include "support/ComponentProbe.h"
 #include "support/ProcessorFixture.h"
 #include "widgets/CBitmap.h"
 #include "widgets/myButton.h"
@@ -41,11 +42,7 @@ const char* const placeholder = "-- Select Preset --";
 
 juce::MouseEvent viewEvent (juce::Component& target, juce::Point<float> at, juce::ModifierKeys mods)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, at, now, 1, false);
+    return ComponentProbe::mouseAt (target, at, mods);
 }
 
 // A full click at a point of the component; the page's buttons act on the press.

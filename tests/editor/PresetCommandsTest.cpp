@@ -3,6 +3,7 @@
 #include "editor/SubhostView.h"
 #include "params/ParameterIndex.h"
 #include "support/BankTree.h"
+#include "support/ComponentProbe.h"
 #include "support/ProcessorFixture.h"
 #include "widgets/myLabel2.h"
 
@@ -23,11 +24,7 @@ using Snapshot = std::map<juce::String, juce::String>;
 
 juce::MouseEvent viewEvent (juce::Component& target, juce::Point<float> at, juce::ModifierKeys mods)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, at, now, 1, false);
+    return ComponentProbe::mouseAt (target, at, mods);
 }
 
 // The menu hit areas fire on the press.

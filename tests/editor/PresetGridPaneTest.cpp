@@ -4,6 +4,7 @@
 #include "editor/osselPresetManager.h"
 #include "params/ParameterIndex.h"
 #include "support/BankTree.h"
+#include "support/ComponentProbe.h"
 #include "support/ProcessorFixture.h"
 #include "widgets/CBitmap.h"
 
@@ -23,41 +24,14 @@ using M = juce::ModifierKeys;
 
 juce::MouseEvent paneEvent (juce::Component& target, juce::Point<int> at, juce::ModifierKeys mods)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const auto where = at.toFloat();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), where, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, where, now, 1, false);
+    return ComponentProbe::mouseAt (target, at.toFloat(), mods);
 }
 
-struct ChangeCount final : juce::ChangeListener
-{
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-    int count = 0;
-};
+using ChangeCount = ComponentProbe::ChangeCounter;
 
-juce::Image render (juce::Component& pane)
-{
-    juce::Image image (juce::Image::ARGB, pane.getWidth(), pane.getHeight(), true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colours::black);
-    pane.paint (g);
-    return image;
-}
+juce::Image render (juce::Component& pane) { return ComponentProbe::renderOverBlack (pane); }
 
-int brightest (const juce::Image& image, juce::Rectangle<int> area)
-{
-    int most = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            most = std::max ({ most, (int) c.getRed(), (int) c.getGreen(), (int) c.getBlue() });
-        }
-    return most;
-}
+using ComponentProbe::brightestIn;
 
 // How much warmer than grey the area is: the creme star is, the grey one not.
 int warmth (const juce::Image& image, juce::Rectangle<int> area)
@@ -354,8 +328,8 @@ TEST_P (PresetGridPane, AResultFromAnotherBankLoadsFromItAndMakesItCurrent)
 
     // The loaded result is drawn white, in whichever bank.
     const auto image = render (grid);
-    EXPECT_GT (brightest (image, nameArea (0, bell)), 0xE0);
-    EXPECT_LT (brightest (image, nameArea (0, (bell + 1) % 3)), 0x90);
+    EXPECT_GT (brightestIn (image, nameArea (0, bell)), 0xE0);
+    EXPECT_LT (brightestIn (image, nameArea (0, (bell + 1) % 3)), 0x90);
 }
 
 TEST_P (PresetGridPane, ThirtyEightFillAColumnAndScrollingReachesLaterOnes)
@@ -363,16 +337,16 @@ TEST_P (PresetGridPane, ThirtyEightFillAColumnAndScrollingReachesLaterOnes)
     makeBanks (38);
     auto& grid = open();
     auto image = render (grid);
-    EXPECT_GT (brightest (image, nameArea (0, 37)), 0x60);
-    EXPECT_EQ (brightest (image, nameArea (1, 0)), 0);
+    EXPECT_GT (brightestIn (image, nameArea (0, 37)), 0x60);
+    EXPECT_EQ (brightestIn (image, nameArea (1, 0)), 0);
 
     makeBanks (39);
     processor.visiblePresetNames = processor.presetNames;
     image = render (grid);
-    EXPECT_GT (brightest (image, nameArea (1, 0)), 0x60) << "the 39th starts the second column";
-    EXPECT_EQ (brightest (image, nameArea (1, 1)), 0);
-    EXPECT_GT (brightest (image, nameArea (0, 10)), 0xE0) << "the current preset is white";
-    EXPECT_LT (brightest (image, nameArea (0, 11)), 0x90);
+    EXPECT_GT (brightestIn (image, nameArea (1, 0)), 0x60) << "the 39th starts the second column";
+    EXPECT_EQ (brightestIn (image, nameArea (1, 1)), 0);
+    EXPECT_GT (brightestIn (image, nameArea (0, 10)), 0xE0) << "the current preset is white";
+    EXPECT_LT (brightestIn (image, nameArea (0, 11)), 0x90);
 
     makeBanks (120);
     processor.visiblePresetNames = processor.presetNames;
