@@ -224,6 +224,15 @@ void SubhostView::requestLoad (const juce::String& name)
 void SubhostView::newPreset()
 {
     auto& p = *processor;
+
+    // A new preset needs a bank to go into: without one the current sound
+    // would be reset to the defaults for nothing.
+    if (p.bankName.isEmpty())
+    {
+        MessageString ("Please select or create a bank folder first");
+        return;
+    }
+
     if (refuseCarried ("Folder", p.bankName))
         return;
 
@@ -239,7 +248,6 @@ void SubhostView::newPreset()
     if (refuseUnsafe ("Preset", name))
         return;
 
-    // No usable bank: stop before the current sound is reset to the defaults.
     const auto file = PresetPaths::presetFile (p.bankFolder, p.bankName, name);
     if (file == juce::File())
         return;

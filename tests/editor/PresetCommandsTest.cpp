@@ -399,7 +399,12 @@ TEST_F (PresetCommands, CarriedUnsafeNamesAreRefused)
             EXPECT_TRUE (changedSince (valuesBefore).empty()) << "the sound stays";
 
             const auto messages = dialogs.messages();
-            if (carried.isEmpty())
+            if (carried.isEmpty() && c.run == &SubhostView::newPreset)
+            {
+                EXPECT_EQ (messages, juce::StringArray ("Please select or create a bank folder first"));
+                EXPECT_TRUE (shownOf (ScriptedDialogs::Kind::text).empty()) << "no name is asked for";
+            }
+            else if (carried.isEmpty())
             {
                 EXPECT_TRUE (messages.isEmpty()) << messages.joinIntoString ("|");
             }
