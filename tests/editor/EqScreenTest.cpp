@@ -434,7 +434,7 @@ TEST_F (EqScreen, ShiftPressWidensTheBandWithItsDistanceAlone)
         setBand (4, 1, { 0.5f, 0.7f, 0.4f });
         setBand (4, 2, { 1.0f, 0.3f, 0.2f });
         TEQScreen screen (CRect (0, 0, 256, 128), 4, nullptr, &processor);
-        screen.selectedBand = 1;
+        screen.selectedBand = 2;
 
         const auto before = storedValues();
         // The press picks band 2 from its position, with the shift as before.
