@@ -32,12 +32,13 @@ void VirtualInstrumentUI::paint (juce::Graphics& g)
     const float s = ViewLayout::layoutFactor (scale);
     auto area = getLocalBounds().reduced (ViewLayout::scaled (6, s), ViewLayout::scaled (3, s));
 
-    // Away from the layers page a strip shows its header only: the effects
-    // and multi-control pages lie over the rest.
+    // Away from the layers page a strip shows its header only, the left part
+    // with the instrument and the mixer: the effects and multi-control pages
+    // lie to its right.
     const int page = processor != nullptr ? (int) (processor->currentView * 10.0f) : 0;
     const bool layersPage = page == 0 || page >= 4;
     if (! layersPage)
-        area = area.withHeight (ViewLayout::scaled (26, s));
+        area = area.withWidth (ViewLayout::scaled (452, s));
 
     g.setColour (juce::Colour (0xFF1A1A1C));
     g.fillRoundedRectangle (area.toFloat(), 4.0f * s);

@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "support/BankTree.h"
 #include "support/ComponentProbe.h"
+#include "support/MainViewProbe.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestInstruments.h"
 #include "widgets/ValueBoxRules.h"
@@ -71,26 +72,10 @@ protected:
     }
 
     // The view's children, in order.
-    std::vector<juce::Component*> children() const
-    {
-        std::vector<juce::Component*> list;
-        for (auto* c : view->getChildren())
-            list.push_back (c);
-        return list;
-    }
+    std::vector<juce::Component*> children() const { return MainViewProbe::childrenOf (*view); }
 
     // The header strip in the order every page adds it.
-    std::vector<juce::Component*> header() const
-    {
-        auto& v = *view;
-        return { v.controlMenuPicture.get(), v.controlMenuButton.get(), v.statusLabel.get(),
-                 v.midiMonitorLabel.get(), v.outputMeter.get(), v.bpmBox.get(), v.cpuLabel.get(), v.tapButton.get(),
-                 v.masterVolumeKnob.get(), v.backScreenButton.get(), v.origButton.get(), v.editButton.get(),
-                 v.pageButtons[1].get(), v.pageButtons[0].get(), v.pageButtons[2].get(), v.pageButtons[3].get(),
-                 v.helpButton.get(), v.auditionButton.get(), v.muteButton.get(), v.presetPrevButton.get(),
-                 v.presetNextButton.get(), v.bankPrevButton.get(), v.bankNextButton.get(), v.bankNameLabel.get(),
-                 v.folderMenuButton.get(), v.presetNameLabel.get(), v.presetMenuButton.get() };
-    }
+    std::vector<juce::Component*> header() const { return MainViewProbe::headerOf (*view); }
 
     std::vector<juce::Component*> headerAndStrips() const
     {
