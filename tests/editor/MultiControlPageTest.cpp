@@ -154,22 +154,19 @@ TEST_F (MultiControlPage, AddsItsWidgetsAfterTheHeaderAndTheStripsInOrder)
         EXPECT_EQ (c->getParentComponent(), nullptr);
 }
 
-TEST_F (MultiControlPage, WidgetsCarryTheirNamesAndIdentifiers)
+// The refresh poll finds the page's controls by their parameters.
+TEST_F (MultiControlPage, HostChangesReachTheControlsOnTheNextTick)
 {
     open();
-    for (int c = 0; c < 4; ++c)
-    {
-        EXPECT_EQ (view->multiFaders[(size_t) c]->getComponentID(), juce::String (1350 + c));
-        EXPECT_EQ (view->multiNameEditors[(size_t) c]->getName(), "multiLabel");
-        EXPECT_EQ (view->multiNameEditors[(size_t) c]->getComponentID(), juce::String (c));
-    }
-    for (int k = 0; k < 16; ++k)
-    {
-        EXPECT_EQ (view->multiDepthKnobs[(size_t) k]->getComponentID(), juce::String (1354 + k));
-        EXPECT_EQ (view->multiOnButtons[(size_t) k]->getComponentID(), juce::String (1471 + k));
-        EXPECT_EQ (view->multiMenuButtons[(size_t) k]->getName(), "multimenubutton" + juce::String (k));
-        EXPECT_EQ (view->multiMenuButtons[(size_t) k]->getComponentID(), "999999");
-    }
+    hostParameter (PARAM_MULTI_FADER + 3).setValueNotifyingHost (0.4f);
+    hostParameter (PARAM_MULTI_DEPTH + 14).setValueNotifyingHost (0.9f);
+    hostParameter (PARAM_MULTI_ON + 8).setValueNotifyingHost (1.0f);
+
+    view->timerCallback();
+
+    EXPECT_FLOAT_EQ ((float) view->multiFaders[3]->getValue(), 0.4f);
+    EXPECT_FLOAT_EQ ((float) view->multiDepthKnobs[14]->getValue(), 0.9f);
+    EXPECT_TRUE (view->multiOnButtons[8]->getToggleState());
 }
 
 //==============================================================================
@@ -373,6 +370,8 @@ TEST_F (MultiControlPage, HoldParksTheDepthAndLocksTheKnobUntilReleased)
     EXPECT_GE (host.count (HostEventLog::Kind::value, PARAM_MULTI_STORED_DEPTH + 3), 1) << "the host hears the parking";
     EXPECT_EQ (host.count (HostEventLog::Kind::begin, PARAM_MULTI_DEPTH + 3), 0) << "no gesture around the parking";
     EXPECT_TRUE (processor.presetEdited);
+    view->timerCallback();
+    EXPECT_EQ ((float) knob.getValue(), 0.5f) << "the poll shows the parked depth";
 
     // The locked knob ignores a drag.
     const float before = (float) knob.getValue();
