@@ -472,4 +472,41 @@ TEST_F (MultiControlPage, MovingAFaderMovesItsTargetsByTheirDepths)
     EXPECT_NEAR (processor.getParameter (pan), 0.5f, 1.0e-5f);
 }
 
+//==============================================================================
+// A fader rests at 0, a depth knob at 0.5 (no effect); a double-click or an
+// Alt-click brings either back there.
+struct RestCase
+{
+    bool fader;
+    bool altClick;
+};
+
+class MultiControlRest : public MultiControlPage, public ::testing::WithParamInterface<RestCase> {};
+
+TEST_P (MultiControlRest, DoubleClickOrAltClickReturnsToRest)
+{
+    const auto& c = GetParam();
+    processor.setParameter (PARAM_MULTI_FADER + 2, 0.6f);
+    processor.setParameter (PARAM_MULTI_DEPTH + 10, 0.9f);
+    open();
+    juce::Slider& control = c.fader ? (juce::Slider&) *view->multiFaders[2] : (juce::Slider&) *view->multiDepthKnobs[10];
+    const int index = c.fader ? PARAM_MULTI_FADER + 2 : PARAM_MULTI_DEPTH + 10;
+
+    if (c.altClick)
+    {
+        control.mouseDown (eventOn (control, { 10.0f, 10.0f }, M (M::leftButtonModifier | M::altModifier)));
+        control.mouseUp (eventOn (control, { 10.0f, 10.0f }, M (M::altModifier)));
+    }
+    else
+    {
+        control.mouseDoubleClick (eventOn (control, { 10.0f, 10.0f }, M::leftButtonModifier));
+    }
+
+    EXPECT_EQ (processor.getParameter (index), c.fader ? 0.0f : 0.5f);
+}
+
+const RestCase restCases[] { { true, false }, { true, true }, { false, false }, { false, true } };
+
+INSTANTIATE_TEST_SUITE_P (Controls, MultiControlRest, ::testing::ValuesIn (restCases));
+
 } // namespace multiControlPageTest
