@@ -31,6 +31,7 @@
 #include "widgets/myLookAndFeel.h"
 #include "widgets/myOnOff.h"
 #include "widgets/myPicture.h"
+#include "widgets/mySlider2.h"
 
 #include <future>
 
@@ -311,7 +312,6 @@ void SubhostView::createHeader()
 
 // The pages' builders: the effects and multi-control pages plug in here.
 void SubhostView::createFxControls() {}
-void SubhostView::createMultiControls() {}
 
 //==============================================================================
 void SubhostView::addChild (juce::Component* c)
@@ -426,6 +426,9 @@ void SubhostView::showFrontGUI()
             addChild (strip.get());
             strip->showInstrumentUI();
         }
+
+        if (page == 3 && processor != nullptr)
+            showMultiControlPage();
     }
 
     rebuildBusy = false;
@@ -671,6 +674,9 @@ void SubhostView::buttonClicked (juce::Button* button)
     if (processor == nullptr || button == nullptr)
         return;
 
+    if (multiButtonClicked (button))
+        return;
+
     const int index = boundIndexOf (*button);
 
     if (isPageButton (button))
@@ -889,6 +895,7 @@ void SubhostView::comboBoxChanged (juce::ComboBox*) {}
 void SubhostView::labelTextChanged (juce::Label* label)
 {
     managerLabelChanged (label);
+    multiLabelChanged (label);
 }
 
 bool SubhostView::keyPressed (const juce::KeyPress& key)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BackScreenView;
@@ -31,6 +32,7 @@ class myKnob;
 class myLabel2;
 class myOnOff;
 class myPicture;
+class mySlider2;
 
 // Kaleon's main editor view. Its constructor builds everything the editor will
 // ever show: the header strip shared by the four front pages (layers, effects,
@@ -185,6 +187,27 @@ public:
     std::unique_ptr<CategoryManager> categoryManager;
     std::array<std::unique_ptr<myButton>, 7> presetCommandButtons;  // NEW, RENAME, DELETE, COPY, PASTE, LOAD, SAVE
     std::array<std::unique_ptr<myButton>, 3> folderCommandButtons;  // NEW, RENAME, DELETE
+
+    // Multi-control page: four multi-controls (name, fader) with four slots
+    // each (depth knob, target menu, two target lines, hold switch); slot k
+    // belongs to multi-control k / 4.
+    std::array<std::unique_ptr<mySlider2>, 4> multiFaders;
+    std::array<std::unique_ptr<myLabelEdit>, 4> multiNameEditors;
+    std::array<std::unique_ptr<myKnob>, 16> multiDepthKnobs;
+    std::array<std::unique_ptr<juce::DrawableButton>, 16> multiMenuButtons;
+    std::array<std::unique_ptr<myLabel2>, 16> multiTargetLabels, multiTargetDetailLabels;
+    std::array<std::unique_ptr<myOnOff>, 16> multiOnButtons;
+    // The name fields' edits: the name is stored in the multi-control's name parameters.
+    void multiLabelChanged (juce::Label* label);
+private:
+    void showMultiControlPage();
+    bool multiButtonClicked (juce::Button* button);
+    void switchMultiSlot (int slot, bool on);
+    void runMultiTargetMenu (int slot, juce::Button* button);
+    // The hosted parameter an Easy target drives (item 6..17 of the layer's
+    // targets); none without an instrument or when the instrument lacks it.
+    std::optional<juce::String> multiEasyTargetName (int layer, int item) const;
+public:
 
 private:
     void loadImages();

@@ -24,6 +24,7 @@
 
 #include "ArtStyle.h"
 #include "ManagerPageArt.h"
+#include "MultiPageArt.h"
 #include "PageArt.h"
 
 namespace
@@ -506,6 +507,8 @@ Image frontPageBackground (const String& title, bool standalone)
     PageArt (imageSize).draw (g, title, standalone);
     if (title == "MANAGER")
         ManagerPageArt (imageSize).draw (g);
+    if (title == "MULTI CONTROL")
+        MultiPageArt (imageSize).draw (g);
     return image;
 }
 
