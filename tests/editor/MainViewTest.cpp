@@ -77,11 +77,19 @@ protected:
     // The header strip in the order every page adds it.
     std::vector<juce::Component*> header() const { return MainViewProbe::headerOf (*view); }
 
-    std::vector<juce::Component*> headerAndStrips() const
+    std::vector<juce::Component*> headerAndStrips() const { return MainViewProbe::headerAndStripsOf (*view); }
+
+    // What a page shows after the header (and the strips, on pages 0, 1 and 3).
+    std::vector<juce::Component*> pageChildren (int page) const
     {
-        auto list = header();
-        for (auto& strip : view->instrumentUIs)
-            list.push_back (strip.get());
+        if (page == 2)
+            return headerAndManager();
+        auto list = headerAndStrips();
+        if (page == 3)
+        {
+            const auto multi = MainViewProbe::multiControlPageOf (*view);
+            list.insert (list.end(), multi.begin(), multi.end());
+        }
         return list;
     }
 
@@ -211,7 +219,6 @@ struct PageCase
 {
     float currentView;
     int page;
-    bool strips;
 };
 
 class MainViewPages : public MainView, public ::testing::WithParamInterface<PageCase> {};
@@ -223,7 +230,7 @@ TEST_P (MainViewPages, AddTheHeaderThenThePageInOrder)
     open();
 
     EXPECT_EQ (view->page, c.page);
-    EXPECT_EQ (children(), c.strips ? headerAndStrips() : headerAndManager());
+    EXPECT_EQ (children(), pageChildren (c.page));
     for (auto* child : children())
         EXPECT_TRUE (child->isVisible());
     for (int p = 0; p < 4; ++p)
@@ -232,9 +239,9 @@ TEST_P (MainViewPages, AddTheHeaderThenThePageInOrder)
 }
 
 const PageCase pageCases[] {
-    { 0.0f, 0, true }, { 0.1f, 1, true }, { 0.2f, 2, false }, { 0.3f, 3, true },
-    { 0.45f, 0, true }, // int (4.5) is no page: the layers page
-    { 0.39f, 3, true },
+    { 0.0f, 0 }, { 0.1f, 1 }, { 0.2f, 2 }, { 0.3f, 3 },
+    { 0.45f, 0 }, // int (4.5) is no page: the layers page
+    { 0.39f, 3 },
 };
 
 INSTANTIATE_TEST_SUITE_P (CurrentView, MainViewPages, ::testing::ValuesIn (pageCases));
@@ -256,7 +263,7 @@ TEST_F (MainView, PageButtonsSwitchThePageAndTellTheHost)
         EXPECT_EQ (processor.currentView, r.value);
         EXPECT_EQ (processor.getParameter (PARAM_VIEW), r.value);
         EXPECT_FALSE (processor.presetEdited) << "the page is no edit of the sound";
-        EXPECT_EQ (children(), r.page == 2 ? headerAndManager() : headerAndStrips());
+        EXPECT_EQ (children(), pageChildren (r.page));
         for (int p = 0; p < 4; ++p)
             EXPECT_EQ (view->pageButtons[(size_t) p]->getToggleState(), p == r.page);
     }

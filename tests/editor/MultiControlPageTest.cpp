@@ -4,6 +4,7 @@
 #include "editor/SubhostView.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
+#include "support/MainViewProbe.h"
 #include "support/ProcessorFixture.h"
 #include "widgets/myKnob.h"
 #include "widgets/myLabel2.h"
@@ -121,30 +122,10 @@ TEST_F (MultiControlPage, AddsItsWidgetsAfterTheHeaderAndTheStripsInOrder)
     open();
     auto& v = *view;
 
-    std::vector<juce::Component*> page;
-    for (auto& f : v.multiFaders)
-        page.push_back (f.get());
-    for (auto& n : v.multiNameEditors)
-        page.push_back (n.get());
-    for (size_t k = 0; k < 16; ++k)
-        for (juce::Component* c : { (juce::Component*) v.multiDepthKnobs[k].get(), (juce::Component*) v.multiTargetLabels[k].get(),
-                                    (juce::Component*) v.multiTargetDetailLabels[k].get(),
-                                    (juce::Component*) v.multiMenuButtons[k].get(), (juce::Component*) v.multiOnButtons[k].get() })
-            page.push_back (c);
-
-    std::vector<juce::Component*> children;
-    for (auto* c : v.getChildren())
-        children.push_back (c);
-
-    ASSERT_GT (children.size(), page.size());
-    const auto tail = std::vector<juce::Component*> (children.end() - (long) page.size(), children.end());
-    EXPECT_EQ (tail, page);
-    for (auto& strip : v.instrumentUIs)
-    {
-        const auto at = std::find (children.begin(), children.end(), strip.get());
-        ASSERT_NE (at, children.end());
-        EXPECT_LT (at - children.begin(), (long) (children.size() - page.size())) << "the strips come first";
-    }
+    const auto page = MainViewProbe::multiControlPageOf (v);
+    auto expected = MainViewProbe::headerAndStripsOf (v);
+    expected.insert (expected.end(), page.begin(), page.end());
+    EXPECT_EQ (MainViewProbe::childrenOf (v), expected) << "header, layer strips, then the page";
     for (auto* c : page)
         EXPECT_TRUE (c->isVisible());
 
