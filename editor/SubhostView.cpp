@@ -16,7 +16,9 @@
 #include "processor/PluginProcessor.h"
 #include "widgets/CBitmap.h"
 #include "widgets/ValueBoxRules.h"
+#include "widgets/clampaDisplay.h"
 #include "widgets/meterHorizontal.h"
+#include "widgets/myBgMenu.h"
 #include "widgets/myButton.h"
 #include "widgets/myButton1.h"
 #include "widgets/myIntBox.h"
@@ -33,6 +35,16 @@
 #include "widgets/myPicture.h"
 
 #include <future>
+
+#if __has_include("editor/TEQScreen.h")
+#include "editor/TEQScreen.h"
+#else
+// Without the EQ curve editor no master EQ screen is ever made; the member
+// still needs a complete type for the view to destroy it.
+class TEQScreen : public juce::Component
+{
+};
+#endif
 
 namespace
 {
@@ -310,7 +322,6 @@ void SubhostView::createHeader()
 }
 
 // The pages' builders: the effects and multi-control pages plug in here.
-void SubhostView::createFxControls() {}
 void SubhostView::createMultiControls() {}
 
 //==============================================================================
@@ -426,6 +437,8 @@ void SubhostView::showFrontGUI()
             addChild (strip.get());
             strip->showInstrumentUI();
         }
+        if (page == 1)
+            showFxPage();
     }
 
     rebuildBusy = false;
@@ -849,6 +862,7 @@ void SubhostView::sliderValueChanged (juce::Slider* slider)
     if (isBound (index))
     {
         processor->setParameterNotifyingHost (index, (float) slider->getValue());
+        fxParameterWritten (index);
         return;
     }
 
@@ -884,7 +898,10 @@ void SubhostView::sliderDragEnded (juce::Slider* slider)
     }
 }
 
-void SubhostView::comboBoxChanged (juce::ComboBox*) {}
+void SubhostView::comboBoxChanged (juce::ComboBox* box)
+{
+    fxTypeMenuChanged (box);
+}
 
 void SubhostView::labelTextChanged (juce::Label* label)
 {

@@ -24,6 +24,7 @@
 #include "widgets/myOnOff.h"
 #include "widgets/myPicture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -94,6 +95,16 @@ protected:
                  v.helpButton.get(), v.auditionButton.get(), v.muteButton.get(), v.presetPrevButton.get(),
                  v.presetNextButton.get(), v.bankPrevButton.get(), v.bankNextButton.get(), v.bankNameLabel.get(),
                  v.folderMenuButton.get(), v.presetNameLabel.get(), v.presetMenuButton.get() };
+    }
+
+    // The children, without the effects page's own controls after the strips
+    // (EffectsPageTest checks those).
+    std::vector<juce::Component*> leadingChildren (int page) const
+    {
+        auto list = children();
+        if (page == 1)
+            list.resize (std::min (list.size(), headerAndStrips().size()));
+        return list;
     }
 
     std::vector<juce::Component*> headerAndStrips() const
@@ -242,7 +253,7 @@ TEST_P (MainViewPages, AddTheHeaderThenThePageInOrder)
     open();
 
     EXPECT_EQ (view->page, c.page);
-    EXPECT_EQ (children(), c.strips ? headerAndStrips() : headerAndManager());
+    EXPECT_EQ (leadingChildren (c.page), c.strips ? headerAndStrips() : headerAndManager());
     for (auto* child : children())
         EXPECT_TRUE (child->isVisible());
     for (int p = 0; p < 4; ++p)
@@ -275,7 +286,7 @@ TEST_F (MainView, PageButtonsSwitchThePageAndTellTheHost)
         EXPECT_EQ (processor.currentView, r.value);
         EXPECT_EQ (processor.getParameter (PARAM_VIEW), r.value);
         EXPECT_FALSE (processor.presetEdited) << "the page is no edit of the sound";
-        EXPECT_EQ (children(), r.page == 2 ? headerAndManager() : headerAndStrips());
+        EXPECT_EQ (leadingChildren (r.page), r.page == 2 ? headerAndManager() : headerAndStrips());
         for (int p = 0; p < 4; ++p)
             EXPECT_EQ (view->pageButtons[(size_t) p]->getToggleState(), p == r.page);
     }
