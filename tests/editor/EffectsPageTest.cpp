@@ -13,6 +13,11 @@
 #include "widgets/myLabel.h"
 #include "widgets/myOnOff.h"
 
+#if __has_include("editor/TEQScreen.h")
+#include "editor/TEQScreen.h"
+#define EFFECTS_PAGE_TEST_EQ_SCREEN 1
+#endif
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -244,6 +249,9 @@ TEST_F (EffectsPage, AddsEachUnitsSetAfterTheStripsThenTheMasterEq)
             expected.push_back (v.fxKnobs[(size_t) effectKnob ((int) u, p)].get());
         }
     }
+#ifdef EFFECTS_PAGE_TEST_EQ_SCREEN
+    expected.push_back (v.masterEqScreen.get());
+#endif
     for (auto& b : v.masterEqButtons)
         expected.push_back (b.get());
     for (auto& k : v.masterEqKnobs)
@@ -452,3 +460,5 @@ TEST (EffectsLayout, TheMasterEqScreenSitsBelowTheUnits)
 }
 
 } // namespace effectsPageTest
+
+#undef EFFECTS_PAGE_TEST_EQ_SCREEN
