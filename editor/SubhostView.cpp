@@ -5,6 +5,7 @@
 #include "editor/osselPresetManager.h"
 
 #include "editor/Tempo.h"
+#include "editor/TEQScreen.h"
 #include "editor/ViewLayout.h"
 #include "layerui/BackScreenView.h"
 #include "layers/CustomPlayHead.h"
@@ -16,7 +17,9 @@
 #include "processor/PluginProcessor.h"
 #include "widgets/CBitmap.h"
 #include "widgets/ValueBoxRules.h"
+#include "widgets/clampaDisplay.h"
 #include "widgets/meterHorizontal.h"
+#include "widgets/myBgMenu.h"
 #include "widgets/myButton.h"
 #include "widgets/myButton1.h"
 #include "widgets/myIntBox.h"
@@ -34,6 +37,7 @@
 #include "widgets/mySlider2.h"
 
 #include <future>
+
 
 namespace
 {
@@ -311,7 +315,6 @@ void SubhostView::createHeader()
 }
 
 // The pages' builders: the effects and multi-control pages plug in here.
-void SubhostView::createFxControls() {}
 
 //==============================================================================
 void SubhostView::addChild (juce::Component* c)
@@ -427,6 +430,8 @@ void SubhostView::showFrontGUI()
             strip->showInstrumentUI();
         }
 
+        if (page == 1)
+            showFxPage();
         if (page == 3 && processor != nullptr)
             showMultiControlPage();
     }
@@ -855,6 +860,7 @@ void SubhostView::sliderValueChanged (juce::Slider* slider)
     if (isBound (index))
     {
         processor->setParameterNotifyingHost (index, (float) slider->getValue());
+        fxParameterWritten (index);
         return;
     }
 
@@ -890,7 +896,10 @@ void SubhostView::sliderDragEnded (juce::Slider* slider)
     }
 }
 
-void SubhostView::comboBoxChanged (juce::ComboBox*) {}
+void SubhostView::comboBoxChanged (juce::ComboBox* box)
+{
+    fxTypeMenuChanged (box);
+}
 
 void SubhostView::labelTextChanged (juce::Label* label)
 {

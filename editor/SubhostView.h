@@ -32,6 +32,9 @@ class myKnob;
 class myLabel2;
 class myOnOff;
 class myPicture;
+class myBgMenu;
+class clampaDisplay;
+class TEQScreen;
 class mySlider2;
 
 // Kaleon's main editor view. Its constructor builds everything the editor will
@@ -187,6 +190,27 @@ public:
     std::unique_ptr<CategoryManager> categoryManager;
     std::array<std::unique_ptr<myButton>, 7> presetCommandButtons;  // NEW, RENAME, DELETE, COPY, PASTE, LOAD, SAVE
     std::array<std::unique_ptr<myButton>, 3> folderCommandButtons;  // NEW, RENAME, DELETE
+
+    // Effects page: four effect units in a 2 x 2 grid and the master EQ.
+    std::array<std::unique_ptr<myOnOff>, 4> fxOnButtons;
+    std::array<std::unique_ptr<myBgMenu>, 4> fxTypeMenus;
+    // Element i drives parameter 1208 + i: volumes, mixes, pans, then effect
+    // parameter p of unit u at 12 + 4 (p - 1) + u. fxKnobLabels[i] is its caption.
+    std::array<std::unique_ptr<myKnob>, 52> fxKnobs;
+    std::array<std::unique_ptr<myLabel>, 52> fxKnobLabels;
+    std::array<std::unique_ptr<clampaDisplay>, 8> clampaDisplays; // u: parameter 1240 + u, 4 + u: 1244 + u
+    std::unique_ptr<TEQScreen> masterEqScreen;
+    std::array<std::unique_ptr<myOnOff>, 6> masterEqButtons;  // 1300, 1301, 1305, 1309, 1313, 1315
+    std::array<std::unique_ptr<myKnob>, 11> masterEqKnobs;    // 1302..1304, 1306..1308, 1310..1312, 1314, 1316
+    // What choosing effect type t loads into a unit: p1..p10, mix, pan, volume.
+    // Rows 33 and up hold the base row and are never read.
+    static constexpr int fxTypeDefaultRows = 50, fxTypeDefaultColumns = 13;
+    float fxTypeDefaults[fxTypeDefaultRows][fxTypeDefaultColumns] {};
+    // The page's share of showFrontGUI, the type menus' choice (false for any
+    // other box) and what a written parameter means for the page.
+    void showFxPage();
+    bool fxTypeMenuChanged (juce::ComboBox* box);
+    void fxParameterWritten (int index);
 
     // Multi-control page: four multi-controls (name, fader) with four slots
     // each (depth knob, target menu, two target lines, hold switch); slot k

@@ -23,6 +23,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "ArtStyle.h"
+#include "FxPageArt.h"
 #include "ManagerPageArt.h"
 #include "MultiPageArt.h"
 #include "PageArt.h"
@@ -507,6 +508,8 @@ Image frontPageBackground (const String& title, bool standalone)
     PageArt (imageSize).draw (g, title, standalone);
     if (title == "MANAGER")
         ManagerPageArt (imageSize).draw (g);
+    if (title == "EFFECTS")
+        FxPageArt (imageSize).draw (g);
     if (title == "MULTI CONTROL")
         MultiPageArt (imageSize).draw (g);
     return image;

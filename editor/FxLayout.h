@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <vector>
+
+// Where the effects page's widgets sit, as data: the view builds the page from
+// this table and the image generator frames the units and the master EQ
+// around the same rectangles.
+//
+// A coordinate is a sum of base terms, each scaled and rounded by itself: the
+// unit's own origin, the steps of a row of like knobs and the shift of units
+// 1 to 3 in the 2 x 2 grid. A negative term is subtracted after rounding its
+// size, so a unit's left edges (all given 90 too far right) move back by the
+// same whole number of pixels at every scale.
+namespace FxLayout
+{
+    constexpr int numUnits = 4;
+    constexpr int masterEq = 4;          // the unit number of the master EQ's items
+    constexpr int numUnitKnobs = 52;     // volume, mix and pan of each unit, then ten effect parameters each
+    constexpr int numEqSwitches = 6;
+    constexpr int numEqKnobs = 11;
+
+    enum class Kind
+    {
+        onSwitch,       // slot 0
+        typeMenu,       // slot 0
+        levelKnob,      // slot 0 volume, 1 mix, 2 pan
+        levelCaption,   // slot as levelKnob; the widget draws its own text
+        effectKnob,     // slot p - 1 for effect parameter p
+        effectCaption,  // slot p - 1; the text follows the unit's type
+        gateDisplay,    // slot 0, 1: the Clampa gate patterns over the knobs of parameters 6 to 9
+        eqScreen,       // the master EQ's curve
+        eqSwitch,       // slot 0..5: EQ on, bands 1..3 on, low-pass on, high-pass on (parameters 1300, 1301, 1305, 1309, 1313, 1315)
+        eqKnob          // slot 0..8: frequency, Q and gain of bands 1..3; 9, 10: low-pass and high-pass frequency
+    };
+
+    // How an item's size is found.
+    enum class Size
+    {
+        given,             // w x h base units
+        imageWidthSquare,  // a square as wide as sizeImage (switches and knob strips)
+        imageHigh          // w base units by the height of sizeImage
+    };
+
+    struct Item
+    {
+        Kind kind;
+        int unit;                 // 0..3, masterEq for the EQ
+        int slot;
+        int parameter;            // the bound parameter, -1 for captions and the EQ screen
+        const char* text;         // a fixed caption's text, else nullptr
+        const char* image;        // the image the widget draws with at first, else nullptr
+        const char* sizeImage;    // the image that gives the size, else nullptr
+        std::vector<float> x, y;  // base terms; a negative one is subtracted
+        float w, h;
+        Size size;
+    };
+
+    // Every widget of the page in the order the view creates them: per unit
+    // its switch, menu, level knobs and captions, effect knobs and captions,
+    // gate displays; then the master EQ.
+    const std::vector<Item>& items();
+
+    // The item of this kind, unit and slot.
+    const Item& find (Kind kind, int unit, int slot = 0);
+
+    // An item's bounds at the window scale; imageSize gives an image's size as
+    // the view holds it at that scale.
+    using ImageSizeLookup = std::function<juce::Point<int> (const char* imageName)>;
+    juce::Rectangle<int> bounds (const Item& item, float scale, const ImageSizeLookup& imageSize);
+
+    // The parameter of effect parameter p (1..10) of unit u.
+    constexpr int effectParameter (int unit, int p) { return 1220 + 4 * (p - 1) + unit; }
+}
