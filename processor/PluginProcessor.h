@@ -160,6 +160,10 @@ public:
     juce::KnownPluginList knownPlugins;
     std::unique_ptr<juce::AudioPluginFormatManager> formatManager;
     std::atomic<bool> scanning { false };
+    // Asks a running scan to stop before its next candidate. A stopped scan
+    // keeps the list it started from, in memory and in "installedPlugins.xml".
+    // Whoever sets it clears it once the scan has ended.
+    std::atomic<bool> scanStopRequest { false };
     juce::String scanStatus;
     std::array<RelaxedAtomic<bool>, NUM_LAYERS> thudraLayer {}, thudra2Layer {};
 

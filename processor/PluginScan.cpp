@@ -35,6 +35,9 @@ bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
     formatManager = std::make_unique<juce::AudioPluginFormatManager>();
     formatManager->addDefaultFormats();
 
+    // Kept until the scan has gone through every candidate, so a stopped scan
+    // can put it back.
+    const auto previousTypes = knownPlugins.getTypes();
     knownPlugins.clear();
     knownPlugins.clearBlacklistedFiles();
 
@@ -66,6 +69,19 @@ bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
 
     for (auto& path : candidates)
     {
+        // Between candidates, so a stop never leaves a plug-in half examined
+        // and the list file is never written from a partial scan.
+        if (scanStopRequest)
+        {
+            knownPlugins.clear();
+            for (const auto& type : previousTypes)
+                knownPlugins.addType (type);
+
+            publish ("Scan stopped");
+            scanning = false;
+            return true;
+        }
+
         juce::OwnedArray<juce::PluginDescription> found;
 
         if (juce::File (path).exists())
