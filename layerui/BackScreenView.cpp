@@ -154,21 +154,11 @@ BackScreenView::~BackScreenView()
 {
     stopTimer();
 
-    // The scan is asked to stop before its next candidate and waited for: a
-    // thread killed in the middle of a scan could leave the plug-in list file
-    // half written and the processor believing a scan still runs.
-    if (rescanThread != nullptr && rescanThread->isThreadRunning())
-    {
-        rescanThread->signalThreadShouldExit();
-
-        if (processor != nullptr)
-            processor->scanStopRequest = true;
-
-        rescanThread->waitForThreadToExit (-1);
-
-        if (processor != nullptr)
-            processor->scanStopRequest = false;
-    }
+    // A running scan is never cut short from here: the processor takes the
+    // thread over, lets the scan finish (or stops it between candidates when
+    // it goes itself) and so the plug-in list file is always written whole.
+    if (rescanThread != nullptr && rescanThread->isThreadRunning() && processor != nullptr)
+        processor->keepScanThread (std::move (rescanThread));
 
     rescanThread.reset();
     removeAllChildren();

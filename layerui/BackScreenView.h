@@ -40,8 +40,8 @@ public:
     // the panel.
     void updateView();
 
-    // Runs the processor's plug-in scan. The scan stops between candidates
-    // when the processor's stop request is set.
+    // Runs the processor's plug-in scan. When the panel goes while it runs,
+    // the processor takes it over.
     class RescanThread : public juce::Thread
     {
     public:

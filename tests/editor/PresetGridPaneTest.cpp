@@ -5,6 +5,7 @@
 #include "params/ParameterIndex.h"
 #include "support/BankTree.h"
 #include "support/ProcessorFixture.h"
+#include "widgets/CBitmap.h"
 
 #include <functional>
 #include <memory>
