@@ -130,6 +130,9 @@ PluginProcessor::~PluginProcessor()
     // Nothing may run on a half-destroyed processor: the timer goes first.
     stopTimer();
 
+    // A scan on a thread of its own works on this processor.
+    stopScanThreads();
+
     saveSettings();
 
     // The layers hand the play head to their instruments, so they go before it.

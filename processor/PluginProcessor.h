@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class VirtualInstrument;
 class CustomPlayHead;
@@ -160,6 +161,16 @@ public:
     juce::KnownPluginList knownPlugins;
     std::unique_ptr<juce::AudioPluginFormatManager> formatManager;
     std::atomic<bool> scanning { false };
+    // Asks a running scan to stop before its next candidate. A stopped scan
+    // keeps the list it started from, in memory and in "installedPlugins.xml".
+    std::atomic<bool> scanStopRequest { false };
+
+    // Takes over a scan thread whose owner goes away while it runs (the back
+    // panel closing with the editor): the scan goes on to its end, and the
+    // processor stops and waits for it before it goes itself. Threads that
+    // have ended are deleted here. Message thread only.
+    void keepScanThread (std::unique_ptr<juce::Thread> thread);
+    std::vector<std::unique_ptr<juce::Thread>> scanThreads;
     juce::String scanStatus;
     std::array<RelaxedAtomic<bool>, NUM_LAYERS> thudraLayer {}, thudra2Layer {};
 
@@ -253,6 +264,8 @@ public:
 
 private:
     static BusesProperties makeBuses();
+    // Stops the scans of the kept threads between candidates and waits for them.
+    void stopScanThreads();
     // Writes unsaved settings at once; a failed write is reported.
     void saveSettings();
     bool runFadeSteps (juce::AudioBuffer<float>&);

@@ -6,6 +6,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
 
+#include <algorithm>
+
 bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
 {
     // Each scan replaces the format manager that a running scan is using, so
@@ -35,6 +37,9 @@ bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
     formatManager = std::make_unique<juce::AudioPluginFormatManager>();
     formatManager->addDefaultFormats();
 
+    // Kept until the scan has gone through every candidate, so a stopped scan
+    // can put it back.
+    const auto previousTypes = knownPlugins.getTypes();
     knownPlugins.clear();
     knownPlugins.clearBlacklistedFiles();
 
@@ -66,6 +71,19 @@ bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
 
     for (auto& path : candidates)
     {
+        // Between candidates, so a stop never leaves a plug-in half examined
+        // and the list file is never written from a partial scan.
+        if (scanStopRequest)
+        {
+            knownPlugins.clear();
+            for (const auto& type : previousTypes)
+                knownPlugins.addType (type);
+
+            publish ("Scan stopped");
+            scanning = false;
+            return true;
+        }
+
         juce::OwnedArray<juce::PluginDescription> found;
 
         if (juce::File (path).exists())
@@ -92,4 +110,46 @@ bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
 
     scanning = false;
     return true;
+}
+
+void PluginProcessor::keepScanThread (std::unique_ptr<juce::Thread> thread)
+{
+    scanThreads.erase (std::remove_if (scanThreads.begin(), scanThreads.end(),
+                                       [] (const auto& t) { return t == nullptr || ! t->isThreadRunning(); }),
+                       scanThreads.end());
+
+    if (thread != nullptr)
+        scanThreads.push_back (std::move (thread));
+}
+
+void PluginProcessor::stopScanThreads()
+{
+    if (scanThreads.empty())
+        return;
+
+    scanStopRequest = true;
+
+    // The scan asks the message thread to create each instrument it examines
+    // and waits for it, so waiting here on the message thread must keep the
+    // messages flowing, or neither side would ever go on. It stops at its next
+    // candidate; it is never killed, which could leave the list file half
+    // written and a plug-in's library in an unknown state.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    const bool onMessageThread = messageManager != nullptr && messageManager->isThisTheMessageThread();
+
+    for (auto& thread : scanThreads)
+    {
+        while (thread != nullptr && ! thread->waitForThreadToExit (5))
+        {
+           #if JUCE_MODAL_LOOPS_PERMITTED
+            if (onMessageThread)
+                messageManager->runDispatchLoopUntil (5);
+           #else
+            juce::ignoreUnused (onMessageThread);
+           #endif
+        }
+    }
+
+    scanThreads.clear();
+    scanStopRequest = false;
 }

@@ -23,6 +23,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "ArtStyle.h"
+#include "BackPageArt.h"
 #include "FxPageArt.h"
 #include "ManagerPageArt.h"
 #include "MultiPageArt.h"
@@ -461,10 +462,10 @@ Image panel (int w, int h, const String& title, Colour accent)
     return image;
 }
 
-// The plain page: a dark working area below a header band. The back panel
-// frames its working area; the front pages leave it open, because the layer
-// strips cover it from edge to edge and a frame would only peek out below them.
-Image pageBackground (const String& title, bool standalone, bool framed)
+// The plain page: a dark working area below a header band, left open, because
+// the layer strips cover it from edge to edge and a frame would only peek out
+// below them.
+Image pageBackground (const String& title, bool standalone)
 {
     constexpr int w = 2220;
     constexpr int h = 1572;
@@ -487,23 +488,25 @@ Image pageBackground (const String& title, bool standalone, bool framed)
     g.setColour (Palette::textDim);
     g.setFont (boldFont (30.0f));
     g.drawText (title + (standalone ? "" : "  MULTI-OUT"), 1652, 110, 540, 40, juce::Justification::centredLeft, false);
-
-    if (! framed)
-        return image;
-
-    // A plain frame around the working area; the sections are drawn by the views.
-    g.setColour (Palette::panelEdge);
-    g.drawRoundedRectangle (Rectangle<float> (24.0f, 226.0f, (float) w - 48.0f, (float) h - 250.0f), 14.0f, 2.0f);
     return image;
 }
 
 juce::Point<int> imageSize (const char* name);
 
+// The back panel: its sections framed around the panel's controls.
+Image backPageBackground()
+{
+    auto image = blank (2220, 1572);
+    Graphics g (image);
+    BackPageArt (imageSize).draw (g, image.getBounds());
+    return image;
+}
+
 // A front page: the plain page with the header strip's panels and captions,
 // placed around the header controls as the view places them.
 Image frontPageBackground (const String& title, bool standalone)
 {
-    auto image = pageBackground (title, standalone, false);
+    auto image = pageBackground (title, standalone);
     Graphics g (image);
     PageArt (imageSize).draw (g, title, standalone);
     if (title == "MANAGER")
@@ -671,7 +674,7 @@ std::vector<Job> allJobs()
         add (String (base) + "_standalone_png", 2220, 1572, [t] { return frontPageBackground (t, true); });
         add (String (base) + "_png", 2220, 1572, [t] { return frontPageBackground (t, false); });
     }
-    add ("kaleon_back_png", 2220, 1572, [] { return pageBackground ("SETTINGS", true, true); });
+    add ("kaleon_back_png", 2220, 1572, [] { return backPageBackground(); });
 
     for (const auto& style : iconStyles)
     {
