@@ -38,7 +38,7 @@ void VirtualInstrumentUI::paint (juce::Graphics& g)
     const int page = processor != nullptr ? (int) (processor->currentView * 10.0f) : 0;
     const bool layersPage = page == 0 || page >= 4;
     if (! layersPage)
-        area = area.withWidth (ViewLayout::scaled (452, s));
+        area = area.withWidth (ViewLayout::scaled (430, s));
 
     g.setColour (juce::Colour (0xFF1A1A1C));
     g.fillRoundedRectangle (area.toFloat(), 4.0f * s);

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-const EditorSnapshotter::Page EditorSnapshotter::pages[7] {
+const EditorSnapshotter::Page EditorSnapshotter::pages[8] {
     { 0.0f, "layers" },
     { 0.1f, "effects" },
     { 0.2f, "manager" },
@@ -16,6 +16,7 @@ const EditorSnapshotter::Page EditorSnapshotter::pages[7] {
     { 0.2f, "manager-search-category", 2 },
     { 0.2f, "manager-set-category", 3 },
     { 0.3f, "multi-control" },
+    { 0.0f, "back", 0, true },
 };
 
 const float EditorSnapshotter::scales[2] { 0.5f, 1.0f };
@@ -64,12 +65,15 @@ juce::Image EditorSnapshotter::take (const Page& page, float scale)
 
     if (frame->subhostView != nullptr)
     {
+        auto& view = *frame->subhostView;
         if (page.managerMode != 0)
         {
-            frame->subhostView->managerMode = page.managerMode;
-            frame->subhostView->showFrontGUI();
+            view.managerMode = page.managerMode;
+            view.showFrontGUI();
         }
-        pollTwice (*frame->subhostView);
+        pollTwice (view);
+        if (page.backPanel)
+            view.buttonClicked (view.backScreenButton.get());
     }
 
     return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);

@@ -10,16 +10,18 @@ class PluginProcessor;
 class EditorSnapshotter
 {
 public:
-    // A front page: the processor's currentView value, a file-name word and,
-    // for the manager page, the mode it is shown in.
+    // A page: the processor's currentView value, a file-name word, for the
+    // manager page the mode it is shown in, and whether the editor is turned
+    // round to its back panel.
     struct Page
     {
         float view;
         const char* name;
         int managerMode = 0;
+        bool backPanel = false;
     };
 
-    static const Page pages[7];
+    static const Page pages[8];
     static const float scales[2];
 
     explicit EditorSnapshotter (PluginProcessor& processor);
