@@ -121,13 +121,6 @@ namespace FxLayout
             return list;
         }
 
-        int sum (const std::vector<float>& terms, float s)
-        {
-            int total = 0;
-            for (float t : terms)
-                total += t < 0.0f ? -ViewLayout::scaled (-t, s) : ViewLayout::scaled (t, s);
-            return total;
-        }
     }
 
     const std::vector<Item>& items()
@@ -138,18 +131,15 @@ namespace FxLayout
 
     const Item& find (Kind kind, int unit, int slot)
     {
-        for (const auto& item : items())
-            if (item.kind == kind && item.unit == unit && item.slot == slot)
-                return item;
-        jassertfalse;
-        return items().front();
+        return ViewLayout::findItem (items(), [&] (const Item& item)
+                                     { return item.kind == kind && item.unit == unit && item.slot == slot; });
     }
 
     juce::Rectangle<int> bounds (const Item& item, float scale, const ImageSizeLookup& imageSize)
     {
         const float s = ViewLayout::layoutFactor (scale);
-        const int x = sum (item.x, s);
-        const int y = sum (item.y, s);
+        const int x = ViewLayout::sumOfTerms (item.x, s);
+        const int y = ViewLayout::sumOfTerms (item.y, s);
         const auto image = item.sizeImage != nullptr && imageSize ? imageSize (item.sizeImage) : juce::Point<int>();
 
         switch (item.size)

@@ -78,13 +78,6 @@ namespace ManagerLayout
             return list;
         }
 
-        int sum (const std::vector<float>& terms, float s)
-        {
-            int total = 0;
-            for (float t : terms)
-                total += ViewLayout::scaled (t, s);
-            return total;
-        }
     }
 
     const std::vector<Item>& items()
@@ -95,18 +88,14 @@ namespace ManagerLayout
 
     const Item& find (Kind kind, int slot)
     {
-        for (const auto& item : items())
-            if (item.kind == kind && item.slot == slot)
-                return item;
-        jassertfalse;
-        return items().front();
+        return ViewLayout::findItem (items(), [&] (const Item& item) { return item.kind == kind && item.slot == slot; });
     }
 
     juce::Rectangle<int> bounds (const Item& item, float scale, const ImageSizeLookup& imageSize)
     {
         const float s = ViewLayout::layoutFactor (scale);
-        const int x = sum (item.x, s);
-        const int y = sum (item.y, s);
+        const int x = ViewLayout::sumOfTerms (item.x, s);
+        const int y = ViewLayout::sumOfTerms (item.y, s);
 
         if (item.image != nullptr && item.w == 0.0f)
         {

@@ -13,6 +13,14 @@ namespace ViewLayout
         return (int) ((double) product + 0.5);
     }
 
+    int sumOfTerms (const std::vector<float>& terms, float s)
+    {
+        int total = 0;
+        for (float t : terms)
+            total += t < 0.0f ? -scaled (-t, s) : scaled (t, s);
+        return total;
+    }
+
     int repeated (float origin, float step, int i, float s)
     {
         return scaled (origin, s) + i * scaled (step, s);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 // Where the main view's controls sit, as data: the view places its widgets
 // from these tables and the image generator draws the page art around the
@@ -23,6 +24,22 @@ namespace ViewLayout
     // The i-th of a row of like controls: the origin and the step are each
     // rounded by themselves, so repeated controls never drift apart.
     int repeated (float origin, float step, int i, float s);
+
+    // A coordinate written as a sum of base terms (an origin and the steps of
+    // a row of like widgets): each term rounded by itself, then added. A
+    // negative term is subtracted the same way.
+    int sumOfTerms (const std::vector<float>& terms, float s);
+
+    // The first item of a page's layout table that matches.
+    template <typename Item, typename Match>
+    const Item& findItem (const std::vector<Item>& items, Match matches)
+    {
+        for (const auto& item : items)
+            if (matches (item))
+                return item;
+        jassertfalse;
+        return items.front();
+    }
 
     // The four window sizes the editor offers: 100 %, 125 %, 150 % and 200 %.
     constexpr std::array<float, 4> windowScales { 0.5f, 0.625f, 0.75f, 1.0f };

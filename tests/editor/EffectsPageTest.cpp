@@ -5,6 +5,7 @@
 #include "layerui/VirtualInstrumentUI.h"
 #include "params/ParameterIndex.h"
 #include "support/MessageLoop.h"
+#include "support/ComponentProbe.h"
 #include "support/ProcessorFixture.h"
 #include "widgets/CBitmap.h"
 #include "widgets/clampaDisplay.h"
@@ -41,12 +42,7 @@ const char* const panStrip = "small_knobs_pan__137_frames_png";
 juce::MouseEvent viewEvent (juce::Component& target, juce::Point<float> at, juce::ModifierKeys mods,
                             std::optional<juce::Point<float>> downAt = {})
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, downAt.value_or (at), now,
-                             1, false);
+    return ComponentProbe::mouseAt (target, at, mods, downAt);
 }
 
 int effectKnob (int unit, int p) { return 12 + 4 * (p - 1) + unit; } // index into fxKnobs and fxKnobLabels

@@ -2,6 +2,7 @@
 
 #include "editor/TEQScreen.h"
 #include "params/ParameterIndex.h"
+#include "support/ComponentProbe.h"
 #include "support/ProcessorFixture.h"
 
 #include <cmath>
@@ -22,12 +23,7 @@ using M = juce::ModifierKeys;
 
 juce::MouseEvent screenEvent (juce::Component& target, juce::Point<int> at, juce::ModifierKeys mods)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const auto where = at.toFloat();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), where, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, where, now, 1, false);
+    return ComponentProbe::mouseAt (target, at.toFloat(), mods);
 }
 
 // The rectangle the pages give the screen: 346 x 122 base units at (736, 35),

@@ -5,6 +5,7 @@
 #include "editor/osselBankManager.h"
 #include "editor/osselPresetManager.h"
 #include "support/BankTree.h"
+#include "support/ComponentProbe.h"
 #include "support/ProcessorFixture.h"
 
 #include <algorithm>
@@ -27,37 +28,11 @@ constexpr float managerPage = 0.2f;
 
 juce::MouseEvent paneEvent (juce::Component& target, juce::Point<int> at, juce::ModifierKeys mods)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const auto where = at.toFloat();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), where, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, where, now, 1, false);
+    return ComponentProbe::mouseAt (target, at.toFloat(), mods);
 }
 
-// The pane's pixels over black.
-juce::Image render (juce::Component& pane)
-{
-    juce::Image image (juce::Image::ARGB, pane.getWidth(), pane.getHeight(), true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colours::black);
-    pane.paint (g);
-    return image;
-}
+juce::Image render (juce::Component& pane) { return ComponentProbe::renderOverBlack (pane); }
 
-// The brightest channel of any pixel in the area: 0 where nothing was drawn.
-int brightest (const juce::Image& image, juce::Rectangle<int> area)
-{
-    int most = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-        {
-            const auto c = image.getPixelAt (x, y);
-            most = std::max ({ most, (int) c.getRed(), (int) c.getGreen(), (int) c.getBlue() });
-        }
-    return most;
-}
 
 bool samePixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
@@ -186,7 +161,7 @@ TEST_P (ManagerLibrary, TheLastBankIsScrolledToDrawnAndOpened)
         auto picture = render (list);
         EXPECT_TRUE (samePixels (picture, topRowShowing (list, lastBank, juce::Colour (0xFF808080)),
                                  rowArea (list, 0)));
-        EXPECT_EQ (brightest (picture, rowArea (list, 1)), 0);
+        EXPECT_EQ (ComponentProbe::brightestIn (picture, rowArea (list, 1)), 0);
 
         list.mouseDown (paneEvent (list, { S (20), (int) (list.rowHeight / 2.0f) }, M::leftButtonModifier));
         list.mouseUp (paneEvent (list, { S (20), (int) (list.rowHeight / 2.0f) }, M()));
@@ -200,7 +175,7 @@ TEST_P (ManagerLibrary, TheLastBankIsScrolledToDrawnAndOpened)
         EXPECT_TRUE (isChildOfView (view->presetManager.get()));
         EXPECT_EQ (processor.visiblePresetNames, presetsOf (lastBank));
         EXPECT_EQ (view->presetManager->entryCount(), 3);
-        EXPECT_GT (brightest (render (*view->presetManager), view->presetManager->getLocalBounds()), 0x60);
+        EXPECT_GT (ComponentProbe::brightestIn (render (*view->presetManager), view->presetManager->getLocalBounds()), 0x60);
 
         EXPECT_TRUE (isChildOfView (&list));
         EXPECT_EQ (list.firstVisibleBank(), bankCount - 1);

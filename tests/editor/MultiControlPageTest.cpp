@@ -5,6 +5,7 @@
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "support/MainViewProbe.h"
+#include "support/ComponentProbe.h"
 #include "support/ProcessorFixture.h"
 #include "widgets/myKnob.h"
 #include "widgets/myLabel2.h"
@@ -29,12 +30,7 @@ using M = juce::ModifierKeys;
 juce::MouseEvent eventOn (juce::Component& target, juce::Point<float> at, juce::ModifierKeys mods,
                           std::optional<juce::Point<float>> downAt = {})
 {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, downAt.value_or (at), now,
-                             1, false);
+    return ComponentProbe::mouseAt (target, at, mods, downAt);
 }
 
 void click (juce::Component& c)
