@@ -120,7 +120,6 @@ namespace FxLayout
 
             return list;
         }
-
     }
 
     const std::vector<Item>& items()

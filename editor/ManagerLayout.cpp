@@ -77,7 +77,6 @@ namespace ManagerLayout
 
             return list;
         }
-
     }
 
     const std::vector<Item>& items()

@@ -43,7 +43,6 @@ namespace MultiLayout
 
             return list;
         }
-
     }
 
     const std::vector<Item>& items()

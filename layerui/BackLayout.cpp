@@ -66,7 +66,6 @@ namespace BackLayout
             add (Kind::versionLine, 0, Section::version, nullptr, nullptr, { 100 }, { 90 }, 0, 500, captionHeight);
             return list;
         }
-
     }
 
     const std::vector<Item>& items()
