@@ -61,5 +61,5 @@ void myMenu1::showPopupThroughDialogs (juce::ComboBox& box)
     box.hidePopup();
 
     if (chosen != 0)
-        box.setSelectedId (chosen);
+        box.setSelectedId (chosen, juce::sendNotificationSync);
 }
