@@ -38,6 +38,14 @@ namespace
         return { widget.getX(), widget.getBottom() + 2, widget.getWidth(), height };
     }
 
+    // How far a bitmap-font caption reaches at the largest window: its
+    // glyphs are 24 pixels wide, packed 17 apart, each cut to 22.
+    int glyphCaptionWidth (const char* text)
+    {
+        const int n = (int) juce::String (text).length();
+        return n > 0 ? (n - 1) * 17 + 22 : 0;
+    }
+
     void addSection (StripPageArt::Picture& p, juce::Rectangle<int> area, juce::Rectangle<int> limit)
     {
         p.sections.push_back (area.expanded (margin).getIntersection (limit));
@@ -113,27 +121,28 @@ void StripPageArt::buildRangePage()
 
     // The key and velocity ranges: the widgets caption themselves; each box
     // says which end of the range it holds.
+    const auto caption = [&] (Kind kind) {
+        const auto r = local (kind);
+        return r.withWidth (glyphCaptionWidth (StripLayout::find (kind).text));
+    };
     juce::Rectangle<int> ranges;
     for (auto [label, box] : { std::pair { Kind::keyRangeLabel, Kind::keyRangeBox },
                                std::pair { Kind::velocityRangeLabel, Kind::velocityRangeBox } })
     {
-        ranges = ranges.isEmpty() ? local (label) : ranges.getUnion (local (label));
+        ranges = ranges.isEmpty() ? caption (label) : ranges.getUnion (caption (label));
         for (int i = 0; i < 2; ++i)
         {
-            const auto caption = below (local (box, i), 20);
-            p.captions.push_back ({ i == 0 ? "LOW" : "HIGH", caption, juce::Justification::centred, smallFont });
-            ranges = ranges.getUnion (caption);
+            const auto endCaption = below (local (box, i), 20);
+            p.captions.push_back ({ i == 0 ? "LOW" : "HIGH", endCaption, juce::Justification::centred, smallFont });
+            ranges = ranges.getUnion (endCaption);
         }
     }
-    // The range caption is wider than its text; the section ends after the boxes.
-    ranges = ranges.withRight (local (Kind::keyRangeBox, 1).getRight() + 40);
     addSection (p, ranges, limit);
 
     const auto transpose = local (Kind::transposeBox);
     const auto semitones = below (transpose, 20);
     p.captions.push_back ({ "SEMITONES", semitones, juce::Justification::centred, smallFont });
-    addSection (p, unionOf ({ local (Kind::transposeLabel).withWidth (transpose.getWidth() + 20), transpose, semitones }),
-                limit);
+    addSection (p, unionOf ({ caption (Kind::transposeLabel), transpose, semitones }), limit);
 }
 
 void StripPageArt::buildZonePage()
