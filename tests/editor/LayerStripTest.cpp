@@ -478,6 +478,54 @@ TEST_F (LayerStrip, RefreshOfAnEmptyLayerOnlyClearsTheRequest)
 }
 
 //==============================================================================
+// The header.
+
+TEST_F (LayerStrip, HeaderShowsTheLoadedInstrumentItsIconAndPrograms)
+{
+    loadTestInstrumentInto (1, "Tarvel");
+    // The stored name, one byte a parameter, as choosing the instrument writes it.
+    const juce::String name ("Tarvel");
+    for (int i = 0; i < 32; ++i)
+        setLayerParameter (1, LAYER_PLUGIN_NAME + i, 0.0f);
+    for (int i = 0; i < name.length(); ++i)
+        setLayerParameter (1, LAYER_PLUGIN_NAME + i, (float) name[i] / 256.0f);
+    auto& strip = open (1);
+
+    EXPECT_EQ (strip.pluginMenu->getText(), "Tarvel");
+    EXPECT_EQ (strip.pluginMenu->getItemText (0), "no plugin");
+    EXPECT_TRUE (isChild (strip, strip.instrumentIcons[0].get()));
+    EXPECT_TRUE (isChild (strip, strip.iconButton.get()));
+    EXPECT_FALSE (isChild (strip, strip.missingPluginButton.get()));
+
+    // Fewer than ten programs: numbered without leading zeros.
+    auto& instance = *layer (1).hostedPlugin;
+    ASSERT_EQ (strip.programMenu->getNumItems(), instance.getNumPrograms());
+    EXPECT_EQ (strip.programMenu->getItemText (0), "1 " + instance.getProgramName (0));
+    EXPECT_EQ (strip.programMenu->getSelectedId(), instance.getCurrentProgram() + 1);
+
+    // An empty layer: "no plugin", no icon, empty program and bank menus.
+    auto& empty = open (2);
+    EXPECT_EQ (empty.pluginMenu->getSelectedId(), 1);
+    for (auto& icon : empty.instrumentIcons)
+        EXPECT_FALSE (isChild (empty, icon.get()));
+    EXPECT_EQ (empty.programMenu->getNumItems(), 0);
+    EXPECT_EQ (empty.bankMenu->getNumItems(), 0);
+}
+
+TEST_F (LayerStrip, HeaderWarnsOfAMissingInstrument)
+{
+    layer (0).pluginMissing = true;
+    layer (0).missingPluginName = "Ossel";
+    auto& strip = open (0);
+
+    EXPECT_TRUE (isChild (strip, strip.grayIcons[2].get()));
+    EXPECT_TRUE (isChild (strip, strip.missingPluginButton.get()));
+    EXPECT_EQ (strip.missingPluginButton->getComponentEffect(), &strip.missingGlow);
+    EXPECT_EQ (strip.pluginMenu->getText(), "Plug-In Ossel is missing");
+    EXPECT_EQ (strip.pluginMenu->findColour (juce::TextEditor::textColourId), juce::Colours::orange);
+}
+
+//==============================================================================
 // Away from the layers page.
 
 TEST_F (LayerStrip, AwayFromTheLayersPageOnlyTheHeaderShowsAndTakesTheMouse)
