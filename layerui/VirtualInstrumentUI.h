@@ -2,31 +2,160 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class PluginProcessor;
-class VirtualInstrument;
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
-// One layer's strip on the main view: the layer's header with its instrument,
-// and below it the layer page the layer shows. For now it draws the header as
-// a plain panel with the layer's number and instrument; the controls come
-// with the layer pages.
-class VirtualInstrumentUI : public juce::Component
+#include "layerui/StripLayout.h"
+
+class CBitmap;
+class PluginProcessor;
+class TEQScreen;
+class VirtualInstrument;
+class myBgMenu;
+class myBgMenu2;
+class myButton;
+class myIntBox2;
+class myKnob;
+class myLabelB;
+class myOnOff;
+class myPicture;
+class mySlider2;
+
+// One layer's strip on the main view: a header with the layer's instrument,
+// its program and bank, its mixer and MIDI channel, and below the page tabs
+// one of five layer pages (ranges and transpose, trigger zones, Easy
+// controls, EQ, MIDI filters).
+//
+// Every control is made once, with the strip; a rebuild (showInstrumentUI)
+// only takes the children away and adds the header and the current page's
+// set again, loading each from its parameter. The page itself is a layer
+// parameter, so it travels with the preset and the host sees it change.
+class VirtualInstrumentUI : public juce::Component,
+                            public juce::Button::Listener,
+                            public juce::Slider::Listener,
+                            public juce::ComboBox::Listener,
+                            public juce::KeyListener,
+                            public juce::Timer,
+                            public juce::ChangeListener
 {
 public:
-    VirtualInstrumentUI (VirtualInstrument* layerToShow, PluginProcessor* owner);
+    VirtualInstrumentUI (VirtualInstrument* layer, PluginProcessor* processor);
     ~VirtualInstrumentUI() override;
 
+    void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+    void comboBoxChanged (juce::ComboBox* menu) override;
+    void buttonClicked (juce::Button* button) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void sliderDragStarted (juce::Slider* slider) override;
+    void sliderDragEnded (juce::Slider* slider) override;
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    // Brings the strip up to date with its layer when the view adds it.
+    // Away from the layers page only the header takes the mouse: the effects
+    // and multi-control pages' widgets lie to its right.
+    bool hitTest (int x, int y) override;
+
+    // Takes all children away and adds the header and the current page again.
     void showInstrumentUI();
+    // Adds the header's controls and fills them from the layer and the parameters.
+    void showHeader();
+
+    // The parameter of a layer offset of this strip's layer.
+    int parameterOf (int offset) const { return 200 + paramBase + offset; }
+
+    // The place of a layout item on this strip at its window scale.
+    juce::Rectangle<int> boundsOf (const StripLayout::Item& item) const;
+    juce::Rectangle<int> boundsOf (StripLayout::Kind kind, int slot = 0) const;
+
+    // An image of the strip, loaded with the strip; nullptr for a name it does not hold.
+    CBitmap* image (const char* name) const;
+    juce::Image* strip (const char* name) const;
 
     VirtualInstrument* layer = nullptr;
     PluginProcessor* processor = nullptr;
     int layerIndex = 0;
+    int paramBase = 0;
     float scale = 0.5f;
+    juce::int16 currentPage = 0;
+    juce::GlowEffect missingGlow;
+
+    // Images first, so that they outlive the widgets that point at them.
+    std::map<std::string, std::unique_ptr<CBitmap>> images;
+    std::array<CBitmap*, 5> pagePanels {}; // per page; none for the Easy page
+
+    std::vector<std::unique_ptr<myPicture>> instrumentIcons, grayIcons;
+    std::unique_ptr<juce::DrawableButton> iconButton, missingPluginButton;
+
+    // Header and mixer.
+    std::unique_ptr<myBgMenu> pluginMenu, programMenu, bankMenu, midiChannelMenu;
+    std::unique_ptr<myButton> prevProgramButton, nextProgramButton, prevBankButton, nextBankButton, editorButton;
+    std::unique_ptr<myKnob> volumeKnob, panKnob;
+    std::array<std::unique_ptr<myKnob>, 4> sendKnobs;
+    std::array<std::unique_ptr<myOnOff>, 4> sendPreButtons;
+    std::unique_ptr<myOnOff> onButton, soloButton;
+    std::array<std::unique_ptr<myOnOff>, StripLayout::numPageTabs> pageTabs;
+    std::unique_ptr<myOnOff> instrumentPanelButton, extraPanelButton;
+
+    // Page 0: ranges and transpose.
+    std::unique_ptr<myLabelB> keyRangeLabel, velocityRangeLabel, transposeLabel;
+    std::array<std::unique_ptr<myIntBox2>, 2> keyRangeBoxes, velocityRangeBoxes;
+    std::unique_ptr<myIntBox2> transposeBox;
+    std::unique_ptr<myButton> transposeDownButton, transposeUpButton;
+
+    // Page 1: trigger zones.
+    std::array<std::unique_ptr<myIntBox2>, StripLayout::numZoneBoxes> zoneRangeBoxes;
+    std::array<std::unique_ptr<myLabelB>, StripLayout::numZones> zoneLabels;
+    std::array<std::unique_ptr<myOnOff>, 8> zoneEnableButtons;
+    std::unique_ptr<myOnOff> zoneEnableButton8, zoneEnableButton9;
+
+    // Page 2: Easy controls.
+    std::array<std::unique_ptr<mySlider2>, StripLayout::numEasyControls> easySliders;
+    std::array<std::unique_ptr<myBgMenu2>, StripLayout::numEasyControls> easyAssignMenus;
+    std::unique_ptr<juce::DrawableButton> layoutMenuButton;
+
+    // Page 3: EQ.
+    std::unique_ptr<TEQScreen> eqScreen;
+    std::unique_ptr<myOnOff> eqOnButton, eqLowPassOnButton, eqHighPassOnButton;
+    std::array<std::unique_ptr<myOnOff>, 3> eqBandOnButtons;
+    std::array<std::unique_ptr<myKnob>, 9> eqBandKnobs;
+    std::unique_ptr<myKnob> eqLowPassKnob, eqHighPassKnob;
+
+    // Page 4: MIDI filters.
+    std::array<std::unique_ptr<myOnOff>, StripLayout::numMidiFilters> midiFilterButtons;
+    std::unique_ptr<myBgMenu> userCCMenu1, userCCMenu2;
 
 private:
-    juce::String instrumentName;
+    void loadImages();
+    void makeIcons();
+    void makeHeader();
+    void makeMidiPage();
+    void makeZonePanel();
+    void makeRangePage();
+    void makeEasyPage();
+    void makeEqPage();
+
+    void addAndShow (juce::Component& c);
+    void showPageControls();
+    void fillEasyPage();
+    void fillProgramAndBankMenus();
+
+    std::unique_ptr<myOnOff> makeSwitch (const StripLayout::Item& item);
+    std::unique_ptr<myKnob> makeKnob (const StripLayout::Item& item);
+    std::unique_ptr<myIntBox2> makeValueBox (const StripLayout::Item& item, int low, int high, bool noteNames,
+                                             int labelWidthAdjust = 0);
+    std::unique_ptr<myButton> makeButton (const StripLayout::Item& item);
+    std::unique_ptr<myBgMenu> makeMenu (const StripLayout::Item& item, int tag);
+    std::unique_ptr<myLabelB> makeCaption (const StripLayout::Item& item);
+
+    // Writes the page through the host's parameter, so the host records it
+    // and the preset counts as edited.
+    void writePage (float value);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirtualInstrumentUI)
 };

@@ -28,6 +28,7 @@
 #include "ManagerPageArt.h"
 #include "MultiPageArt.h"
 #include "PageArt.h"
+#include "StripPageArt.h"
 
 namespace
 {
@@ -502,6 +503,15 @@ Image backPageBackground()
     return image;
 }
 
+// A layer page's background: the strip draws it at the page's place.
+Image layerPagePanel (int page)
+{
+    auto image = blank (1300, 282);
+    Graphics g (image);
+    StripPageArt (imageSize).drawPage (g, page);
+    return image;
+}
+
 // A front page: the plain page with the header strip's panels and captions,
 // placed around the header controls as the view places them.
 Image frontPageBackground (const String& title, bool standalone)
@@ -515,6 +525,9 @@ Image frontPageBackground (const String& title, bool standalone)
         FxPageArt (imageSize).draw (g);
     if (title == "MULTI CONTROL")
         MultiPageArt (imageSize).draw (g);
+    // The layer strips stand over every front page but the manager's.
+    if (title != "MANAGER")
+        StripPageArt (imageSize).drawHeaders (g, title == "LAYERS");
     return image;
 }
 
@@ -699,9 +712,18 @@ std::vector<Job> allJobs()
     add ("big_fader_pan_142_frames_png", 114, 47996, [] { return faderStrip (114, 338, 142, Palette::amber, true); });
     add ("fader_81_frames_png", 56, 16072, [] { return faderStrip (56, 196, 82, Palette::amber, false); });
 
+    // The backgrounds of the layer pages, drawn around the strip's controls.
+    const std::pair<const char*, int> layerPanels[] = {
+        { "panel_synth_png", 0 }, { "panel_thudra_clean_png", 1 }, { "panel_eq_png", 3 }, { "panel_midicc_png", 4 },
+    };
+    for (const auto& [name, page] : layerPanels)
+    {
+        const int p = page;
+        add (name, 1300, 282, [p] { return layerPagePanel (p); });
+    }
+
     const std::pair<const char*, const char*> panels[] = {
-        { "panel_synth_png", "INSTRUMENT" }, { "panel_eq_png", "EQUALIZER" }, { "panel_eq_org_png", "EQUALIZER" },
-        { "panel_midicc_png", "MIDI" },      { "panel_midicc_org_png", "MIDI" }, { "panel_thudra_clean_png", "INSTRUMENT" },
+        { "panel_eq_org_png", "EQUALIZER" }, { "panel_midicc_org_png", "MIDI" },
     };
     for (const auto& [name, title] : panels)
     {

@@ -2,13 +2,14 @@
 
 #include "editor/PluginEditor.h"
 #include "editor/SubhostView.h"
+#include "params/ParameterIndex.h"
 #include "processor/PluginProcessor.h"
 
 #include <memory>
 #include <type_traits>
 #include <utility>
 
-const EditorSnapshotter::Page EditorSnapshotter::pages[8] {
+const EditorSnapshotter::Page EditorSnapshotter::pages[13] {
     { 0.0f, "layers" },
     { 0.1f, "effects" },
     { 0.2f, "manager" },
@@ -17,6 +18,11 @@ const EditorSnapshotter::Page EditorSnapshotter::pages[8] {
     { 0.2f, "manager-set-category", 3 },
     { 0.3f, "multi-control" },
     { 0.0f, "back", 0, true },
+    { 0.0f, "layers-keys", 0, false, 0 },
+    { 0.0f, "layers-zones", 0, false, 1 },
+    { 0.0f, "layers-easy", 0, false, 2 },
+    { 0.0f, "layers-eq", 0, false, 3 },
+    { 0.0f, "layers-midi", 0, false, 4 },
 };
 
 const float EditorSnapshotter::scales[2] { 0.5f, 1.0f };
@@ -57,11 +63,27 @@ juce::Image EditorSnapshotter::take (const Page& page, float scale)
     processor.setScale (scale);
     processor.currentView = page.view;
 
+    // Every strip on the one layer page, for this picture only.
+    float keptPages[NUM_LAYERS] {};
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        keptPages[L] = processor.getParameter (layerBase (L) + LAYER_PAGE);
+        if (page.layerPage >= 0)
+            processor.setParameter (layerBase (L) + LAYER_PAGE, 0.1f * (float) page.layerPage);
+    }
+    const auto restorePages = [&] {
+        for (int L = 0; L < NUM_LAYERS; ++L)
+            processor.setParameter (layerBase (L) + LAYER_PAGE, keptPages[L]);
+    };
+
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     auto* frame = dynamic_cast<PluginEditor*> (editor.get());
 
     if (frame == nullptr)
+    {
+        restorePages();
         return {};
+    }
 
     if (frame->subhostView != nullptr)
     {
@@ -76,7 +98,9 @@ juce::Image EditorSnapshotter::take (const Page& page, float scale)
             view.buttonClicked (view.backScreenButton.get());
     }
 
-    return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    restorePages();
+    return picture;
 }
 
 juce::String EditorSnapshotter::fileNameFor (const Page& page, float scale)

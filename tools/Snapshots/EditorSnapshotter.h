@@ -11,17 +11,19 @@ class EditorSnapshotter
 {
 public:
     // A page: the processor's currentView value, a file-name word, for the
-    // manager page the mode it is shown in, and whether the editor is turned
-    // round to its back panel.
+    // manager page the mode it is shown in, whether the editor is turned
+    // round to its back panel, and the layer page that every layer strip
+    // shows (-1: each layer keeps its own).
     struct Page
     {
         float view;
         const char* name;
         int managerMode = 0;
         bool backPanel = false;
+        int layerPage = -1;
     };
 
-    static const Page pages[8];
+    static const Page pages[13];
     static const float scales[2];
 
     explicit EditorSnapshotter (PluginProcessor& processor);
