@@ -590,7 +590,10 @@ void SubhostView::refreshChangedParameters()
         }
         else if (kind == "toggle")
         {
-            if (! isPageButton (control))
+            auto* strip = dynamic_cast<VirtualInstrumentUI*> (container);
+            const bool shared = page == 0 && strip != nullptr && strip->refreshSharedSwitches (*control, v);
+
+            if (! shared && ! isPageButton (control))
                 if (auto* button = dynamic_cast<juce::Button*> (control))
                     button->setToggleState (v != 0.0f, juce::dontSendNotification);
         }

@@ -376,6 +376,31 @@ void VirtualInstrumentUI::showInstrumentUI()
         addAndShow (*layoutMenuButton);
 }
 
+bool VirtualInstrumentUI::refreshSharedSwitches (juce::Component& control, float value)
+{
+    for (auto& tab : pageTabs)
+    {
+        if (tab.get() != &control)
+            continue;
+
+        // Pages 0 and 1 share the first tab; a value past the last page lights none.
+        for (auto& t : pageTabs)
+            t->setToggleState (false, juce::dontSendNotification);
+        const int lit = StripLayout::tabOfPage ((int) (value * 10.0f));
+        if (lit >= 0)
+            pageTabs[(size_t) lit]->setToggleState (true, juce::dontSendNotification);
+        return true;
+    }
+
+    if (&control != instrumentPanelButton.get() && &control != extraPanelButton.get())
+        return false;
+
+    const bool thudra = processor != nullptr && processor->thudraLayer[(size_t) layerIndex].load();
+    instrumentPanelButton->setToggleState (! thudra || value == 0.0f, juce::dontSendNotification);
+    extraPanelButton->setToggleState (thudra && value != 0.0f, juce::dontSendNotification);
+    return true;
+}
+
 void VirtualInstrumentUI::showPageControls()
 {
     const auto value = [this] (int offset) { return processor->getParameter (parameterOf (offset)); };

@@ -66,6 +66,12 @@ public:
     // Adds the header's controls and fills them from the layer and the parameters.
     void showHeader();
 
+    // The main view's refresh found a changed parameter whose first control
+    // is this one. The page tabs share the page parameter and the two panel
+    // buttons the zone mode, so one value lights one of several switches:
+    // returns true when the control was one of them and the switches are set.
+    bool refreshSharedSwitches (juce::Component& control, float value);
+
     // The parameter of a layer offset of this strip's layer.
     int parameterOf (int offset) const { return 200 + paramBase + offset; }
 

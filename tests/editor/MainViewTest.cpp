@@ -406,6 +406,44 @@ TEST_F (MainView, PollShowsHostAndMidiChangesWithinOneTick)
     EXPECT_EQ (view->outputMeter->levelRight, 0.25f);
 }
 
+// The four page tabs of a strip share the layer's page parameter, and its two
+// panel buttons the zone mode: the poll lights the one switch the value names.
+TEST_F (MainView, PollLightsTheOnePageTabAndPanelButtonTheValueNames)
+{
+    processor.currentView = 0.0f;
+    open();
+    tick();
+    auto& strip = *view->instrumentUIs[1];
+    const int pageParameter = layerBase (1) + LAYER_PAGE;
+
+    const struct { float value; int lit; } rows[] { { 0.0f, 0 }, { 0.1f, 0 }, { 0.2f, 1 }, { 0.3f, 2 },
+                                                    { 0.4f, 3 }, { 0.9f, -1 } };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.value);
+        hostParameter (pageParameter).setValueNotifyingHost (r.value);
+        tick();
+        for (int t = 0; t < 4; ++t)
+            EXPECT_EQ (strip.pageTabs[(size_t) t]->getToggleState(), t == r.lit) << "tab " << t;
+    }
+
+    // Without a Thudra instrument the instrument panel stays lit whatever the zone mode says.
+    hostParameter (pageParameter).setValueNotifyingHost (0.0f);
+    strip.showInstrumentUI();
+    const int zoneParameter = layerBase (1) + LAYER_ZONE_MODE;
+    for (const bool thudra : { false, true })
+        for (const float v : { 0.0f, 1.0f })
+        {
+            SCOPED_TRACE (juce::String (thudra ? "Thudra " : "other ") + juce::String (v));
+            processor.thudraLayer[1] = thudra;
+            hostParameter (zoneParameter).setValueNotifyingHost (v);
+            tick();
+            ASSERT_EQ (strip.instrumentPanelButton->getParentComponent(), &strip) << "shown on the first page";
+            EXPECT_EQ (strip.instrumentPanelButton->getToggleState(), ! thudra || v == 0.0f);
+            EXPECT_EQ (strip.extraPanelButton->getToggleState(), thudra && v != 0.0f);
+        }
+}
+
 TEST_F (MainView, PollShowsTheWaitTextsAndRebuildsOnceAfterALoad)
 {
     processor.currentView = 0.0f;
