@@ -1,7 +1,7 @@
 #include "layers/VirtualInstrument.h"
 
 #include "layers/CustomPlayHead.h"
-#include "layerui/PluginWindowList.h"
+#include "layerui/PluginWindow.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
 #include "params/SharedTables.h"
@@ -41,7 +41,7 @@ VirtualInstrument::~VirtualInstrument()
 
     if (auto instance = takeInstance())
     {
-        activePluginWindows.close (instance.get());
+        PluginWindow::closeWindowFor (instance.get());
         disposeInstance (std::move (instance), this);
     }
 }
@@ -66,8 +66,7 @@ void VirtualInstrument::disposeInstance (std::unique_ptr<juce::AudioPluginInstan
         return;
 
     // An editor still on screen would outlive the instance it shows.
-    if (activePluginWindows.isShown (instance.get()))
-        activePluginWindows.close (instance.get());
+    PluginWindow::closeWindowFor (instance.get());
 
     instance->suspendProcessing (true);
     instance->releaseResources();
@@ -77,8 +76,23 @@ void VirtualInstrument::disposeInstance (std::unique_ptr<juce::AudioPluginInstan
 
 void VirtualInstrument::closeEditorWindow()
 {
-    if (hostedPlugin != nullptr)
-        activePluginWindows.close (hostedPlugin.get());
+    PluginWindow::closeWindowFor (hostedPlugin.get());
+}
+
+void VirtualInstrument::togglePluginUI()
+{
+    auto* instance = hostedPlugin.get();
+
+    if (instance == nullptr)
+        return;
+
+    if (PluginWindow::hasWindowFor (instance))
+    {
+        PluginWindow::closeWindowFor (instance);
+        return;
+    }
+
+    PluginWindow::openFor (*instance);
 }
 
 //==============================================================================
@@ -430,7 +444,7 @@ void VirtualInstrument::unloadPluginDelayed()
 
     unloading = true;
 
-    if (hostedPlugin != nullptr && activePluginWindows.isShown (hostedPlugin.get()))
+    if (PluginWindow::hasWindowFor (hostedPlugin.get()))
     {
         closeEditorWindow();
         unloadCountdown = 10;
