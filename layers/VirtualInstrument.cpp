@@ -39,11 +39,7 @@ VirtualInstrument::~VirtualInstrument()
 {
     stopTimer();
 
-    if (auto instance = takeInstance())
-    {
-        PluginWindow::closeWindowFor (instance.get());
-        disposeInstance (std::move (instance), this);
-    }
+    disposeInstance (takeInstance(), this);
 }
 
 //==============================================================================
@@ -72,11 +68,6 @@ void VirtualInstrument::disposeInstance (std::unique_ptr<juce::AudioPluginInstan
     instance->releaseResources();
     instance->removeListener (listener);
     instance.reset();
-}
-
-void VirtualInstrument::closeEditorWindow()
-{
-    PluginWindow::closeWindowFor (hostedPlugin.get());
 }
 
 void VirtualInstrument::togglePluginUI()
@@ -446,7 +437,7 @@ void VirtualInstrument::unloadPluginDelayed()
 
     if (PluginWindow::hasWindowFor (hostedPlugin.get()))
     {
-        closeEditorWindow();
+        PluginWindow::closeWindowFor (hostedPlugin.get());
         unloadCountdown = 10;
         return;
     }

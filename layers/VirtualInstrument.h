@@ -207,7 +207,6 @@ private:
     void refreshEasyValues();
     std::unique_ptr<juce::AudioPluginInstance> takeInstance();
     static void disposeInstance (std::unique_ptr<juce::AudioPluginInstance> instance, VirtualInstrument* listener);
-    void closeEditorWindow();
 
     juce::MidiBuffer layerMidi;
 

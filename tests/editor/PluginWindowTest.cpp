@@ -16,6 +16,15 @@
 #include <memory>
 #include <vector>
 
+// JUCE 7.0.5's VST host looks for an editor's X window among the children of
+// its own window (XQueryTree) and never frees the list it gets back. The test
+// instrument's editor is such a child window, so every editor opened here
+// leaves a few bytes behind that are not ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:XQueryTree\n";
+}
+
 namespace pluginWindowTest
 {
 namespace Protocol = TestInstrumentProtocol;
