@@ -1,7 +1,7 @@
 #include "layers/VirtualInstrument.h"
 
 #include "layers/CustomPlayHead.h"
-#include "layerui/PluginWindowList.h"
+#include "layerui/PluginWindow.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
 #include "params/SharedTables.h"
@@ -39,11 +39,7 @@ VirtualInstrument::~VirtualInstrument()
 {
     stopTimer();
 
-    if (auto instance = takeInstance())
-    {
-        activePluginWindows.close (instance.get());
-        disposeInstance (std::move (instance), this);
-    }
+    disposeInstance (takeInstance(), this);
 }
 
 //==============================================================================
@@ -66,8 +62,7 @@ void VirtualInstrument::disposeInstance (std::unique_ptr<juce::AudioPluginInstan
         return;
 
     // An editor still on screen would outlive the instance it shows.
-    if (activePluginWindows.isShown (instance.get()))
-        activePluginWindows.close (instance.get());
+    PluginWindow::closeWindowFor (instance.get());
 
     instance->suspendProcessing (true);
     instance->releaseResources();
@@ -75,10 +70,20 @@ void VirtualInstrument::disposeInstance (std::unique_ptr<juce::AudioPluginInstan
     instance.reset();
 }
 
-void VirtualInstrument::closeEditorWindow()
+void VirtualInstrument::togglePluginUI()
 {
-    if (hostedPlugin != nullptr)
-        activePluginWindows.close (hostedPlugin.get());
+    auto* instance = hostedPlugin.get();
+
+    if (instance == nullptr)
+        return;
+
+    if (PluginWindow::hasWindowFor (instance))
+    {
+        PluginWindow::closeWindowFor (instance);
+        return;
+    }
+
+    PluginWindow::openFor (*instance);
 }
 
 //==============================================================================
@@ -430,9 +435,9 @@ void VirtualInstrument::unloadPluginDelayed()
 
     unloading = true;
 
-    if (hostedPlugin != nullptr && activePluginWindows.isShown (hostedPlugin.get()))
+    if (PluginWindow::hasWindowFor (hostedPlugin.get()))
     {
-        closeEditorWindow();
+        PluginWindow::closeWindowFor (hostedPlugin.get());
         unloadCountdown = 10;
         return;
     }

@@ -40,6 +40,10 @@ public:
     // the window and unloads ten timer ticks later.
     void unloadPluginDelayed();
 
+    // Opens the instrument's editor in a window of its own, or closes that
+    // window when it is open. Nothing for an empty layer.
+    void togglePluginUI();
+
     void timerCallback() override;
 
     //==============================================================================
@@ -203,7 +207,6 @@ private:
     void refreshEasyValues();
     std::unique_ptr<juce::AudioPluginInstance> takeInstance();
     static void disposeInstance (std::unique_ptr<juce::AudioPluginInstance> instance, VirtualInstrument* listener);
-    void closeEditorWindow();
 
     juce::MidiBuffer layerMidi;
 

@@ -1,19 +1,107 @@
 #include "layerui/PluginWindow.h"
-#include "layerui/PluginWindowList.h"
+
+juce::Array<PluginWindow*, juce::CriticalSection> activePluginWindows;
+
+namespace
+{
+    // Without a window manager there is no frame: a new window simply lies here,
+    // clear of the corner of the screen.
+    constexpr int windowLeft = 20, windowTop = 20;
+
+    // The size the window takes until its editor becomes its content and the
+    // window fits itself around it.
+    constexpr int provisionalWidth = 400, provisionalHeight = 300;
+
+    // Asks for synchronous drawing of the window: an instrument's editor draws
+    // into its own native view and must not be composited behind our back.
+    constexpr int synchronousRenderingFlag = juce::ComponentPeer::windowRequiresSynchronousCoreGraphicsRendering;
+
+    int lastIndexShowing (const juce::AudioProcessor* instance)
+    {
+        for (int i = activePluginWindows.size(); --i >= 0;)
+            if (activePluginWindows.getUnchecked (i)->plugin == instance)
+                return i;
+
+        return -1;
+    }
+}
 
 PluginWindow::PluginWindow (const juce::String& title, juce::AudioProcessor* instance)
-    : juce::DocumentWindow (title, juce::Colours::black, juce::DocumentWindow::closeButton),
+    : juce::DocumentWindow (title, juce::Colours::black,
+                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
       plugin (instance)
 {
 }
 
-PluginWindow::~PluginWindow()
+PluginWindow::~PluginWindow() = default;
+
+int PluginWindow::getDesktopWindowStyleFlags() const
 {
-    clearContentComponent();
+    return juce::DocumentWindow::getDesktopWindowStyleFlags() | synchronousRenderingFlag;
 }
 
 void PluginWindow::closeButtonPressed()
 {
-    // Deletes this window.
-    activePluginWindows.close (plugin);
+    closeWindowFor (plugin);
+}
+
+//==============================================================================
+bool PluginWindow::hasWindowFor (const juce::AudioProcessor* instance)
+{
+    if (instance == nullptr)
+        return false;
+
+    const juce::ScopedLock sl (activePluginWindows.getLock());
+    return lastIndexShowing (instance) >= 0;
+}
+
+void PluginWindow::closeWindowFor (const juce::AudioProcessor* instance)
+{
+    if (! hasWindowFor (instance))
+        return;
+
+    PluginWindow* window = nullptr;
+
+    {
+        const juce::ScopedLock sl (activePluginWindows.getLock());
+        const int index = lastIndexShowing (instance);
+
+        if (index < 0)
+            return;
+
+        // Off the list before it goes, so that no reader meets a window that is
+        // half deleted.
+        window = activePluginWindows.removeAndReturn (index);
+    }
+
+    // Windows belong to the message thread; a host that restores a state on a
+    // thread of its own waits for it here.
+    const juce::MessageManagerLock messageThreadLock;
+    delete window;
+}
+
+PluginWindow* PluginWindow::openFor (juce::AudioProcessor& instance)
+{
+    juce::AudioProcessorEditor* editor = nullptr;
+
+    if (instance.hasEditor())
+        editor = instance.createEditorIfNeeded();
+
+    if (editor == nullptr)
+        editor = new juce::GenericAudioProcessorEditor (instance);
+
+    editor->setName (instance.getName());
+
+    auto* window = new PluginWindow (editor->getName(), &instance);
+    window->setSize (provisionalWidth, provisionalHeight);
+    window->setUsingNativeTitleBar (true);
+    window->setContentOwned (editor, true);
+    window->setTopLeftPosition (windowLeft, windowTop);
+    window->setVisible (true);
+    window->toFront (true);
+    window->setAlwaysOnTop (true);
+    window->setColour (juce::ResizableWindow::backgroundColourId, juce::Colours::black);
+
+    activePluginWindows.add (window);
+    return window;
 }

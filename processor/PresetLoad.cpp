@@ -19,7 +19,7 @@
 
 #include "layers/CustomPlayHead.h"
 #include "layers/VirtualInstrument.h"
-#include "layerui/PluginWindowList.h"
+#include "layerui/PluginWindow.h"
 #include "platform/Dialogs.h"
 #include "processor/PresetPaths.h"
 
@@ -95,7 +95,7 @@ void PluginProcessor::UnloadAllPlugins()
 
         // The layer closes the window and unloads ten of its ticks later; the
         // reload then waits long enough for that.
-        if (activePluginWindows.isShown (layer->hostedPlugin.get()))
+        if (PluginWindow::hasWindowFor (layer->hostedPlugin.get()))
             pluginWindowWasOpen = true;
 
         layer->unloadPluginDelayed();

@@ -8,7 +8,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "layers/VirtualInstrument.h"
-#include "layerui/PluginWindowList.h"
+#include "layerui/PluginWindow.h"
 #include "params/ParameterEncoding.h"
 #include "platform/Dialogs.h"
 #include "processor/ChunkLayout.h"
@@ -264,7 +264,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     for (int L = 0; L < NUM_LAYERS; ++L)
         if (auto* layer = getLayer (L))
-            if (layer->hostedPlugin != nullptr && activePluginWindows.isShown (layer->hostedPlugin.get()))
+            if (PluginWindow::hasWindowFor (layer->hostedPlugin.get()))
                 windowOpen = true;
 
     UnloadAllPlugins();
@@ -423,9 +423,9 @@ void PluginProcessor::emptyLayerNow (VirtualInstrument& layer)
 {
     layer.unloading = true;
 
-    if (auto* instance = layer.hostedPlugin.get(); instance != nullptr && activePluginWindows.isShown (instance))
+    if (auto* instance = layer.hostedPlugin.get(); PluginWindow::hasWindowFor (instance))
     {
-        activePluginWindows.close (instance);
+        PluginWindow::closeWindowFor (instance);
         layer.dispatchPendingMessages();
     }
 

@@ -17,12 +17,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
+
+// Last: Xlib defines macros (None, True, Status ...) that nothing above may see.
+#include <X11/Xlib.h>
 
 #ifndef KALEON_TEST_INSTRUMENT_FAILS
  #define KALEON_TEST_INSTRUMENT_FAILS 0
@@ -73,6 +77,60 @@ void copyText (void* destination, const std::string& text, size_t maxLength)
     text.copy (out, length);
     out[length] = 0;
 }
+
+// The editor: a plain X window inside the one the host hands over, on a display
+// connection of its own. The server fills it with its background colour, so it
+// shows on screen without an event loop here; a test or a screenshot sees a
+// green rectangle of the editor's size.
+class EditorWindow
+{
+public:
+    EditorWindow() = default;
+    EditorWindow (const EditorWindow&) = delete;
+    EditorWindow& operator= (const EditorWindow&) = delete;
+    ~EditorWindow() { close(); }
+
+    bool open (void* parentHandle, unsigned int width, unsigned int height)
+    {
+        close();
+
+        if (parentHandle == nullptr)
+            return false;
+
+        display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            return false;
+
+        const auto parent = static_cast<Window> (reinterpret_cast<uintptr_t> (parentHandle));
+        window = XCreateSimpleWindow (display, parent, 0, 0, width, height, 0, 0, kBackground);
+        XMapWindow (display, window);
+
+        // The host looks for our window among its window's children as soon as
+        // this call returns, through a connection of its own.
+        XSync (display, False);
+        return true;
+    }
+
+    void close()
+    {
+        if (display == nullptr)
+            return;
+
+        if (window != 0)
+            XDestroyWindow (display, window);
+
+        XCloseDisplay (display);
+        display = nullptr;
+        window = 0;
+    }
+
+private:
+    static constexpr unsigned long kBackground = 0x2e8b57; // on a 24-bit visual: sea green
+
+    Display* display = nullptr;
+    Window window = 0;
+};
 
 class Instrument
 {
@@ -248,12 +306,14 @@ private:
             case effEditOpen:
                 if (! hasEditor)
                     return 0;
+                editorWindow.open (ptr, Protocol::kEditorWidth, Protocol::kEditorHeight);
                 editorOpen = true;
                 return 1;
 
             case effEditClose:
                 if (! hasEditor)
                     return 0;
+                editorWindow.close();
                 editorOpen = false;
                 return 1;
 
@@ -570,6 +630,7 @@ private:
     int blockSize = 512;
     bool editorOpen = false;
     ERect editorRect {};
+    EditorWindow editorWindow;
     int arrangementChannels = -1, arrangementType = -1, firstSpeakerType = -1, secondSpeakerType = -1;
 
     std::vector<Pending> pending;

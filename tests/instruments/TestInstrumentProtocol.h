@@ -12,7 +12,8 @@
 //   "A Very Long Parameter Name"; defaults in defaultParameterValue;
 // - four programs "Program 1" to "Program 4"; choosing one only changes the
 //   current program number (no parameter follows it);
-// - an editor (300 x 200, draws nothing) only for "Tarvel" and "Ossel";
+// - an editor only for "Tarvel" and "Ossel": a 300 x 200 X window of one
+//   colour inside the window the host gives it;
 // - descriptive name (effGetEffectName): the product name, except for "Marauk";
 // - sound: a sine at the equal-tempered frequency of the last held note
 //   (A4 = 440 Hz at note 69), amplitude velocity / 127, on both outputs; note

@@ -2,7 +2,6 @@
 
 #include "layers/VirtualInstrument.h"
 #include "layerui/PluginWindow.h"
-#include "layerui/PluginWindowList.h"
 #include "params/SharedGlobals.h"
 #include "params/SharedTables.h"
 #include "platform/DialogService.h"
@@ -654,13 +653,13 @@ TEST_F (LayerLifecycle, DelayedUnloadClosesTheEditorWindowAndUnloadsOnTheElevent
 
     bool windowDeleted = false;
     activePluginWindows.add (new ObservedWindow (instance, windowDeleted));
-    ASSERT_TRUE (activePluginWindows.isShown (instance));
+    ASSERT_TRUE (PluginWindow::hasWindowFor (instance));
 
     l.unloadPluginDelayed();
 
     // The window goes at once and the audio thread leaves the layer alone.
     EXPECT_TRUE (windowDeleted);
-    EXPECT_FALSE (activePluginWindows.isShown (instance));
+    EXPECT_FALSE (PluginWindow::hasWindowFor (instance));
     EXPECT_TRUE (l.unloading);
     EXPECT_EQ (l.unloadCountdown, 10);
     ASSERT_EQ (l.hostedPlugin.get(), instance);
@@ -731,7 +730,7 @@ TEST_F (LayerLifecycle, DestroyingAProcessorClosesTheEditorWindowOfItsInstrument
     other.reset();
 
     EXPECT_TRUE (windowDeleted);
-    EXPECT_FALSE (activePluginWindows.isShown (instance));
+    EXPECT_FALSE (PluginWindow::hasWindowFor (instance));
 }
 
 TEST_F (LayerLifecycle, PreparesTheInstanceAtTheProcessorsRateThenAtTheDevicesRate)

@@ -2,7 +2,6 @@
 
 #include "layers/VirtualInstrument.h"
 #include "layerui/PluginWindow.h"
-#include "layerui/PluginWindowList.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
 #include "platform/AtomicFile.h"
@@ -278,7 +277,7 @@ TEST_F (PresetLoad, WithAnEditorWindowOpenTheReloadComesOnTheTwelfthTick)
     processor.loadPreset ("Keys");
 
     EXPECT_TRUE (processor.pluginWindowWasOpen);
-    EXPECT_FALSE (activePluginWindows.isShown (shown));
+    EXPECT_FALSE (PluginWindow::hasWindowFor (shown));
     EXPECT_EQ (layer (0).hostedPlugin.get(), shown) << "unloads ten ticks later";
 
     ASSERT_TRUE (fadeOut());
@@ -528,7 +527,7 @@ TEST_F (PresetLoad, AHostChunkWaitsTenTicksForAnOpenEditorWindow)
 
     processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
-    EXPECT_FALSE (activePluginWindows.isShown (shown));
+    EXPECT_FALSE (PluginWindow::hasWindowFor (shown));
     EXPECT_EQ (processor.deferredChunkCountdown, 10);
     EXPECT_FALSE (processor.presetLoading);
 
