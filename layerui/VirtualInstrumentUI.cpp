@@ -3,7 +3,7 @@
 #include "editor/TEQScreen.h"
 #include "editor/ViewLayout.h"
 #include "layers/VirtualInstrument.h"
-#include "layerui/PluginWindowList.h"
+#include "layerui/PluginWindow.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
 #include "processor/PluginProcessor.h"
@@ -97,8 +97,8 @@ VirtualInstrumentUI::~VirtualInstrumentUI()
     stopTimer();
     if (layer != nullptr)
     {
-        if (auto* instance = layer->hostedPlugin.get(); instance != nullptr && activePluginWindows.isShown (instance))
-            activePluginWindows.close (instance);
+        if (auto* instance = layer->hostedPlugin.get(); instance != nullptr && PluginWindow::hasWindowFor (instance))
+            PluginWindow::closeWindowFor (instance);
         layer->removeChangeListener (this);
     }
     removeAllChildren();
@@ -747,7 +747,7 @@ void VirtualInstrumentUI::timerCallback()
 
     // Lit while the instrument's own editor window is open.
     auto* instance = layer->hostedPlugin.get();
-    editorButton->setToggleState (instance != nullptr && activePluginWindows.isShown (instance),
+    editorButton->setToggleState (instance != nullptr && PluginWindow::hasWindowFor (instance),
                                   juce::dontSendNotification);
 
     if (layer->refreshUI)
