@@ -732,9 +732,7 @@ TEST_F (MainView, AuditionNoteReachesTheHostedInstrument)
     ASSERT_TRUE (processor.rescanPlugins (false));
     const auto types = processor.knownPlugins.getTypes();
     ASSERT_EQ (types.size(), 1);
-    processor.stopTimer();
-    for (int L = 0; L < NUM_LAYERS; ++L)
-        layer (L).stopTimer();
+    stopTimers();
     ASSERT_TRUE (layer (0).loadPlugin (types[0]));
     processor.prepareToPlay (44100.0, 512);
     open();

@@ -138,16 +138,8 @@ protected:
 
         tolerateXErrors();
 
-        for (auto* name : { "Tarvel", "Ossel", "Thudra2" })
-            installTestInstrument (name);
-
-        ASSERT_TRUE (processor.rescanPlugins (false));
-        ASSERT_EQ (processor.knownPlugins.getNumTypes(), 3);
-
-        for (int L = 0; L < NUM_LAYERS; ++L)
-            layer (L).stopTimer();
-
-        processor.stopTimer();
+        ASSERT_EQ (installAndScan ({ "Tarvel", "Ossel", "Thudra2" }), 3);
+        stopTimers();
     }
 
     // The fixture drops its instruments without the layer's unload paths, so

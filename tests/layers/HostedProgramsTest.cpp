@@ -19,9 +19,7 @@ class HostedPrograms : public ProcessorFixture
 protected:
     void SetUp() override
     {
-        for (int L = 0; L < NUM_LAYERS; ++L)
-            layer (L).stopTimer();
-        processor.stopTimer();
+        stopTimers();
     }
 
     // A fake instrument in layer 0 under a catalogue name, as a load leaves it.

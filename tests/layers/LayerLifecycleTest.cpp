@@ -96,16 +96,8 @@ protected:
         deviceSetup.sampleRate = 0.0;
         deviceSetup.bufferSize = 0;
 
-        for (auto* name : { "Tarvel", "Thudra2", "Ossel" })
-            installTestInstrument (name);
-
-        ASSERT_TRUE (processor.rescanPlugins (false));
-        ASSERT_EQ (processor.knownPlugins.getNumTypes(), 3);
-
-        for (int L = 0; L < NUM_LAYERS; ++L)
-            layer (L).stopTimer();
-
-        processor.stopTimer();
+        ASSERT_EQ (installAndScan ({ "Tarvel", "Thudra2", "Ossel" }), 3);
+        stopTimers();
         dialogs.clear();
     }
 

@@ -73,9 +73,7 @@ protected:
         ASSERT_TRUE (processor.rescanPlugins (false));
         ASSERT_EQ (processor.knownPlugins.getNumTypes(), 2);
 
-        processor.stopTimer();
-        for (int L = 0; L < NUM_LAYERS; ++L)
-            layer (L).stopTimer();
+        stopTimers();
 
         processor.prepareToPlay (44100.0, kBlockSize);
         dialogs.clear();

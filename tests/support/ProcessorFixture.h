@@ -7,7 +7,9 @@
 #include "support/FakeInstrument.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
+#include "support/TestInstruments.h"
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,23 @@ protected:
     }
 
     VirtualInstrument& layer (int L) { return *processor.getLayer (L); }
+
+    // Stops the processor's and the layers' timers: the test gives every tick itself.
+    void stopTimers()
+    {
+        processor.stopTimer();
+        for (int L = 0; L < NUM_LAYERS; ++L)
+            layer (L).stopTimer();
+    }
+
+    // Puts these test instruments into the instrument folder and scans it;
+    // gives the number of instruments found.
+    int installAndScan (std::initializer_list<const char*> names)
+    {
+        for (auto* name : names)
+            installTestInstrument (name);
+        return processor.rescanPlugins (false) ? processor.knownPlugins.getNumTypes() : -1;
+    }
 
     // Puts a fake instrument with these parameter names into layer L.
     FakeInstrument& loadInstrument (int L, const juce::StringArray& names)
