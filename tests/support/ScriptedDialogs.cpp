@@ -91,22 +91,24 @@ namespace
     }
 }
 
-juce::File ScriptedDialogs::chooseFileToOpen (const juce::String& title, const juce::File& initial,
-                                              const juce::String& pattern)
+juce::File ScriptedDialogs::chooseFile (Kind kind, const juce::String& title, const juce::File& initial,
+                                        const juce::String& pattern)
 {
-    Shown shown { Kind::openFile, title, {} };
+    Shown shown { kind, title, {} };
     shown.initialFile = initial;
     shown.pattern = pattern;
     dialogs.push_back (shown);
     return nextFile (fileAnswers);
 }
 
+juce::File ScriptedDialogs::chooseFileToOpen (const juce::String& title, const juce::File& initial,
+                                              const juce::String& pattern)
+{
+    return chooseFile (Kind::openFile, title, initial, pattern);
+}
+
 juce::File ScriptedDialogs::chooseFileToSave (const juce::String& title, const juce::File& initial,
                                               const juce::String& pattern)
 {
-    Shown shown { Kind::saveFile, title, {} };
-    shown.initialFile = initial;
-    shown.pattern = pattern;
-    dialogs.push_back (shown);
-    return nextFile (fileAnswers);
+    return chooseFile (Kind::saveFile, title, initial, pattern);
 }

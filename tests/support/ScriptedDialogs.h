@@ -60,6 +60,9 @@ public:
                                  const juce::String& pattern) override;
 
 private:
+    juce::File chooseFile (Kind kind, const juce::String& title, const juce::File& initial,
+                           const juce::String& pattern);
+
     std::vector<Shown> dialogs;
     std::vector<juce::PopupMenu> menusShown;
     std::deque<bool> okCancelAnswers;
