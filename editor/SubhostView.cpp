@@ -877,26 +877,14 @@ void SubhostView::sliderValueChanged (juce::Slider* slider)
 
 void SubhostView::sliderDragStarted (juce::Slider* slider)
 {
-    const int index = slider != nullptr ? boundIndexOf (*slider) : 0;
-    if (processor == nullptr || ! isBound (index))
-        return;
-    if (processor->gestureActive[(size_t) index] == 0)
-    {
-        processor->gestureActive[(size_t) index] = 1;
-        processor->getParameters()[index]->beginChangeGesture();
-    }
+    if (processor != nullptr && slider != nullptr && isBound (boundIndexOf (*slider)))
+        processor->beginEditGesture (boundIndexOf (*slider));
 }
 
 void SubhostView::sliderDragEnded (juce::Slider* slider)
 {
-    const int index = slider != nullptr ? boundIndexOf (*slider) : 0;
-    if (processor == nullptr || ! isBound (index))
-        return;
-    if (processor->gestureActive[(size_t) index] == 1)
-    {
-        processor->gestureActive[(size_t) index] = 0;
-        processor->getParameters()[index]->endChangeGesture();
-    }
+    if (processor != nullptr && slider != nullptr && isBound (boundIndexOf (*slider)))
+        processor->endEditGesture (boundIndexOf (*slider));
 }
 
 void SubhostView::comboBoxChanged (juce::ComboBox* box)

@@ -120,13 +120,7 @@ TEQScreen::~TEQScreen()
     if (processor != nullptr)
     {
         for (int index : gesturesOpened)
-        {
-            if (processor->gestureActive[(size_t) index] != 0)
-            {
-                processor->gestureActive[(size_t) index] = 0;
-                processor->getParameters()[index]->endChangeGesture();
-            }
-        }
+            processor->endEditGesture (index);
     }
 }
 
@@ -255,12 +249,8 @@ void TEQScreen::writeParameter (int index, float value)
     if (processor == nullptr)
         return;
 
-    if (index < NUM_HOST_PARAMETERS && processor->gestureActive[(size_t) index] == 0)
-    {
-        processor->gestureActive[(size_t) index] = 1;
-        processor->getParameters()[index]->beginChangeGesture();
+    if (processor->beginEditGesture (index))
         gesturesOpened.push_back (index);
-    }
 
     // Tells the host (or writes plainly past the host's parameters) and marks
     // the preset edited.
@@ -327,13 +317,7 @@ void TEQScreen::mouseUp (const juce::MouseEvent&)
     for (int k = 0; k < numBands; ++k)
     {
         for (int index : { EQ_BAND_Q[unit][k], EQ_BAND_FREQ[unit][k], EQ_BAND_VOL[unit][k] })
-        {
-            if (index < NUM_HOST_PARAMETERS && processor->gestureActive[(size_t) index] != 0)
-            {
-                processor->gestureActive[(size_t) index] = 0;
-                processor->getParameters()[index]->endChangeGesture();
-            }
-        }
+            processor->endEditGesture (index);
     }
 
     gesturesOpened.clear();

@@ -562,11 +562,11 @@ void VirtualInstrumentUI::showHeader()
 
     const bool hasInstance = layer->hostedPlugin != nullptr;
     int chosen = -1;
-    const auto known = processor->knownPlugins.getTypes();
-    for (int i = 0; i < known.size(); ++i)
+    menuInstruments = processor->knownPlugins.getTypes();
+    for (int i = 0; i < menuInstruments.size(); ++i)
     {
-        pluginMenu->addItem (known.getReference (i).name, i + 2);
-        if (hasInstance && known.getReference (i).name.toStdString() == stored)
+        pluginMenu->addItem (menuInstruments.getReference (i).name, i + 2);
+        if (hasInstance && menuInstruments.getReference (i).name.toStdString() == stored)
             chosen = i;
     }
 
@@ -768,8 +768,14 @@ void VirtualInstrumentUI::writePage (float value)
 
 void VirtualInstrumentUI::buttonClicked (juce::Button* button)
 {
-    if (processor == nullptr)
+    if (processor == nullptr || layer == nullptr || button == nullptr)
         return;
+
+    if (headerButtonClicked (*button))
+    {
+        repaint();
+        return;
+    }
 
     const bool thudra = processor->thudraLayer[(size_t) layerIndex];
 
@@ -819,16 +825,20 @@ void VirtualInstrumentUI::buttonClicked (juce::Button* button)
         return;
     }
 
-    // The other controls' commands are the pages' own and come with them.
+    if (pageButtonClicked (*button))
+        repaint();
 }
 
-void VirtualInstrumentUI::comboBoxChanged (juce::ComboBox*) {}
+void VirtualInstrumentUI::comboBoxChanged (juce::ComboBox* menu)
+{
+    if (processor == nullptr || layer == nullptr || menu == nullptr)
+        return;
 
-void VirtualInstrumentUI::sliderValueChanged (juce::Slider*) {}
-
-void VirtualInstrumentUI::sliderDragStarted (juce::Slider*) {}
-
-void VirtualInstrumentUI::sliderDragEnded (juce::Slider*) {}
+    // The page's menus first: an Easy assignment menu's tag is its parameter,
+    // which no header menu carries.
+    if (! pageMenuChosen (*menu))
+        headerMenuChosen (*menu);
+}
 
 // The strip is never registered for keys; it takes none.
 bool VirtualInstrumentUI::keyPressed (const juce::KeyPress&, juce::Component*) { return false; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -162,6 +163,24 @@ private:
     // Writes the page through the host's parameter, so the host records it
     // and the preset counts as edited.
     void writePage (float value);
+
+    // The header's menus and buttons: the instrument, program, bank and MIDI
+    // channel menus, the program and bank arrows and the missing-instrument
+    // button (LayerHeaderCommands.cpp). True when the control was theirs.
+    bool headerMenuChosen (juce::ComboBox& menu);
+    bool headerButtonClicked (juce::Button& button);
+
+    // The pages' commands: bound knobs, sliders, value boxes and switches, the
+    // editor buttons, transpose arrows, Easy assignment and user-controller
+    // menus and the layout menu (LayerPageCommands.cpp). True when handled.
+    bool pageMenuChosen (juce::ComboBox& menu);
+    bool pageButtonClicked (juce::Button& button);
+    void showLayoutMenu();
+
+    // The known instruments as the instrument menu lists them, copied when the
+    // header is filled: a choice is resolved against this copy, so a rescan
+    // between opening the menu and choosing cannot load another instrument.
+    juce::Array<juce::PluginDescription> menuInstruments;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirtualInstrumentUI)
 };

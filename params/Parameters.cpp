@@ -508,6 +508,24 @@ void PluginProcessor::markEditedBy (int index)
     }
 }
 
+bool PluginProcessor::beginEditGesture (int index)
+{
+    if (index < 1 || index >= NUM_HOST_PARAMETERS || gestureActive[(size_t) index] != 0)
+        return false;
+    gestureActive[(size_t) index] = 1;
+    getParameters()[index]->beginChangeGesture();
+    return true;
+}
+
+bool PluginProcessor::endEditGesture (int index)
+{
+    if (index < 1 || index >= NUM_HOST_PARAMETERS || gestureActive[(size_t) index] == 0)
+        return false;
+    gestureActive[(size_t) index] = 0;
+    getParameters()[index]->endChangeGesture();
+    return true;
+}
+
 void PluginProcessor::setParameterNotifyingHostWithGesture (int index, float value)
 {
     if ((unsigned) index >= (unsigned) getParameters().size())

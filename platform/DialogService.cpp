@@ -23,6 +23,10 @@ juce::File DialogService::chooseFileToSave (const juce::String&, const juce::Fil
     return {};
 }
 
+void DialogService::openWebPage (const juce::URL&)
+{
+}
+
 DialogService& DialogService::get()
 {
     if (auto* service = installedService.load())

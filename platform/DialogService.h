@@ -48,6 +48,10 @@ public:
     virtual juce::File chooseFileToSave (const juce::String& title, const juce::File& initial,
                                          const juce::String& pattern);
 
+    // Opens a web page in the user's default browser (xdg-open on Linux; no
+    // shell is involved). A service that opens nothing ignores it.
+    virtual void openWebPage (const juce::URL& page);
+
     // The service in use: the installed one, or the JUCE one when none is.
     static DialogService& get();
 

@@ -59,3 +59,8 @@ juce::File JuceDialogService::chooseFileToSave (const juce::String& title, const
     juce::FileChooser chooser (title, initial, pattern, false);
     return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
 }
+
+void JuceDialogService::openWebPage (const juce::URL& page)
+{
+    page.launchInDefaultBrowser();
+}

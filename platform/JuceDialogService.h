@@ -15,4 +15,5 @@ public:
                                  const juce::String& pattern) override;
     juce::File chooseFileToSave (const juce::String& title, const juce::File& initial,
                                  const juce::String& pattern) override;
+    void openWebPage (const juce::URL& page) override;
 };

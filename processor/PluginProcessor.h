@@ -84,6 +84,11 @@ public:
     void setParameterNotifyingHost (int index, float value);
     // The same, wrapped in a change gesture of its own unless one is open.
     void setParameterNotifyingHostWithGesture (int index, float value);
+    // A drag's change gesture on a host parameter (1..1506; others do nothing):
+    // opened unless one is open, closed when one is. True when the call
+    // opened or closed it.
+    bool beginEditGesture (int index);
+    bool endEditGesture (int index);
 
     // "Set Value" of a knob or slider: asks for the value in the units the
     // parameter's text shows and writes it as a host-notified change. Indices

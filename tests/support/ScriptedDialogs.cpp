@@ -112,3 +112,10 @@ juce::File ScriptedDialogs::chooseFileToSave (const juce::String& title, const j
 {
     return chooseFile (Kind::saveFile, title, initial, pattern);
 }
+
+void ScriptedDialogs::openWebPage (const juce::URL& page)
+{
+    Shown shown { Kind::webPage, {}, {} };
+    shown.page = page;
+    dialogs.push_back (std::move (shown));
+}

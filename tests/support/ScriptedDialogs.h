@@ -13,7 +13,7 @@
 class ScriptedDialogs final : public DialogService
 {
 public:
-    enum class Kind { message, warning, okCancel, text, popupMenu, openFile, saveFile };
+    enum class Kind { message, warning, okCancel, text, popupMenu, openFile, saveFile, webPage };
 
     // One entry of a popup menu as it was shown.
     struct MenuItem
@@ -32,6 +32,7 @@ public:
         bool menuHadTarget = false;      // shown under a component rather than at the mouse
         juce::File initialFile;          // where a file chooser opened
         juce::String pattern;            // a file chooser's pattern
+        juce::URL page;                  // a web page asked to open
     };
 
     ScriptedDialogs();
@@ -58,6 +59,9 @@ public:
                                  const juce::String& pattern) override;
     juce::File chooseFileToSave (const juce::String& title, const juce::File& initial,
                                  const juce::String& pattern) override;
+
+    // Recorded, never opened.
+    void openWebPage (const juce::URL& page) override;
 
 private:
     juce::File chooseFile (Kind kind, const juce::String& title, const juce::File& initial,
