@@ -1,5 +1,7 @@
 #include "layerui/PluginWindow.h"
 
+#include "platform/XErrorHandlerGuard.h"
+
 juce::Array<PluginWindow*, juce::CriticalSection> activePluginWindows;
 
 namespace
@@ -82,25 +84,39 @@ void PluginWindow::closeWindowFor (const juce::AudioProcessor* instance)
 
 PluginWindow* PluginWindow::openFor (juce::AudioProcessor& instance)
 {
+    // The instrument may start a toolkit of its own as its editor is made and
+    // as it opens inside the window, and that toolkit can take over the X
+    // error handlers: each of those steps keeps the host's handlers in place.
     juce::AudioProcessorEditor* editor = nullptr;
 
     if (instance.hasEditor())
+    {
+        const XErrorHandlerGuard keepTheHostsXErrorHandlers;
         editor = instance.createEditorIfNeeded();
+    }
 
     if (editor == nullptr)
         editor = new juce::GenericAudioProcessorEditor (instance);
 
     editor->setName (instance.getName());
 
+    // The window goes on the desktop first; the instrument opens its editor
+    // inside it as the editor becomes its content.
     auto* window = new PluginWindow (editor->getName(), &instance);
     window->setSize (provisionalWidth, provisionalHeight);
     window->setUsingNativeTitleBar (true);
-    window->setContentOwned (editor, true);
     window->setTopLeftPosition (windowLeft, windowTop);
-    window->setVisible (true);
-    window->toFront (true);
-    window->setAlwaysOnTop (true);
     window->setColour (juce::ResizableWindow::backgroundColourId, juce::Colours::black);
+    // Set before the window is shown: changing it later makes the window anew,
+    // and the instrument would open its editor a second time.
+    window->setAlwaysOnTop (true);
+    window->setVisible (true);
+
+    {
+        const XErrorHandlerGuard keepTheHostsXErrorHandlers;
+        window->setContentOwned (editor, true);
+        window->toFront (true);
+    }
 
     activePluginWindows.add (window);
     return window;

@@ -2,6 +2,7 @@
 
 #include "layers/VirtualInstrument.h"
 #include "layerui/PluginWindow.h"
+#include "platform/XErrorHandlerGuard.h"
 #include "processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/ObservedWindow.h"
@@ -284,6 +285,24 @@ TEST_F (PluginWindows, TheCloseButtonClosesOnlyItsOwnWindowAndTheNextToggleOpens
     EXPECT_EQ (activePluginWindows.size(), 2);
     EXPECT_TRUE (PluginWindow::hasWindowFor (tarvel));
     EXPECT_TRUE (PluginWindow::hasWindowFor (ossel));
+}
+
+// An editor that brings a toolkit along takes over the process's X error
+// handler as it opens; the host's handler must be back once the window shows,
+// or the toolkit's would end the process at the next harmless X error.
+TEST_F (PluginWindows, AnEditorThatTakesOverXErrorsLeavesTheHostsHandlerInPlace)
+{
+    auto* ossel = load (1, "Ossel");
+    ASSERT_NE (ossel, nullptr);
+
+    const auto* hostsHandler = XErrorHandlerGuard::currentErrorHandler();
+    ASSERT_NE (hostsHandler, nullptr);
+
+    layer (1).togglePluginUI();
+    settle();
+
+    ASSERT_TRUE (editorOpenIn (*ossel));
+    EXPECT_EQ (XErrorHandlerGuard::currentErrorHandler(), hostsHandler);
 }
 
 // Each way an instrument leaves a layer closes its window first. Were the

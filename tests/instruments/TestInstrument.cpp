@@ -132,6 +132,16 @@ private:
     Window window = 0;
 };
 
+// What a toolkit brought in by an editor installs: a handler of its own for
+// every X error in the process (a real one ends the process; this one only
+// counts, so a test sees whether it is still in place).
+int toolkitXErrors = 0;
+int toolkitXErrorHandler (Display*, XErrorEvent*)
+{
+    ++toolkitXErrors;
+    return 0;
+}
+
 class Instrument
 {
 public:
@@ -300,12 +310,16 @@ private:
             case effEditGetRect:
                 if (! hasEditor || ptr == nullptr)
                     return 0;
+                if (Protocol::takesOverXErrorsFor (product))
+                    XSetErrorHandler (toolkitXErrorHandler);
                 *static_cast<ERect**> (ptr) = &editorRect;
                 return 1;
 
             case effEditOpen:
                 if (! hasEditor)
                     return 0;
+                if (Protocol::takesOverXErrorsFor (product))
+                    XSetErrorHandler (toolkitXErrorHandler);
                 editorWindow.open (ptr, Protocol::kEditorWidth, Protocol::kEditorHeight);
                 editorOpen = true;
                 return 1;

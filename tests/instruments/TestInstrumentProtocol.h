@@ -13,7 +13,9 @@
 // - four programs "Program 1" to "Program 4"; choosing one only changes the
 //   current program number (no parameter follows it);
 // - an editor only for "Tarvel" and "Ossel": a 300 x 200 X window of one
-//   colour inside the window the host gives it;
+//   colour inside the window the host gives it; "Ossel" also installs an X
+//   error handler of its own whenever the host asks its editor's size or
+//   opens it, as an editor that starts GTK does;
 // - descriptive name (effGetEffectName): the product name, except for "Marauk";
 // - sound: a sine at the equal-tempered frequency of the last held note
 //   (A4 = 440 Hz at note 69), amplitude velocity / 127, on both outputs; note
@@ -111,6 +113,11 @@ namespace TestInstrumentProtocol
     inline bool hasEditorFor (const std::string& product)
     {
         return product == "Tarvel" || product == "Ossel";
+    }
+
+    inline bool takesOverXErrorsFor (const std::string& product)
+    {
+        return product == "Ossel";
     }
 
     inline std::string descriptiveNameFor (const std::string& product)
