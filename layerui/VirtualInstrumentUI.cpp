@@ -548,6 +548,9 @@ void VirtualInstrumentUI::showHeader()
 
     addAndShow (*pluginMenu);
     pluginMenu->clear (juce::dontSendNotification);
+    // The missing warning's colour is set again below while the instrument is
+    // still missing; otherwise the menu returns to the look's own colour.
+    pluginMenu->removeColour (juce::TextEditor::textColourId);
     pluginMenu->addItem ("no plugin", 1);
 
     // The stored name: one byte a parameter, at most 32 of them.

@@ -169,6 +169,19 @@ private:
     // button (LayerHeaderCommands.cpp). True when the control was theirs.
     bool headerMenuChosen (juce::ComboBox& menu);
     bool headerButtonClicked (juce::Button& button);
+    void instrumentChosen (int id);
+    void programChosen (int id);
+    void bankChosen (int id);
+    void midiChannelChosen();
+    // Writes an instrument's name into the layer's name parameters, as the
+    // preset keeps it and the state loading looks the instrument up by it.
+    void storeInstrumentName (const juce::String& name);
+    // Multi-control slots aimed at this layer's Easy values start again from
+    // a neutral depth (and, with faders, a fader at 0) when the program changes.
+    void resetSlotsOnEasyValues (bool faders);
+    // Selects the next (step +1) or previous (-1) item of a header menu with
+    // an asynchronous notification, wrapping round; nothing on an empty menu.
+    static void stepMenu (juce::ComboBox& menu, int step);
 
     // The pages' commands: bound knobs, sliders, value boxes and switches, the
     // editor buttons, transpose arrows, Easy assignment and user-controller
