@@ -23,10 +23,11 @@ namespace
 {
     constexpr int unbound = 999999;
 
-    // Tags past the host's parameters count as the last one, which is a
-    // switch's own range end: such a switch then writes nothing of another page.
-    constexpr int lastWritableSwitch = 1505;
+    // A button's tag of 1508 or more (the unbound 999999 among them) counts as
+    // 1506, which lies past the switches that write their parameter (1..1505),
+    // so an unbound button never writes anything.
     constexpr int tagLimit = 1506;
+    constexpr int lastWritableSwitch = 1505;
 
     // One semitone of the transpose parameter, as the stored files divide it.
     constexpr float transposeStep = 1.0f / 48.0f;
@@ -140,7 +141,8 @@ bool VirtualInstrumentUI::pageButtonClicked (juce::Button& button)
     if (processor == nullptr || layer == nullptr)
         return false;
 
-    const int tag = juce::jmin (tagOf (button), tagLimit);
+    const int rawTag = tagOf (button);
+    const int tag = rawTag >= 1508 ? tagLimit : rawTag;
     const auto state = button.getToggleState() ? 1.0f : 0.0f;
 
     if (&button == editorButton.get() || &button == iconButton.get())
