@@ -148,6 +148,7 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
     pluginMissing = false;
     pluginName = description.name;
     layoutName = {};
+    layoutFile = juce::File();
 
     processor.thudraLayer[(size_t) layer] = pluginName.startsWith ("Thudra");
     processor.thudra2Layer[(size_t) layer] = pluginName.startsWith ("Thudra2");
@@ -425,6 +426,7 @@ void VirtualInstrument::unloadPluginNow()
 
     pluginName = {};
     layoutName = {};
+    layoutFile = juce::File();
     unloading = false;
 }
 

@@ -157,6 +157,9 @@ public:
     std::atomic<int> hostedBankIndex { 0 };
     juce::StringArray hostedParameterNames;
     juce::String layoutName;
+    // Where the layout named by layoutName lies: the file it was loaded from
+    // or saved to, which a save may have put outside the layouts folder.
+    juce::File layoutFile;
 
     // MIDI settings (written by the parameter setter).
     RelaxedAtomic<int> midiChannel { 0 };

@@ -513,10 +513,15 @@ void VirtualInstrumentUI::fillEasyPage()
         return (int) ((a - 0.5f) * 65536.0f);
     };
 
+    // An assignment naming a parameter the instrument lacks (a layout written
+    // for another version, say) drives nothing, so its slider shows the middle
+    // rather than whatever the instrument answers for a missing parameter.
+    const int hostedCount = hasInstance ? owner->getHostedParameterCount() : 0;
     for (int k = 0; k < StripLayout::numEasyControls; ++k)
     {
         auto& slider = *easySliders[(size_t) k];
-        slider.setValue (hasInstance ? owner->getHostedParameter (assignment (k)) : 0.5, juce::dontSendNotification);
+        const int n = assignment (k);
+        slider.setValue (n >= 0 && n < hostedCount ? owner->getHostedParameter (n) : 0.5, juce::dontSendNotification);
         slider.repaint();
     }
 

@@ -1,0 +1,108 @@
+#include "layerui/LayoutFiles.h"
+
+#include "platform/AtomicFile.h"
+
+#include <algorithm>
+
+LayoutFiles::LayoutFiles (const juce::File& layoutsFolder) : folder (layoutsFolder) {}
+
+juce::String LayoutFiles::extensionFor (const juce::String& word)
+{
+    return "." + word;
+}
+
+juce::Array<juce::File> LayoutFiles::list (const juce::String& word) const
+{
+    juce::Array<juce::File> layouts;
+
+    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
+        return layouts;
+
+    const auto extension = extensionFor (word);
+
+    // Hidden files count as well: a layout saved as ".name" is still the user's.
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (file.getFileExtension() == extension)
+            layouts.add (file);
+
+    // The folder listing comes in no fixed order; the menu shows layouts by
+    // name, and two names that differ only in letter case keep a fixed order.
+    std::sort (layouts.begin(), layouts.end(), [] (const juce::File& a, const juce::File& b) {
+        const int byName = a.getFileName().compareNatural (b.getFileName());
+        return byName != 0 ? byName < 0 : a.getFileName().compare (b.getFileName()) < 0;
+    });
+    return layouts;
+}
+
+juce::File LayoutFiles::defaultSaveTarget (const juce::String& word) const
+{
+    return folder.getChildFile ("Layout" + extensionFor (word));
+}
+
+juce::File LayoutFiles::withExtension (const juce::File& chosen, const juce::String& word)
+{
+    const auto extension = extensionFor (word);
+
+    return chosen.getFileExtension() == extension ? chosen : chosen.getSiblingFile (chosen.getFileName() + extension);
+}
+
+juce::String LayoutFiles::textOf (const juce::StringArray& lines)
+{
+    juce::String text;
+
+    for (const auto& line : lines)
+        text << line << "\r";
+
+    return text;
+}
+
+juce::StringArray LayoutFiles::splitLines (const juce::String& text)
+{
+    juce::StringArray lines;
+    juce::String current;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c == '\r' || c == '\n')
+        {
+            lines.add (current);
+            current.clear();
+
+            // A carriage return with its line feed is one break.
+            if (c == '\r' && *p == '\n')
+                ++p;
+        }
+        else
+        {
+            current += juce::String::charToString (c);
+        }
+    }
+
+    lines.add (current);
+    return lines;
+}
+
+bool LayoutFiles::read (const juce::File& file, juce::StringArray& lines)
+{
+    lines.clear();
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk() || file.isDirectory())
+        return false;
+
+    lines = splitLines (in.readEntireStreamAsString());
+    return true;
+}
+
+bool LayoutFiles::write (const juce::File& file, const juce::StringArray& lines)
+{
+    return writeFileAtomically (file, textOf (lines));
+}
+
+bool LayoutFiles::remove (const juce::File& file)
+{
+    return file.existsAsFile() && file.deleteFile();
+}
