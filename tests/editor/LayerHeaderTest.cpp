@@ -654,8 +654,10 @@ TEST_F (LayerHeader, ArrowsStepTheMenusRoundAndTheirHandlersRun)
         { strip.prevProgramButton.get(), { "previous", 2, 1 } },
         { strip.prevProgramButton.get(), { "previous from the first", 0, 3 } },
     };
-    for (const auto& [button, c] : programSteps)
+    for (const auto& step : programSteps)
     {
+        auto* button = step.first;
+        const auto& c = step.second; // a plain name: lambdas cannot capture structured bindings in C++17
         strip.programMenu->setSelectedItemIndex (c.start, juce::dontSendNotification);
         fake.setCurrentProgram (c.start);
         clickOn (*button);
@@ -668,8 +670,10 @@ TEST_F (LayerHeader, ArrowsStepTheMenusRoundAndTheirHandlersRun)
         { strip.nextBankButton.get(), { "next from the last", 2, 0 } },
         { strip.prevBankButton.get(), { "previous from the first", 0, 2 } },
     };
-    for (const auto& [button, c] : bankSteps)
+    for (const auto& step : bankSteps)
     {
+        auto* button = step.first;
+        const auto& c = step.second; // a plain name: lambdas cannot capture structured bindings in C++17
         strip.bankMenu->setSelectedItemIndex (c.start, juce::dontSendNotification);
         fake.receivedMidi.clear();
         clickOn (*button);
