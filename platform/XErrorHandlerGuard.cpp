@@ -6,10 +6,11 @@
 
 namespace
 {
-    // The host's display connection, or null while there is none.
+    // The host's display connection, opened now when no window has opened
+    // it yet (a window is about to be made anyway); null without a display.
     ::Display* hostDisplay()
     {
-        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        auto* windowSystem = juce::XWindowSystem::getInstance();
         return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
     }
 

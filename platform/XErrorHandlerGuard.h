@@ -8,7 +8,8 @@
 // gone), so a guard taken before the editor opens puts back, when it goes,
 // the handlers that were in place before.
 //
-// Without the host's X connection (no window yet, no display) it does nothing.
+// It opens the host's X connection when no window has yet; without a
+// display it does nothing.
 class XErrorHandlerGuard
 {
 public:

@@ -142,6 +142,32 @@ int toolkitXErrorHandler (Display*, XErrorEvent*)
     return 0;
 }
 
+// The handler that was in place before ours, put back when an instance goes
+// while ours is still installed: the host unloads this binary afterwards,
+// and a handler left pointing into it would crash the next X error.
+XErrorHandler handlerBeforeToolkit = nullptr;
+bool tookOverXErrors = false;
+
+void takeOverXErrors()
+{
+    const auto previous = XSetErrorHandler (toolkitXErrorHandler);
+    if (previous != toolkitXErrorHandler)
+        handlerBeforeToolkit = previous;
+    tookOverXErrors = true;
+}
+
+void giveBackXErrors()
+{
+    if (! tookOverXErrors)
+        return;
+
+    // Only our own handler is replaced; one the host has put back stays.
+    const auto current = XSetErrorHandler (handlerBeforeToolkit);
+    if (current != toolkitXErrorHandler)
+        XSetErrorHandler (current);
+    tookOverXErrors = false;
+}
+
 class Instrument
 {
 public:
@@ -192,6 +218,7 @@ private:
     {
         if (opcode == effClose)
         {
+            giveBackXErrors();
             delete &of (e);
             return 0;
         }
@@ -311,7 +338,7 @@ private:
                 if (! hasEditor || ptr == nullptr)
                     return 0;
                 if (Protocol::takesOverXErrorsFor (product))
-                    XSetErrorHandler (toolkitXErrorHandler);
+                    takeOverXErrors();
                 *static_cast<ERect**> (ptr) = &editorRect;
                 return 1;
 
@@ -319,7 +346,7 @@ private:
                 if (! hasEditor)
                     return 0;
                 if (Protocol::takesOverXErrorsFor (product))
-                    XSetErrorHandler (toolkitXErrorHandler);
+                    takeOverXErrors();
                 editorWindow.open (ptr, Protocol::kEditorWidth, Protocol::kEditorHeight);
                 editorOpen = true;
                 return 1;
