@@ -169,6 +169,21 @@ expect tempo 99
 expect scale 0.625
 note "second start: stored position, tempo and scale kept"
 
+# --- The window's close button quits like a signal ----------------------------
+start_app
+note "click the close button"
+"$driver" click $((wx + ww - 14)) $((wy + 13))
+for _ in $(seq 1 300); do
+    alive || break
+    sleep 0.1
+done
+alive && fail "the close button did not quit the application"
+wait "$app_pid" || fail "the application ended with an error after the close button"
+app_pid=""
+expect windowX 50
+expect tempo 99
+note "close button: quit and settings kept"
+
 # --- With a JACK server: the application opens it and names it ------------------
 if ! command -v jackd >/dev/null; then
     note "jackd is not installed: the run with an audio device is left out"
