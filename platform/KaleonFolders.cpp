@@ -33,5 +33,6 @@ juce::File KaleonFolders::vstPluginFolder()           { return homeFolder().getC
 
 juce::File KaleonFolders::makerApplicationsFolder()   { return applicationsFolder().getChildFile (makerName); }
 juce::File KaleonFolders::productFolder()             { return makerApplicationsFolder().getChildFile (productName); }
+juce::File KaleonFolders::sessionsFolder()            { return productFolder().getChildFile ("Sessions"); }
 juce::File KaleonFolders::settingsFolder()            { return userApplicationDataFolder().getChildFile (makerName).getChildFile (productName); }
 juce::File KaleonFolders::makerVstFolder()            { return vstPluginFolder().getChildFile (makerName); }

@@ -25,6 +25,7 @@ public:
     // The maker's folders inside them.
     static juce::File makerApplicationsFolder();   // applications / "Velmorane"
     static juce::File productFolder();             // applications / "Velmorane" / "Kaleon"
+    static juce::File sessionsFolder();            // applications / "Velmorane" / "Kaleon" / "Sessions"
     static juce::File settingsFolder();            // user application data / "Velmorane" / "Kaleon"
     static juce::File makerVstFolder();            // VST folder / "Velmorane"
 

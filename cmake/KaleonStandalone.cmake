@@ -1,0 +1,18 @@
+# The standalone application: its classes in a library of their own, so that
+# the tests link them, and the application target around its entry point.
+
+file(GLOB KALEON_STANDALONE_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../standalone/*.cpp")
+list(FILTER KALEON_STANDALONE_SOURCES EXCLUDE REGEX "/StandaloneFilterApp\\.cpp$")
+
+add_library(KaleonStandalone STATIC ${KALEON_STANDALONE_SOURCES})
+target_link_libraries(KaleonStandalone PUBLIC KaleonCore)
+target_include_directories(KaleonStandalone PUBLIC "${CMAKE_CURRENT_LIST_DIR}/..")
+
+# The JUCE modules come compiled with KaleonCore; the application adds only
+# its entry point.
+juce_add_gui_app(Kaleon
+    PRODUCT_NAME "Kaleon"
+    COMPANY_NAME "Velmorane"
+    VERSION ${PROJECT_VERSION})
+target_sources(Kaleon PRIVATE "${CMAKE_CURRENT_LIST_DIR}/../standalone/StandaloneFilterApp.cpp")
+target_link_libraries(Kaleon PRIVATE KaleonStandalone)

@@ -1,0 +1,5 @@
+#include "standalone/AudioSettingsLauncher.h"
+
+void showAudioSettingsDialog (juce::AudioDeviceManager&, juce::Component*)
+{
+}

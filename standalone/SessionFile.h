@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <optional>
+
+// A session file (".ksess"): the device state, the processor's state chunk and
+// the tempo, in JUCE's properties-file XML form:
+//   <PROPERTIES>
+//     <VALUE name="audioSetup"><DEVICESETUP .../></VALUE>
+//     <VALUE name="filterState" val="1234.ABC..."/>
+//     <VALUE name="tempo" val="120"/>
+//   </PROPERTIES>
+//
+// The file is read and written here rather than through juce::PropertiesFile,
+// so that a damaged file reaches JUCE's XML reader only through the guarded
+// reading of XmlReading, and so that a file is checked whole before anything
+// of it is applied.
+class SessionFile
+{
+public:
+    struct Contents
+    {
+        std::unique_ptr<juce::XmlElement> deviceState; // null: no explicit device choice
+        juce::MemoryBlock processorState;
+        float tempo = 120.0f;
+    };
+
+    // Writes the three keys and nothing else, replacing the file as one step;
+    // false when the file could not be written.
+    static bool write (const juce::File& file, const juce::XmlElement* deviceState,
+                       const juce::MemoryBlock& processorState, int tempo);
+
+    // The file's contents, or the reason it cannot be used: a file that is no
+    // properties file, lacks one of the keys or holds a value that cannot be
+    // applied (a damaged state text, a tempo outside 30 to 500) gives nothing
+    // at all, so a load never applies half a session. Keys of other names are
+    // ignored.
+    struct ReadResult
+    {
+        std::optional<Contents> contents;
+        juce::String problem; // set when contents is empty
+    };
+
+    static ReadResult read (const juce::File& file);
+};

@@ -1,0 +1,4 @@
+// The application's entry point.
+#include "standalone/KaleonAppApplication.h"
+
+START_JUCE_APPLICATION (KaleonAppApplication)

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include "layers/CustomPlayHead.h"
+#include "processor/PluginProcessor.h"
+#include "standalone/MemoryBlockText.h"
+#include "standalone/SessionCommands.h"
+#include "standalone/SessionFile.h"
+#include "standalone/StandalonePluginHolder.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempHome.h"
+#include "tests/standalone/FakeAudioDevices.h"
+
+#include <memory>
+
+namespace sessionsTest
+{
+using namespace fakeAudioDevices;
+
+juce::MemoryBlock randomBytes (juce::Random& random, size_t size)
+{
+    juce::MemoryBlock block (size);
+    random.fillBitsRandomly (block.getData(), block.getSize());
+    return block;
+}
+
+TEST (SessionsStateText, DecodesWhatJuceEncodes)
+{
+    juce::Random random (17);
+
+    for (size_t size : { 0, 1, 2, 3, 4, 5, 6, 7, 63, 64, 65, 6132 })
+    {
+        SCOPED_TRACE ((int) size);
+        const auto data = randomBytes (random, size);
+        const auto text = MemoryBlockText::encode (data);
+        EXPECT_EQ (text, data.toBase64Encoding());
+
+        const auto decoded = MemoryBlockText::decode (text);
+        ASSERT_TRUE (decoded.has_value());
+        EXPECT_EQ (*decoded, data);
+    }
+}
+
+// Texts JUCE's own reader would take and write outside its block with, or
+// read into something else than what was written.
+TEST (SessionsStateText, RejectsCountsAndCharactersThatDoNotMatch)
+{
+    const auto four = MemoryBlockText::encode (juce::MemoryBlock ("abcd", 4)); // "4." and six characters
+    const auto chars = four.fromFirstOccurrenceOf (".", false, false);
+
+    for (const auto& text : { juce::String ("-4.") + chars, juce::String ("-1."), "4294967300." + chars, "99999999999." + chars,
+                              "1." + chars, "5." + chars, "4." + chars + "A", "4." + chars.dropLastCharacters (1),
+                              "4." + chars.replaceCharacter (chars[2], '!'), "4." + chars.replaceCharacter (chars[2], '/'),
+                              "+4." + chars, " 4." + chars, "4 ." + chars, "0x4." + chars, "." + chars,
+                              juce::String ("4"), juce::String(), juce::String ("abc") })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_FALSE (MemoryBlockText::decode (text).has_value());
+    }
+
+    EXPECT_EQ (MemoryBlockText::decode ("0."), juce::MemoryBlock());
+}
+
+class Sessions : public ::testing::Test
+{
+protected:
+    Sessions() : holder (install()), commands (holder) {}
+
+    juce::File sessionFile (const juce::String& name) const { return home.folder().getChildFile (name); }
+
+    float volume() const { return holder.processor->getParameter (1); }
+    double tempo() const { return holder.processor->customPlayHead->bpm.load(); }
+    juce::String device() { return currentDeviceName (holder.deviceManager); }
+
+    juce::MemoryBlock chunk() const
+    {
+        juce::MemoryBlock block;
+        holder.processor->getStateInformation (block);
+        return block;
+    }
+
+    void saveAs (const juce::File& file)
+    {
+        dialogs.queueFile (file);
+        commands.save();
+    }
+
+    void load (const juce::File& file)
+    {
+        dialogs.queueFile (file);
+        commands.load();
+    }
+
+    // A session as the application writes it, with one value replaced or left out.
+    juce::String sessionText (const juce::String& key, const juce::String* replacement)
+    {
+        const auto file = sessionFile ("model.ksess");
+        juce::MemoryBlock state;
+        holder.processor->getStateInformation (state);
+        EXPECT_TRUE (SessionFile::write (file, nullptr, state, 100));
+
+        auto doc = juce::parseXML (file);
+        for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
+        {
+            if (e->getStringAttribute ("name") == key)
+            {
+                if (replacement == nullptr)
+                    doc->removeChildElement (e, true);
+                else
+                    e->setAttribute ("val", *replacement);
+                break;
+            }
+        }
+
+        return doc->toString();
+    }
+
+    TempHome home;
+    ScriptedDialogs dialogs;
+    StandalonePluginHolder holder;
+    SessionCommands commands;
+};
+
+TEST_F (Sessions, SaveThenLoadRestoresStateTempoAndDevice)
+{
+    ASSERT_TRUE (choose (holder.deviceManager, outputB).isEmpty());
+    holder.processor->setParameter (1, 0.3f);
+    holder.processor->customPlayHead->setBPM (99.5f);
+    const auto saved = chunk();
+
+    const auto file = sessionFile ("Gig One.ksess");
+    saveAs (file);
+    EXPECT_EQ (holder.sessionName, "Gig One");
+    EXPECT_EQ (holder.settings->getValue ("lastStateFile"), file.getFullPathName());
+    EXPECT_TRUE (dialogs.warnings().isEmpty());
+
+    const auto stored = storedValues (file);
+    EXPECT_EQ (stored.size(), 3);
+    EXPECT_EQ (stored["tempo"], "99");
+    EXPECT_EQ (stored["filterState"], saved.toBase64Encoding());
+    EXPECT_TRUE (stored["audioSetup"].contains (outputB));
+
+    ASSERT_TRUE (choose (holder.deviceManager, outputA).isEmpty());
+    holder.processor->setParameter (1, 0.9f);
+    holder.processor->customPlayHead->setBPM (140.0f);
+    holder.sessionName = "other";
+
+    load (file);
+    EXPECT_TRUE (dialogs.warnings().isEmpty());
+    EXPECT_EQ (device(), outputB);
+    EXPECT_FLOAT_EQ (volume(), 0.3f);
+    EXPECT_EQ (chunk(), saved);
+    EXPECT_EQ (tempo(), 99.0);
+    EXPECT_EQ (holder.sessionName, "Gig One");
+}
+
+TEST_F (Sessions, TheChoosersStartInTheSessionsFolderThenAtTheLastFile)
+{
+    EXPECT_FALSE (holder.sessionsFolder.exists());
+    commands.save(); // cancelled
+    ASSERT_EQ (dialogs.shown().size(), 1u);
+    EXPECT_EQ (dialogs.shown()[0].kind, ScriptedDialogs::Kind::saveFile);
+    EXPECT_EQ (dialogs.shown()[0].title, "Save current state");
+    EXPECT_EQ (dialogs.shown()[0].pattern, "*.ksess");
+    EXPECT_EQ (dialogs.shown()[0].initialFile, holder.sessionsFolder);
+    EXPECT_TRUE (holder.sessionsFolder.isDirectory());
+    EXPECT_FALSE (holder.settings->containsKey ("lastStateFile"));
+
+    saveAs (holder.sessionsFolder.getChildFile ("a.ksess"));
+    commands.load(); // cancelled
+    EXPECT_EQ (dialogs.shown().back().kind, ScriptedDialogs::Kind::openFile);
+    EXPECT_EQ (dialogs.shown().back().title, "Load a saved state");
+    EXPECT_EQ (dialogs.shown().back().initialFile, holder.sessionsFolder.getChildFile ("a.ksess"));
+    EXPECT_EQ (holder.sessionName, "a");
+}
+
+TEST_F (Sessions, AFailedSaveIsReportedAndTheNameStays)
+{
+    saveAs (sessionFile ("first.ksess"));
+    ASSERT_EQ (holder.sessionName, "first");
+
+    // A plain file where the folder should be: nothing can be written below it.
+    ASSERT_TRUE (sessionFile ("blocker").replaceWithText ("x"));
+    const auto target = sessionFile ("blocker").getChildFile ("second.ksess");
+    saveAs (target);
+
+    ASSERT_EQ (dialogs.warnings().size(), 1);
+    EXPECT_EQ (dialogs.shown().back().title, "Error whilst saving");
+    EXPECT_EQ (holder.sessionName, "first");
+    EXPECT_EQ (holder.getLastFile(), target);
+}
+
+// A session that cannot be applied whole changes nothing of the running
+// state, and says why.
+TEST_F (Sessions, ADamagedSessionLeavesTheRunningStateUnchanged)
+{
+    const juce::String garbageCount ("-5.AAAAAAAA"), hugeCount ("99999999999.AAAA"), shortText ("400.AAAA"),
+                       wordTempo ("fast"), zeroTempo ("0"), slowTempo ("29"), fastTempo ("501"), empty;
+
+    struct Case
+    {
+        const char* name;
+        juce::String content; // empty: the file is left missing or made a folder
+        bool folder = false;
+    };
+
+    std::vector<Case> cases = {
+        { "missing file", {} },
+        { "folder", {}, true },
+        { "not xml", "this is no session" },
+        { "other xml", "<PRESET><VALUE name=\"tempo\" val=\"100\"/></PRESET>" },
+        { "binary", juce::String::fromUTF8 ("PROP\x01\x02\x03") },
+        { "negative state count", sessionText ("filterState", &garbageCount) },
+        { "huge state count", sessionText ("filterState", &hugeCount) },
+        { "state shorter than its count", sessionText ("filterState", &shortText) },
+        { "empty state", sessionText ("filterState", &empty) },
+        { "tempo not a number", sessionText ("tempo", &wordTempo) },
+        { "tempo zero", sessionText ("tempo", &zeroTempo) },
+        { "tempo too slow", sessionText ("tempo", &slowTempo) },
+        { "tempo too fast", sessionText ("tempo", &fastTempo) },
+        { "no tempo", sessionText ("tempo", nullptr) },
+        { "no state", sessionText ("filterState", nullptr) },
+        { "no device key", sessionText ("audioSetup", nullptr) },
+    };
+
+    ASSERT_TRUE (choose (holder.deviceManager, outputB).isEmpty());
+    holder.processor->setParameter (1, 0.4f);
+    holder.processor->customPlayHead->setBPM (133.0f);
+    holder.sessionName = "running";
+    const auto before = chunk();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = sessionFile (juce::String (c.name).replaceCharacter (' ', '_') + ".ksess");
+        if (c.folder)
+            ASSERT_TRUE (file.createDirectory());
+        else if (c.content.isNotEmpty())
+            ASSERT_TRUE (file.replaceWithText (c.content));
+
+        dialogs.clear();
+        load (file);
+
+        ASSERT_EQ (dialogs.warnings().size(), 1);
+        EXPECT_EQ (dialogs.shown().back().title, "Error whilst loading");
+        EXPECT_FALSE (dialogs.shown().back().message.isEmpty());
+        EXPECT_EQ (chunk(), before);
+        EXPECT_EQ (tempo(), 133.0);
+        EXPECT_EQ (device(), outputB);
+        EXPECT_EQ (holder.sessionName, "running");
+        EXPECT_EQ (holder.getLastFile(), file); // remembered even when it fails
+    }
+
+    load (sessionFile ("missing_file.ksess"));
+    EXPECT_EQ (dialogs.shown().back().message, "Couldn't read from the specified file!");
+}
+
+TEST_F (Sessions, ASessionWithoutDeviceChoiceOrWithOtherKeysStillLoads)
+{
+    const auto file = sessionFile ("plain.ksess");
+    holder.processor->setParameter (1, 0.2f);
+    juce::MemoryBlock state;
+    holder.processor->getStateInformation (state);
+    ASSERT_TRUE (SessionFile::write (file, nullptr, state, 87));
+
+    auto doc = juce::parseXML (file);
+    auto* extra = doc->createNewChildElement ("VALUE");
+    extra->setAttribute ("name", "comment");
+    extra->setAttribute ("val", "from another version");
+    ASSERT_TRUE (file.replaceWithText (doc->toString()));
+
+    ASSERT_TRUE (choose (holder.deviceManager, outputB).isEmpty());
+    holder.processor->setParameter (1, 0.7f);
+
+    load (file);
+    EXPECT_TRUE (dialogs.warnings().isEmpty());
+    EXPECT_EQ (device(), outputB);
+    EXPECT_FLOAT_EQ (volume(), 0.2f);
+    EXPECT_EQ (tempo(), 87.0);
+    EXPECT_EQ (holder.sessionName, "plain");
+}
+
+TEST_F (Sessions, ASessionWhoseDeviceDoesNotOpenFallsBackToTheDefault)
+{
+    ASSERT_TRUE (choose (holder.deviceManager, outputB).isEmpty());
+    const auto file = sessionFile ("broken.ksess");
+    saveAs (file);
+    ASSERT_TRUE (file.replaceWithText (file.loadFileAsString().replace (outputB, broken)));
+
+    load (file);
+    EXPECT_TRUE (dialogs.warnings().isEmpty());
+    EXPECT_EQ (device(), outputA);
+    EXPECT_EQ (holder.sessionName, "broken");
+}
+}

@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include "layers/CustomPlayHead.h"
+#include "processor/PluginProcessor.h"
+#include "standalone/StandalonePluginHolder.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempHome.h"
+#include "tests/standalone/FakeAudioDevices.h"
+
+#include <memory>
+
+namespace standaloneHolderTest
+{
+using namespace fakeAudioDevices;
+
+class StandaloneHolder : public ::testing::Test
+{
+protected:
+    juce::File settingsFile() const
+    {
+        return home.folder().getChildFile (".config/Velmorane/Kaleon/Kaleon.settings");
+    }
+
+    // A settings file as an earlier run would have left it.
+    void writeSettings (const juce::StringPairArray& values)
+    {
+        juce::XmlElement doc ("PROPERTIES");
+
+        for (auto& key : values.getAllKeys())
+        {
+            auto* e = doc.createNewChildElement ("VALUE");
+            e->setAttribute ("name", key);
+
+            if (auto nested = juce::parseXML (values[key]))
+                e->addChildElement (nested.release());
+            else
+                e->setAttribute ("val", values[key]);
+        }
+
+        settingsFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (doc.writeTo (settingsFile()));
+    }
+
+    // The device state that names an output, as the device manager writes it.
+    static juce::String deviceStateFor (const juce::String& output)
+    {
+        return "<DEVICESETUP deviceType=\"" + typeName + "\" audioOutputDeviceName=\"" + output
+             + "\" audioInputDeviceName=\"\" audioDeviceRate=\"44100.0\" audioDeviceBufferSize=\"512\"/>";
+    }
+
+    StandalonePluginHolder& start (juce::StringArray outputs = { outputA, outputB, broken })
+    {
+        holder = std::make_unique<StandalonePluginHolder> (install (outputs));
+        return *holder;
+    }
+
+    juce::StringPairArray quitAndRead()
+    {
+        holder.reset();
+        return storedValues (settingsFile());
+    }
+
+    double playHeadTempo() const { return holder->processor->customPlayHead->bpm.load(); }
+
+    TempHome home;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<StandalonePluginHolder> holder;
+};
+
+TEST_F (StandaloneHolder, FirstStartWritesTheDefaultsAndOpensTheDefaultDevice)
+{
+    auto& h = start();
+
+    const auto stored = storedValues (settingsFile());
+    EXPECT_TRUE (settingsFile().existsAsFile());
+    EXPECT_TRUE (stored.containsKey ("audioSetup"));
+    EXPECT_EQ (stored["audioSetup"], "");
+    EXPECT_EQ (stored["tempo"].getDoubleValue(), 120.0);
+    EXPECT_EQ (stored["pluginsType"], "VST");
+
+    EXPECT_EQ (currentDeviceName (h.deviceManager), outputA);
+    ASSERT_NE (h.deviceManager.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (h.deviceManager.getCurrentAudioDevice()->getActiveOutputChannels().countNumberOfSetBits(), 2);
+    EXPECT_EQ (h.processor->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (h.processor->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (playHeadTempo(), 120.0);
+    EXPECT_TRUE (h.sessionName.isEmpty());
+}
+
+// Which stored settings a start trusts: a usable tempo keeps the stored
+// device and tempo, anything else starts over with the defaults.
+TEST_F (StandaloneHolder, FirstRunRuleByStoredTempo)
+{
+    struct Case
+    {
+        const char* tempo; // nullptr: key missing
+        bool trusted;
+        double playHead;
+    };
+
+    const Case cases[] = {
+        { "30", true, 30.0 },   { "31", true, 31.0 },       { "99.5", true, 99.5 },  { "500", true, 500.0 },
+        { "29.9", false, 120.0 }, { "0", false, 120.0 },    { "-40", false, 120.0 }, { "501", false, 120.0 },
+        { "garbage", false, 120.0 }, { "12abc", false, 120.0 }, { "", false, 120.0 }, { nullptr, false, 120.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tempo != nullptr ? c.tempo : "(missing)");
+
+        juce::StringPairArray values;
+        values.set ("audioSetup", deviceStateFor (outputB));
+        values.set ("scale", "0.75");
+        if (c.tempo != nullptr)
+            values.set ("tempo", c.tempo);
+        writeSettings (values);
+
+        auto& h = start();
+        EXPECT_EQ (currentDeviceName (h.deviceManager), c.trusted ? outputB : outputA);
+        EXPECT_DOUBLE_EQ (playHeadTempo(), c.playHead);
+
+        const auto stored = storedValues (settingsFile());
+        EXPECT_EQ (stored["scale"], "0.75"); // the processor's key is never part of the reset
+        if (! c.trusted)
+        {
+            EXPECT_EQ (stored["audioSetup"], "");
+            EXPECT_EQ (stored["tempo"].getDoubleValue(), 120.0);
+        }
+
+        holder.reset();
+    }
+}
+
+TEST_F (StandaloneHolder, AnUnreadableSettingsFileIsReplacedByTheDefaults)
+{
+    settingsFile().getParentDirectory().createDirectory();
+    const char garbage[] = { 'P', 'R', 'O', 'P', '\x7f', '\xff', '\0', '\x01', '<', '?' };
+    ASSERT_TRUE (settingsFile().replaceWithData (garbage, sizeof (garbage)));
+
+    auto& h = start();
+    EXPECT_EQ (currentDeviceName (h.deviceManager), outputA);
+    EXPECT_EQ (storedValues (settingsFile())["tempo"].getDoubleValue(), 120.0);
+}
+
+TEST_F (StandaloneHolder, AStoredDeviceThatDoesNotOpenFallsBackToTheDefault)
+{
+    for (auto* output : { "Broken Out", "Unplugged Out" })
+    {
+        SCOPED_TRACE (output);
+        juce::StringPairArray values;
+        values.set ("audioSetup", deviceStateFor (output));
+        values.set ("tempo", "100");
+        writeSettings (values);
+
+        auto& h = start();
+        EXPECT_EQ (currentDeviceName (h.deviceManager), outputA);
+        EXPECT_DOUBLE_EQ (playHeadTempo(), 100.0);
+        EXPECT_TRUE (dialogs.shown().empty());
+        holder.reset();
+    }
+}
+
+TEST_F (StandaloneHolder, WithoutAnyDeviceTheHolderStillStarts)
+{
+    auto& h = start ({ broken });
+    EXPECT_EQ (h.deviceManager.getCurrentAudioDevice(), nullptr);
+    ASSERT_NE (h.processor, nullptr);
+    EXPECT_EQ (quitAndRead()["tempo"], "120");
+}
+
+TEST_F (StandaloneHolder, QuitStoresTheTempoAsAWholeNumber)
+{
+    struct Case { float tempo; const char* stored; };
+    const Case cases[] = { { 99.5f, "99" }, { 30.0f, "30" }, { 120.9f, "120" }, { 499.99f, "499" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        start().processor->customPlayHead->setBPM (c.tempo);
+        EXPECT_EQ (quitAndRead()["tempo"], c.stored);
+    }
+}
+
+TEST_F (StandaloneHolder, QuitStoresTheStateAndTheDeviceButTheNextStartBeginsAtTheDefaults)
+{
+    auto& h = start();
+    ASSERT_TRUE (choose (h.deviceManager, outputB).isEmpty());
+    const auto defaultVolume = h.processor->getParameter (1);
+    h.processor->setParameter (1, 0.125f);
+
+    juce::MemoryBlock expected;
+    h.processor->getStateInformation (expected);
+
+    const auto stored = quitAndRead();
+    EXPECT_EQ (stored["filterState"], expected.toBase64Encoding());
+    EXPECT_TRUE (stored["audioSetup"].contains (outputB));
+
+    auto& again = start();
+    EXPECT_EQ (currentDeviceName (again.deviceManager), outputB);
+    EXPECT_EQ (again.processor->getParameter (1), defaultVolume);
+}
+
+// One file, two writers: whichever side saves, the other side's keys keep the
+// values stored last.
+TEST_F (StandaloneHolder, TheProcessorsKeysSurviveTheHoldersSavesAndTheReverse)
+{
+    auto& h = start();
+
+    h.processor->setScale (0.75f); // the processor saves at once
+    h.setLastFile (home.folder().getChildFile ("mine.ksess"));
+    h.processor->setScale (0.625f); // ... and so writes the holder's key too
+
+    auto stored = storedValues (settingsFile());
+    EXPECT_EQ (stored["scale"], "0.625");
+    EXPECT_EQ (stored["lastStateFile"], home.folder().getChildFile ("mine.ksess").getFullPathName());
+
+    h.settings->setValue ("windowX", 12);
+    stored = quitAndRead();
+    EXPECT_EQ (stored["scale"], "0.625");
+    EXPECT_EQ (stored["windowX"], "12");
+    EXPECT_EQ (stored["pluginsType"], "VST");
+    EXPECT_TRUE (stored.containsKey ("filterState"));
+
+    // The next start reads both sides' keys back.
+    auto& again = start();
+    EXPECT_EQ (again.settings->getValue ("scale"), "0.625");
+    EXPECT_EQ (again.settings->getIntValue ("windowX"), 12);
+    EXPECT_EQ (again.getLastFile(), home.folder().getChildFile ("mine.ksess"));
+}
+
+TEST_F (StandaloneHolder, TheLastFileIsTheSessionsFolderUntilOneIsStored)
+{
+    auto& h = start();
+    EXPECT_EQ (h.getLastFile(), home.folder().getChildFile (".local/share/Velmorane/Kaleon/Sessions"));
+
+    h.settings->setValue ("lastStateFile", "not/a/full/path");
+    EXPECT_EQ (h.getLastFile(), h.sessionsFolder);
+
+    h.setLastFile (home.folder().getChildFile ("x.ksess"));
+    EXPECT_EQ (h.getLastFile(), home.folder().getChildFile ("x.ksess"));
+}
+
+TEST_F (StandaloneHolder, UsableTempoTakesNumbersFrom30To500)
+{
+    EXPECT_EQ (StandalonePluginHolder::usableTempo ("30"), 30.0f);
+    EXPECT_EQ (StandalonePluginHolder::usableTempo (" 120.0 "), 120.0f);
+    EXPECT_EQ (StandalonePluginHolder::usableTempo ("5e2"), 500.0f);
+
+    for (auto* text : { "", "29.99", "500.5", "nan", "inf", "1e999", "--5", "1.2.3", "120 bpm", "0x40" })
+    {
+        SCOPED_TRACE (text);
+        EXPECT_FALSE (StandalonePluginHolder::usableTempo (text).has_value());
+    }
+}
+}
