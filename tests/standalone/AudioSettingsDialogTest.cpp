@@ -129,7 +129,7 @@ TEST (AudioSettingsDialog, ATypeWhoseDeviceFailsGivesAnEmptyPanelAndNoMessage)
     rig.addType ("Fake Audio", threeOutputs());
     rig.addType ("Broken Audio", { { "Dead Card", false } });
     rig.start();
-    Selector s (rig.manager, 2, FakeMidiInputs (rig.manager, 0).access());
+    Selector s (rig.manager, 2, noMidiInputs());
     s.setSize (500, 450);
 
     s.typeBox->setSelectedId (2, juce::sendNotificationSync);
@@ -231,4 +231,23 @@ TEST (AudioSettingsDialog, RendersToAPicture)
     juce::FileOutputStream out (file);
     ASSERT_TRUE (out.openedOk());
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+}
+
+// The application's own manager offers the platform's two types, so its
+// dialog always has a type box.
+TEST (AudioSettingsDialog, OffersThePlatformsDeviceTypes)
+{
+    juce::AudioDeviceManager manager;
+    Selector s (manager, 2, noMidiInputs());
+
+    ASSERT_NE (s.typeBox, nullptr);
+    juce::StringArray listed, offered;
+    for (int i = 0; i < s.typeBox->getNumItems(); ++i)
+        listed.add (s.typeBox->getItemText (i));
+    for (auto* type : manager.getAvailableDeviceTypes())
+        offered.add (type->getTypeName());
+
+    EXPECT_EQ (listed, offered);
+    EXPECT_TRUE (listed.contains ("ALSA"));
+    EXPECT_TRUE (listed.contains ("JACK"));
 }

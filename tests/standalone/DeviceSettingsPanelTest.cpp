@@ -5,6 +5,7 @@
 #include "support/ComponentProbe.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedDialogs.h"
+#include "support/XErrors.h"
 #include "FakeAudioDevices.h"
 
 namespace deviceSettingsPanelTest
@@ -20,7 +21,7 @@ namespace deviceSettingsPanelTest
         {
             rig.addType ("Fake Audio", std::move (devices), separate);
             rig.start();
-            selector = std::make_unique<AudioDeviceSelectorComponent1> (rig.manager, 2, FakeMidiInputs (rig.manager, 0).access());
+            selector = std::make_unique<AudioDeviceSelectorComponent1> (rig.manager, 2, noMidiInputs());
             selector->setSize (500, 450);
         }
 
@@ -192,6 +193,8 @@ TEST (DeviceSettingsPanel, DeviceButtonsReopenTheDevice)
         { "reset", false, false, 0, 1 },
     };
 
+    tolerateXErrors(); // the control panel's input blocker is a desktop window
+
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -222,4 +225,23 @@ TEST (DeviceSettingsPanel, OutsideTheDialogItNeitherPaintsNorLaysOut)
 
     EXPECT_EQ (panel.outputBox->getBounds(), juce::Rectangle<int>());
     EXPECT_EQ (ComponentProbe::brightestIn (ComponentProbe::renderOverBlack (panel), panel.getLocalBounds()), 0);
+}
+
+TEST (DeviceSettingsPanel, ADialogClosedWhileTheControlPanelIsUpStillReopensTheDevice)
+{
+    tolerateXErrors();
+    PanelRig r ({ { "Studio Out" }, { "Desk Interface", true, true, true } });
+    r.choose (2);
+    r.settle();
+    r.rig.log.whileControlPanelShows = [&r] { r.selector.reset(); };
+    const auto before = r.rig.log;
+    juce::Component::SafePointer<juce::Component> button (r.panel().controlPanelButton.get());
+
+    click (*button);
+
+    EXPECT_EQ (r.selector, nullptr);
+    EXPECT_EQ (r.rig.log.closes - before.closes, 1);
+    EXPECT_EQ (r.rig.log.opens - before.opens, 1);
+    EXPECT_EQ (r.openDeviceName(), "Desk Interface");
+    r.rig.log.whileControlPanelShows = nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -24,6 +25,7 @@ namespace fakeAudioDevices
     struct DeviceLog
     {
         int opens = 0, closes = 0, controlPanelShows = 0;
+        std::function<void()> whileControlPanelShows; // what the user does meanwhile
     };
 
     class FakeDevice final : public juce::AudioIODevice
@@ -75,7 +77,10 @@ namespace fakeAudioDevices
         bool showControlPanel() override
         {
             ++log.controlPanelShows;
-            return spec.panelReportsChange;
+            auto reportsChange = spec.panelReportsChange; // this device may be gone afterwards
+            if (log.whileControlPanelShows)
+                log.whileControlPanelShows();
+            return reportsChange;
         }
 
     private:
@@ -153,6 +158,14 @@ namespace fakeAudioDevices
         DeviceLog log;
         juce::AudioDeviceManager manager;
     };
+
+    // No MIDI inputs at all.
+    inline AudioDeviceSelectorComponent1::MidiInputAccess noMidiInputs()
+    {
+        return { [] { return juce::Array<juce::MidiDeviceInfo>(); },
+                 [] (const juce::String&) { return false; },
+                 [] (const juce::String&, bool) {} };
+    }
 
     // MIDI inputs that the dialog lists, and their enabled state kept here in
     // place of opened devices; each switch makes the device manager broadcast
