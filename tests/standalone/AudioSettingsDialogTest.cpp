@@ -40,9 +40,7 @@ namespace audioSettingsDialogTest
     {
         return dynamic_cast<juce::DialogWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
     }
-}
 
-using namespace audioSettingsDialogTest;
 
 TEST (AudioSettingsDialog, LaysOutItsSectionsForEachTypeCountAndListLength)
 {
@@ -251,3 +249,5 @@ TEST (AudioSettingsDialog, OffersThePlatformsDeviceTypes)
     EXPECT_TRUE (listed.contains ("ALSA"));
     EXPECT_TRUE (listed.contains ("JACK"));
 }
+
+} // namespace audioSettingsDialogTest

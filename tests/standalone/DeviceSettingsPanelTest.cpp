@@ -47,9 +47,7 @@ namespace deviceSettingsPanelTest
         button.mouseDown (ComponentProbe::mouseAt (button, { 3.0f, 3.0f }, M::leftButtonModifier));
         button.mouseUp (ComponentProbe::mouseAt (button, { 3.0f, 3.0f }, M()));
     }
-}
 
-using namespace deviceSettingsPanelTest;
 
 TEST (DeviceSettingsPanel, ListsTheTypesOutputsAndSelectsTheOpenOne)
 {
@@ -245,3 +243,5 @@ TEST (DeviceSettingsPanel, ADialogClosedWhileTheControlPanelIsUpStillReopensTheD
     EXPECT_EQ (r.openDeviceName(), "Desk Interface");
     r.rig.log.whileControlPanelShows = nullptr;
 }
+
+} // namespace deviceSettingsPanelTest

@@ -61,9 +61,7 @@ namespace midiInputListTest
         list.paintListBoxItem (row, g, image.getWidth(), image.getHeight(), selected);
         return image;
     }
-}
 
-using namespace midiInputListTest;
 
 TEST (MidiInputList, ListsTheInputsOnceInTheirOrder)
 {
@@ -186,3 +184,5 @@ TEST (MidiInputList, ByDefaultAsksTheDeviceManager)
     EXPECT_FALSE (manager.isMidiInputDeviceEnabled ("seq:99"));
     EXPECT_FALSE (injected.isRowEnabled (0));
 }
+
+} // namespace midiInputListTest
