@@ -13,34 +13,34 @@
 
 namespace audioSettingsDialogTest
 {
-    using namespace fakeAudioDevices;
-    using Selector = AudioDeviceSelectorComponent1;
 
-    // A rig with one or two device types and some MIDI inputs, and the dialog's
-    // content over it at the dialog's size.
-    struct Dialog
+using namespace fakeAudioDevices;
+using Selector = AudioDeviceSelectorComponent1;
+
+// A rig with one or two device types and some MIDI inputs, and the dialog's
+// content over it at the dialog's size.
+struct Dialog
+{
+    Dialog (int numTypes, int numMidiInputs, std::vector<DeviceSpec> devices = threeOutputs())
+        : midi (rig.manager, numMidiInputs)
     {
-        Dialog (int numTypes, int numMidiInputs, std::vector<DeviceSpec> devices = threeOutputs())
-            : midi (rig.manager, numMidiInputs)
-        {
-            rig.addType ("Fake Audio", devices);
-            if (numTypes > 1)
-                rig.addType ("Other Audio", { { "Other Out" }, { "Other Broken", false } }, false);
-            rig.start();
-            selector = std::make_unique<Selector> (rig.manager, 2, midi.access());
-            selector->setSize (500, 450);
-        }
-
-        Rig rig;
-        FakeMidiInputs midi;
-        std::unique_ptr<Selector> selector;
-    };
-
-    juce::DialogWindow* openDialogWindow()
-    {
-        return dynamic_cast<juce::DialogWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        rig.addType ("Fake Audio", devices);
+        if (numTypes > 1)
+            rig.addType ("Other Audio", { { "Other Out" }, { "Other Broken", false } }, false);
+        rig.start();
+        selector = std::make_unique<Selector> (rig.manager, 2, midi.access());
+        selector->setSize (500, 450);
     }
 
+    Rig rig;
+    FakeMidiInputs midi;
+    std::unique_ptr<Selector> selector;
+};
+
+juce::DialogWindow* openDialogWindow()
+{
+    return dynamic_cast<juce::DialogWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+}
 
 TEST (AudioSettingsDialog, LaysOutItsSectionsForEachTypeCountAndListLength)
 {

@@ -10,44 +10,44 @@
 
 namespace deviceSettingsPanelTest
 {
-    using namespace fakeAudioDevices;
-    using M = juce::ModifierKeys;
 
-    // The dialog's content over one fake type; the panel is looked at inside it,
-    // where it takes its row height from.
-    struct PanelRig
+using namespace fakeAudioDevices;
+using M = juce::ModifierKeys;
+
+// The dialog's content over one fake type; the panel is looked at inside it,
+// where it takes its row height from.
+struct PanelRig
+{
+    explicit PanelRig (std::vector<DeviceSpec> devices = threeOutputs(), bool separate = true)
     {
-        explicit PanelRig (std::vector<DeviceSpec> devices = threeOutputs(), bool separate = true)
-        {
-            rig.addType ("Fake Audio", std::move (devices), separate);
-            rig.start();
-            selector = std::make_unique<AudioDeviceSelectorComponent1> (rig.manager, 2, noMidiInputs());
-            selector->setSize (500, 450);
-        }
-
-        AudioDeviceSettingsPanel& panel() { return *selector->devicePanel; }
-
-        void choose (int id) { panel().outputBox->setSelectedId (id, juce::sendNotificationSync); }
-
-        // Lets the device manager's change message reach the dialog.
-        void settle() { runMessageLoopFor (30); }
-
-        juce::String openDeviceName() const
-        {
-            auto* device = rig.manager.getCurrentAudioDevice();
-            return device != nullptr ? device->getName() : juce::String ("(none)");
-        }
-
-        Rig rig;
-        std::unique_ptr<AudioDeviceSelectorComponent1> selector;
-    };
-
-    void click (juce::Component& button)
-    {
-        button.mouseDown (ComponentProbe::mouseAt (button, { 3.0f, 3.0f }, M::leftButtonModifier));
-        button.mouseUp (ComponentProbe::mouseAt (button, { 3.0f, 3.0f }, M()));
+        rig.addType ("Fake Audio", std::move (devices), separate);
+        rig.start();
+        selector = std::make_unique<AudioDeviceSelectorComponent1> (rig.manager, 2, noMidiInputs());
+        selector->setSize (500, 450);
     }
 
+    AudioDeviceSettingsPanel& panel() { return *selector->devicePanel; }
+
+    void choose (int id) { panel().outputBox->setSelectedId (id, juce::sendNotificationSync); }
+
+    // Lets the device manager's change message reach the dialog.
+    void settle() { runMessageLoopFor (30); }
+
+    juce::String openDeviceName() const
+    {
+        auto* device = rig.manager.getCurrentAudioDevice();
+        return device != nullptr ? device->getName() : juce::String ("(none)");
+    }
+
+    Rig rig;
+    std::unique_ptr<AudioDeviceSelectorComponent1> selector;
+};
+
+void click (juce::Component& button)
+{
+    button.mouseDown (ComponentProbe::mouseAt (button, { 3.0f, 3.0f }, M::leftButtonModifier));
+    button.mouseUp (ComponentProbe::mouseAt (button, { 3.0f, 3.0f }, M()));
+}
 
 TEST (DeviceSettingsPanel, ListsTheTypesOutputsAndSelectsTheOpenOne)
 {

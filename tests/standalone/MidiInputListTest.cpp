@@ -9,59 +9,59 @@
 
 namespace midiInputListTest
 {
-    using namespace fakeAudioDevices;
-    using M = juce::ModifierKeys;
-    using List = AudioDeviceSelectorComponent1::MidiInputSelectorComponentListBox;
 
-    // The dialog with three fake MIDI inputs (identifiers "seq:20" to "seq:22").
-    struct MidiRig
+using namespace fakeAudioDevices;
+using M = juce::ModifierKeys;
+using List = AudioDeviceSelectorComponent1::MidiInputSelectorComponentListBox;
+
+// The dialog with three fake MIDI inputs (identifiers "seq:20" to "seq:22").
+struct MidiRig
+{
+    explicit MidiRig (int inputs = 3) : midi (rig.manager, inputs)
     {
-        explicit MidiRig (int inputs = 3) : midi (rig.manager, inputs)
-        {
-            rig.addType ("Fake Audio", threeOutputs());
-            rig.start();
-            selector = std::make_unique<AudioDeviceSelectorComponent1> (rig.manager, 2, midi.access());
-            selector->setSize (500, 450);
-        }
-
-        List& list() { return *selector->midiInputList; }
-
-        // A press and release at a point of the list, delivered to whichever
-        // component of the list is under it, as the mouse would.
-        void clickAt (juce::Point<int> at, int clicks = 1)
-        {
-            auto* target = list().getComponentAt (at);
-            ASSERT_NE (target, nullptr);
-            const auto local = target->getLocalPoint (&list(), at).toFloat();
-
-            for (int i = 0; i < clicks; ++i)
-            {
-                target->mouseDown (ComponentProbe::mouseAt (*target, local, M::leftButtonModifier));
-                target->mouseUp (ComponentProbe::mouseAt (*target, local, M()));
-            }
-
-            if (clicks == 2)
-                target->mouseDoubleClick (ComponentProbe::mouseAt (*target, local, M::leftButtonModifier));
-        }
-
-        // Lets the manager's change message reach the dialog.
-        void settle() { runMessageLoopFor (30); }
-
-        Rig rig;
-        FakeMidiInputs midi;
-        std::unique_ptr<AudioDeviceSelectorComponent1> selector;
-    };
-
-    // The row painted on its own over black, as the list paints it.
-    juce::Image paintRow (List& list, int row, bool selected = false)
-    {
-        juce::Image image (juce::Image::ARGB, list.getWidth(), list.getRowHeight(), true);
-        juce::Graphics g (image);
-        g.fillAll (juce::Colours::black);
-        list.paintListBoxItem (row, g, image.getWidth(), image.getHeight(), selected);
-        return image;
+        rig.addType ("Fake Audio", threeOutputs());
+        rig.start();
+        selector = std::make_unique<AudioDeviceSelectorComponent1> (rig.manager, 2, midi.access());
+        selector->setSize (500, 450);
     }
 
+    List& list() { return *selector->midiInputList; }
+
+    // A press and release at a point of the list, delivered to whichever
+    // component of the list is under it, as the mouse would.
+    void clickAt (juce::Point<int> at, int clicks = 1)
+    {
+        auto* target = list().getComponentAt (at);
+        ASSERT_NE (target, nullptr);
+        const auto local = target->getLocalPoint (&list(), at).toFloat();
+
+        for (int i = 0; i < clicks; ++i)
+        {
+            target->mouseDown (ComponentProbe::mouseAt (*target, local, M::leftButtonModifier));
+            target->mouseUp (ComponentProbe::mouseAt (*target, local, M()));
+        }
+
+        if (clicks == 2)
+            target->mouseDoubleClick (ComponentProbe::mouseAt (*target, local, M::leftButtonModifier));
+    }
+
+    // Lets the manager's change message reach the dialog.
+    void settle() { runMessageLoopFor (30); }
+
+    Rig rig;
+    FakeMidiInputs midi;
+    std::unique_ptr<AudioDeviceSelectorComponent1> selector;
+};
+
+// The row painted on its own over black, as the list paints it.
+juce::Image paintRow (List& list, int row, bool selected = false)
+{
+    juce::Image image (juce::Image::ARGB, list.getWidth(), list.getRowHeight(), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::black);
+    list.paintListBoxItem (row, g, image.getWidth(), image.getHeight(), selected);
+    return image;
+}
 
 TEST (MidiInputList, ListsTheInputsOnceInTheirOrder)
 {
@@ -165,7 +165,7 @@ TEST (MidiInputList, AnEnabledInputIsTickedAndDrawnAtFullStrength)
 
     r.clickAt ({ 12, 12 });
     r.settle();
-    EXPECT_EQ (paintRow (r.list(), 0).getPixelAt (40, 11), off.getPixelAt (40, 11));
+    EXPECT_EQ (ComponentProbe::brightestIn (paintRow (r.list(), 0), name), ComponentProbe::brightestIn (off, name));
 }
 
 // The machine's MIDI inputs and their switches belong to the device manager
