@@ -78,9 +78,9 @@ void MidiList::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
     flipEnablement (row);
 }
 
-void MidiList::returnKeyPressed (int lastRowSelected)
+void MidiList::returnKeyPressed (int selectedRow)
 {
-    flipEnablement (lastRowSelected);
+    flipEnablement (selectedRow);
 }
 
 void MidiList::flipEnablement (int row)

@@ -20,7 +20,7 @@ public:
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
     void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent& e) override;
-    void returnKeyPressed (int lastRowSelected) override;
+    void returnKeyPressed (int selectedRow) override;
 
     // Switches the row's input on when it is off and off when it is on; a row
     // that does not exist is ignored.

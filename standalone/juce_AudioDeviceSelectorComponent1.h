@@ -40,6 +40,7 @@ public:
 
     void resized() override;
 
+    // The sections, open to the window that shows the dialog and to tests.
     juce::AudioDeviceManager& audioManager;
     std::unique_ptr<juce::ComboBox> typeBox;   // null with fewer than two device types
     std::unique_ptr<juce::Label> typeLabel;
