@@ -8,7 +8,7 @@ namespace
     constexpr int applicationOutputChannels = 2;
 }
 
-void showAudioSettingsDialog (juce::AudioDeviceManager& manager, juce::Component* parent)
+juce::DialogWindow* showAudioSettingsDialog (juce::AudioDeviceManager& manager, juce::Component* parent)
 {
     // The dialog opens in the middle of the screen, not over the window.
     juce::ignoreUnused (parent);
@@ -26,5 +26,5 @@ void showAudioSettingsDialog (juce::AudioDeviceManager& manager, juce::Component
     options.useNativeTitleBar = true;
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
-    options.launchAsync();
+    return options.launchAsync();
 }

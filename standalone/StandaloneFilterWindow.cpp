@@ -57,6 +57,10 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
 
 StandaloneFilterWindow::~StandaloneFilterWindow()
 {
+    // Quitting with the settings dialog open: it listens to the device
+    // manager, which goes with the holder below.
+    delete settingsDialog.getComponent();
+
     if (pluginHolder != nullptr)
     {
         pluginHolder->deviceManager.removeChangeListener (this);
@@ -143,7 +147,8 @@ void StandaloneFilterWindow::buttonClicked (juce::Button* button)
 
     if (name == "Setup")
     {
-        showAudioSettingsDialog (pluginHolder->deviceManager, this);
+        delete settingsDialog.getComponent(); // one dialog at a time
+        settingsDialog = showAudioSettingsDialog (pluginHolder->deviceManager, this);
         showCurrentDeviceName();
     }
     else if (name == "File")

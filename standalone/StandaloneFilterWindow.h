@@ -37,6 +37,9 @@ public:
     void releaseEditor();
 
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
+    // The settings dialog while it is open: it works on the holder's device
+    // manager, so it goes before the holder.
+    juce::Component::SafePointer<juce::DialogWindow> settingsDialog;
     juce::TextButton fileButton, setupButton;
     std::unique_ptr<myLabel2> deviceNameLabel, sessionNameLabel;
 

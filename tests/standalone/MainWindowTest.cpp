@@ -49,6 +49,19 @@ protected:
 
     juce::File settingsFile() const { return home.folder().getChildFile (".config/Velmorane/Kaleon/Kaleon.settings"); }
 
+    // The settings dialog that "Setup" opens runs modally on its own; one a
+    // test leaves open would block every later test's clicks.
+    ~MainWindow() override
+    {
+        closeModalWindows();
+    }
+
+    static void closeModalWindows()
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        runMessageLoopUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+    }
+
     TempHome home;
     ScriptedDialogs dialogs;
     std::unique_ptr<StandaloneFilterWindow> window;
@@ -119,6 +132,27 @@ TEST_F (MainWindow, SetupRefreshesTheDeviceLabel)
     pressOn (w.setupButton);
     EXPECT_EQ (w.deviceNameLabel->getText(), outputA);
     EXPECT_TRUE (dialogs.shown().empty());
+
+    // The settings dialog is open, modal, and on its own.
+    auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "Audio-MIDI Settings");
+    closeModalWindows();
+}
+
+// Quitting with the settings dialog open: the dialog listens to the holder's
+// device manager, so it must go first (the sanitizer build sees a late one).
+TEST_F (MainWindow, ClosingTheWindowTakesAnOpenSettingsDialogWithIt)
+{
+    auto& w = open();
+    pressOn (w.setupButton);
+    juce::Component::SafePointer<juce::Component> dialog (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+
+    window.reset();
+
+    EXPECT_EQ (dialog, nullptr);
+    runMessageLoopFor (100);
 }
 
 TEST_F (MainWindow, ButtonsAreKnownByNameNotByText)
@@ -185,14 +219,13 @@ TEST_F (MainWindow, ResetMakesANewProcessorAndKeepsDeviceAndSessionName)
     holder().processor->setParameter (1, 0.05f);
     holder().settings->setValue ("filterState", "1.AB");
     holder().settings->setValue ("tempo", 77);
-    auto* oldProcessor = holder().processor.get();
     juce::Component::SafePointer<juce::Component> oldEditor (w.getContentComponent());
 
     dialogs.queueMenuChoice (StandaloneFilterWindow::resetId);
     click (w.fileButton);
 
     ASSERT_NE (holder().processor, nullptr);
-    EXPECT_NE (holder().processor.get(), oldProcessor);
+    // A new processor (its address may well be the old one's): the edit is gone.
     EXPECT_EQ (holder().processor->getParameter (1), defaultVolume);
     EXPECT_NE (w.getContentComponent(), nullptr);
     EXPECT_EQ (oldEditor, nullptr); // deleted with the old processor's editor
