@@ -8,6 +8,7 @@
 #include "support/ComponentProbe.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorFixture.h"
+#include "support/SavedDeviceSetup.h"
 #include "support/SignalMeasures.h"
 #include "support/TestInstruments.h"
 #include "widgets/myBgMenu.h"
@@ -74,18 +75,12 @@ class LayerHeader : public ProcessorFixture
 protected:
     void SetUp() override
     {
-        savedRate = deviceSetup.sampleRate;
-        savedBufferSize = deviceSetup.bufferSize;
-        deviceSetup.sampleRate = 0.0;
-        deviceSetup.bufferSize = 0;
         stopTimers();
     }
 
     void TearDown() override
     {
         strips.clear();
-        deviceSetup.sampleRate = savedRate;
-        deviceSetup.bufferSize = savedBufferSize;
     }
 
     void scan (std::initializer_list<const char*> names)
@@ -200,8 +195,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<Strip>> strips;
-    double savedRate = 0.0;
-    int savedBufferSize = 0;
+    SavedDeviceSetup savedDeviceSetup { SavedDeviceSetup::zeroed };
 };
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include "processor/PluginProcessor.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorFixture.h"
+#include "support/SavedDeviceSetup.h"
 #include "support/ObservedWindow.h"
 #include "support/SignalMeasures.h"
 #include "support/TestInstruments.h"
@@ -91,21 +92,12 @@ class LayerLifecycle : public ProcessorFixture
 protected:
     void SetUp() override
     {
-        savedRate = deviceSetup.sampleRate;
-        savedBufferSize = deviceSetup.bufferSize;
-        deviceSetup.sampleRate = 0.0;
-        deviceSetup.bufferSize = 0;
 
         ASSERT_EQ (installAndScan ({ "Tarvel", "Thudra2", "Ossel" }), 3);
         stopTimers();
         dialogs.clear();
     }
 
-    void TearDown() override
-    {
-        deviceSetup.sampleRate = savedRate;
-        deviceSetup.bufferSize = savedBufferSize;
-    }
 
     juce::PluginDescription describe (const juce::String& name) const
     {
@@ -171,8 +163,7 @@ protected:
         return values;
     }
 
-    double savedRate = 0.0;
-    int savedBufferSize = 0;
+    SavedDeviceSetup savedDeviceSetup { SavedDeviceSetup::zeroed };
 };
 } // namespace
 

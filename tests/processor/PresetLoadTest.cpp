@@ -8,6 +8,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
 #include "support/ProcessorFixture.h"
+#include "support/SavedDeviceSetup.h"
 #include "support/TestInstruments.h"
 #include "support/XErrors.h"
 
@@ -65,9 +66,6 @@ class PresetLoad : public ProcessorFixture
 protected:
     void SetUp() override
     {
-        savedRate = deviceSetup.sampleRate;
-        savedBufferSize = deviceSetup.bufferSize;
-
         installTestInstrument ("Tarvel");
         installTestInstrument ("Ossel");
         ASSERT_TRUE (processor.rescanPlugins (false));
@@ -79,11 +77,6 @@ protected:
         dialogs.clear();
     }
 
-    void TearDown() override
-    {
-        deviceSetup.sampleRate = savedRate;
-        deviceSetup.bufferSize = savedBufferSize;
-    }
 
     bool load (int L, const juce::String& name)
     {
@@ -175,8 +168,7 @@ protected:
         return state.value_or (TestInstrumentProtocol::State {});
     }
 
-    double savedRate = 0.0;
-    int savedBufferSize = 0;
+    SavedDeviceSetup savedDeviceSetup { SavedDeviceSetup::kept };
 };
 } // namespace
 
