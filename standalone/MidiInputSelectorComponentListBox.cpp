@@ -22,9 +22,11 @@ MidiList::MidiInputSelectorComponentListBox (juce::AudioDeviceManager& manager, 
 
 MidiList::~MidiInputSelectorComponentListBox() = default;
 
-void MidiList::paint (juce::Graphics& g)
+// Over the list's children: its viewport fills the whole box, and a look
+// that paints the viewport's background would hide text drawn beneath it.
+void MidiList::paintOverChildren (juce::Graphics& g)
 {
-    juce::ListBox::paint (g);
+    juce::ListBox::paintOverChildren (g);
 
     if (midiDevices.isEmpty())
     {

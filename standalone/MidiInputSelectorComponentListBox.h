@@ -14,7 +14,7 @@ public:
                                        MidiInputAccess access = {});
     ~MidiInputSelectorComponentListBox() override;
 
-    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
 
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool rowIsSelected) override;

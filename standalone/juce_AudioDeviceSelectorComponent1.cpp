@@ -18,6 +18,11 @@ AudioDeviceSelectorComponent1::AudioDeviceSelectorComponent1 (juce::AudioDeviceM
         for (int i = 0; i < types.size(); ++i)
             typeBox->addItem (types.getUnchecked (i)->getTypeName(), i + 1);
 
+        // The box draws only its text: on a machine where no type could open
+        // a device (no sound card, no JACK server) nothing would show where
+        // the box is to be clicked.
+        typeBox->setTextWhenNothingSelected ("---");
+
         addAndMakeVisible (typeBox.get());
         typeBox->addListener (this);
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "widgets/myLookAndFeel.h"
+
 #include "standalone/AudioDeviceSettingsPanel.h"
 #include "standalone/AudioSettingsLauncher.h"
 #include "standalone/MidiInputSelectorComponentListBox.h"
@@ -157,13 +159,30 @@ TEST (AudioSettingsDialog, FollowsDeviceChangesMadeElsewhere)
 
 TEST (AudioSettingsDialog, AnEmptyMidiListSaysSoInItsUpperHalf)
 {
-    Dialog dialog (1, 0);
-    auto& list = *dialog.selector->midiInputList;
-    EXPECT_EQ (list.emptyText, "(No MIDI inputs available)");
+    // In the application the editor's look is everyone's default; the text
+    // must show under it as under the framework's own.
+    myLookAndFeel editorLook;
+    editorLook.setKaleonColours();
+    for (auto* look : { (juce::LookAndFeel*) nullptr, (juce::LookAndFeel*) &editorLook })
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (look);
+        Dialog dialog (1, 0);
+        auto& list = *dialog.selector->midiInputList;
+        EXPECT_EQ (list.emptyText, "(No MIDI inputs available)");
 
-    const auto image = ComponentProbe::renderOverBlack (list);
-    EXPECT_GT (ComponentProbe::brightestIn (image, { 0, 0, list.getWidth(), list.getHeight() / 2 }), 60);
-    EXPECT_EQ (ComponentProbe::brightestIn (image, { 0, list.getHeight() / 2, list.getWidth(), list.getHeight() / 2 }), 0);
+        // The whole list as the screen shows it, children included.
+        juce::Image image (juce::Image::ARGB, list.getWidth(), list.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::black);
+            list.paintEntireComponent (g, false);
+        }
+        EXPECT_GT (ComponentProbe::brightestIn (image, { 0, 0, list.getWidth(), list.getHeight() / 2 }), 60)
+            << (look == nullptr ? "framework look" : "editor look");
+        // Below the text only the outline.
+        EXPECT_LT (ComponentProbe::brightestIn (image, { 2, list.getHeight() / 2, list.getWidth() - 4, list.getHeight() / 2 - 2 }), 60);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 TEST (AudioSettingsDialog, OpensAsAModalDialogOverTheManagerAndLeavesItsChoicesInForce)
@@ -248,6 +267,21 @@ TEST (AudioSettingsDialog, OffersThePlatformsDeviceTypes)
     EXPECT_EQ (listed, offered);
     EXPECT_TRUE (listed.contains ("ALSA"));
     EXPECT_TRUE (listed.contains ("JACK"));
+}
+
+// No type has opened a device (a machine without a sound card): the type box
+// has no current item and still shows where it is.
+TEST (AudioSettingsDialog, WithNoCurrentTypeTheTypeBoxStillShowsItself)
+{
+    Rig rig;
+    rig.addType ("Fake Audio", threeOutputs());
+    rig.addType ("Other Audio", { { "Other Out" } });
+    Selector s (rig.manager, 2, noMidiInputs());
+
+    ASSERT_NE (s.typeBox, nullptr);
+    EXPECT_EQ (s.typeBox->getSelectedId(), 0);
+    EXPECT_EQ (s.typeBox->getTextWhenNothingSelected(), "---");
+    EXPECT_EQ (s.devicePanel, nullptr);
 }
 
 } // namespace audioSettingsDialogTest
