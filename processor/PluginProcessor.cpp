@@ -4,6 +4,7 @@
 #include "layers/CustomPlayHead.h"
 #include "layers/VirtualInstrument.h"
 #include "params/KaleonHostedParameter.h"
+#include "params/OutputBuses.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
 #include "platform/Dialogs.h"
@@ -11,16 +12,46 @@
 #include "platform/XmlReading.h"
 #include "processor/SettingsStore.h"
 
-juce::AudioProcessor::BusesProperties PluginProcessor::makeBuses()
+juce::AudioProcessor::BusesProperties PluginProcessor::makeBuses (bool multiOutput)
 {
-    return BusesProperties()
-        .withInput ("Input", juce::AudioChannelSet::stereo(), false)
-        .withOutput ("Output", juce::AudioChannelSet::stereo(), false);
+    if (! multiOutput)
+        return BusesProperties()
+            .withInput ("Input", juce::AudioChannelSet::stereo(), false)
+            .withOutput ("Output", juce::AudioChannelSet::stereo(), false);
+
+    // One stereo input and eight stereo outputs, all active from the start,
+    // so that a new instance already has 2 input and 16 output channels.
+    auto buses = BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true);
+
+    for (auto* name : kKaleonOutputBusNames)
+        buses = buses.withOutput (name, juce::AudioChannelSet::stereo(), true);
+
+    return buses;
 }
 
-PluginProcessor::PluginProcessor()
-    : juce::AudioProcessor (makeBuses())
+bool PluginProcessor::isMultiOutputBeingCreated()
 {
+    // The framework hands the wrapper type to the next processor through a
+    // per-thread value that its base constructor reads; the buses have to be
+    // chosen before that constructor runs, so a throw-away processor reads
+    // the value the same way.
+    const juce::AudioProcessorGraph::AudioGraphIOProcessor probe (
+        juce::AudioProcessorGraph::AudioGraphIOProcessor::audioOutputNode);
+    return probe.wrapperType == juce::AudioProcessor::wrapperType_VST3;
+}
+
+// Which deliverable this processor is: the application and the plug-in share
+// one compiled engine, so the switch is the wrapper that creates the
+// processor. The VST3 wrapper (the multi-output plug-in) sets its type before
+// it constructs the processor; the standalone application and the tests that
+// build a plain processor leave another type. Everything that the plug-in does
+// differently reads multiOutputBuild, which never changes afterwards.
+PluginProcessor::PluginProcessor()
+    : juce::AudioProcessor (makeBuses (isMultiOutputBeingCreated())),
+      multiOutputBuild (wrapperType == juce::AudioProcessor::wrapperType_VST3)
+{
+    jassert (multiOutputBuild == (getBusCount (false) == kNumOutputBuses));
+
     // Every parameter, gain and flag starts at 0 (the arrays are value-initialised);
     // the defaults below then give the sound its starting values.
     mixGains[FADE_GAIN] = 1.0f;
@@ -229,6 +260,33 @@ bool PluginProcessor::isInputChannelStereoPair (int) const  { return true; }
 bool PluginProcessor::isOutputChannelStereoPair (int) const { return true; }
 bool PluginProcessor::silenceInProducesSilenceOut() const   { return false; }
 
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    // The application takes whatever its holder configures.
+    if (! multiOutputBuild)
+        return true;
+
+    // A first input that is there at all must be a stereo pair; the plug-in
+    // runs without one, too. Further inputs are not looked at.
+    if (! layout.inputBuses.isEmpty())
+    {
+        const auto& input = layout.inputBuses.getReference (0);
+        if (! input.isDisabled() && input != juce::AudioChannelSet::stereo())
+            return false;
+    }
+
+    if (layout.outputBuses.isEmpty() || layout.outputBuses.size() > kNumOutputBuses)
+        return false;
+
+    // Every output bus is a stereo pair: a disabled bus would move the
+    // channels of the buses after it and break the routing.
+    for (const auto& output : layout.outputBuses)
+        if (output != juce::AudioChannelSet::stereo())
+            return false;
+
+    return true;
+}
+
 const juce::String PluginProcessor::getInputChannelName (int channelIndex) const  { return juce::String (channelIndex + 1); }
 const juce::String PluginProcessor::getOutputChannelName (int channelIndex) const { return juce::String (channelIndex + 1); }
 
@@ -249,12 +307,20 @@ void PluginProcessor::setPlayHead (juce::AudioPlayHead* newPlayHead)
 
 void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    setPlayConfigDetails (2, 2, sampleRate, samplesPerBlock);
+    // The plug-in's layout is the host's business: asking it down to 2 in and
+    // 2 out would only be refused (every output bus stays a stereo pair), so
+    // it takes the rate and block size alone.
+    if (multiOutputBuild)
+        setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
+    else
+        setPlayConfigDetails (2, 2, sampleRate, samplesPerBlock);
 
     // The record starts as its own source: the standalone application has no
     // play head of its own to follow, so the instruments hear Kaleon's own
-    // tempo (set from the editor and the application's tempo controls).
-    setPlayHead (customPlayHead.get());
+    // tempo (set from the editor and the application's tempo controls). The
+    // plug-in keeps following the play head its host handed over.
+    if (! multiOutputBuild)
+        setPlayHead (customPlayHead.get());
 
     deviceSetup.sampleRate = sampleRate;
     deviceSetup.bufferSize = samplesPerBlock;

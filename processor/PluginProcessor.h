@@ -66,6 +66,7 @@ public:
     bool isInputChannelStereoPair (int) const override;
     bool isOutputChannelStereoPair (int) const override;
     bool silenceInProducesSilenceOut() const override;
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
     void timerCallback() override;
 
@@ -218,8 +219,11 @@ public:
     std::array<float, NUM_ZMR_ENTRIES> zmrBackup {};
     float currentView = 0.3f;
 
-    // Set by the multi-output plug-in: its editor has art of its own.
-    bool multiOutputBuild = false;
+    // The multi-output plug-in: eight stereo output buses with the layers and
+    // effect units routed to them, routing defaults and texts of its own, and
+    // an editor with art of its own. Fixed for the processor's life by the
+    // wrapper that creates it (see the constructor).
+    const bool multiOutputBuild;
     juce::String currentZmrName;
 
     // The slots of mixGains: the gains the parameter setter works out (and the
@@ -268,7 +272,9 @@ public:
     static float softClip (float x) noexcept;
 
 private:
-    static BusesProperties makeBuses();
+    static BusesProperties makeBuses (bool multiOutput);
+    // Whether the processor now being constructed is the multi-output plug-in.
+    static bool isMultiOutputBeingCreated();
     // Stops the scans of the kept threads between candidates and waits for them.
     void stopScanThreads();
     // Writes unsaved settings at once; a failed write is reported.
