@@ -66,6 +66,15 @@ void VirtualInstrumentUI::instrumentChosen (int id)
     const bool hasInstance = layer->hostedPlugin != nullptr;
     processor->setInstrumentDefaults (layerIndex);
 
+    // The defaults put the plug-in's layer back on its own output bus; the
+    // host shows that routing and records it, so it hears of the change.
+    if (processor->multiOutputBuild)
+    {
+        const int routing = parameterOf (LAYER_OUTPUT_BUS);
+        if (auto* hosted = processor->getParameters()[routing])
+            hosted->setValueNotifyingHost (processor->getParameter (routing));
+    }
+
     if (id == noPluginId)
     {
         layer->missingPluginName = {};

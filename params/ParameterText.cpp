@@ -5,6 +5,7 @@
 #include "params/ParameterText.h"
 
 #include "layers/VirtualInstrument.h"
+#include "params/OutputBuses.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
@@ -283,6 +284,9 @@ namespace
             case LAYER_ON:           return offOn (v);
             case LAYER_MIDI_CHANNEL: return general (16.0f * v);
             case LAYER_TRANSPOSE:    return juce::String ((int) (v / 0.020833334f) - 24);
+            // Only the plug-in has buses to name.
+            case LAYER_OUTPUT_BUS:   return processor.multiOutputBuild ? juce::String (OutputBuses::nameOfValue (v))
+                                                                       : juce::String();
             default: break;
         }
 

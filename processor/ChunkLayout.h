@@ -51,6 +51,12 @@ namespace ChunkLayout
         return valueOffset (numLayers, numValues);
     }
 
+    // Chunks of 1514 values or more carry the effect units' output buses
+    // (parameters 22 to 25) a second time, in values 1510 to 1513, and the
+    // multi-output plug-in takes them from there.
+    constexpr int longChunkValues     = 1514;
+    constexpr int longChunkFxBusValue = 1510;
+
     // Every chunk this program writes holds all its layers.
     constexpr long long writtenValueOffset (int index) noexcept
     {

@@ -2,6 +2,8 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "params/OutputBuses.h"
+
 void PluginProcessor::setEqCurveDefaults (int firstEqParameter)
 {
     // A flat curve: 0 dB bands spread over the range, both pass filters open.
@@ -55,6 +57,12 @@ void PluginProcessor::setDefaultVariables()
         setParameter (PARAM_FX_MIX + u, 1.0f);
         setParameter (PARAM_FX_PAN + u, 0.5f);
         setParameter (PARAM_FX_VOLUME + u, 0.75f);
+
+        // The plug-in gives each effect return a bus of its own after the
+        // four layers' buses ("9-10" to "15-16"); the application routes
+        // nothing and leaves these values as they are.
+        if (multiOutputBuild)
+            setParameter (PARAM_FX_OUTPUT_BUS + u, OutputBuses::valueOfBus (NUM_LAYERS + u));
     }
 
     for (int f = 0; f < 4; ++f)
@@ -152,7 +160,8 @@ void PluginProcessor::setInstrumentDefaults (int L)
 
     setEqCurveDefaults (E);
 
-    setParameter (B + LAYER_OUTPUT_BUS, 0.0f);
+    // In the plug-in layer L plays on bus L ("STEREO", "3-4", "5-6", "7-8").
+    setParameter (B + LAYER_OUTPUT_BUS, multiOutputBuild ? OutputBuses::valueOfBus (L) : 0.0f);
     for (int k = 0; k < 4; ++k)
         setParameter (B + LAYER_FX_SEND + k, 0.0f);
 

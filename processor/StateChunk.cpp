@@ -313,6 +313,19 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
     const int n = juce::jmin (chunk.numValues, NUM_HOST_PARAMETERS);
     const auto* values = chunk.bytes + chunk.valuesOffset;
 
+    // In the plug-in a long chunk's later copy of the effect units' buses
+    // wins. It is patched into the values themselves, so that both copies
+    // into the array and the setter below all see the same routing.
+    juce::MemoryBlock patchedValues;
+
+    if (multiOutputBuild && chunk.numValues >= ChunkLayout::longChunkValues)
+    {
+        constexpr size_t busBytes = 4 * NUM_FX_UNITS;
+        patchedValues.replaceAll (values, 4 * (size_t) n);
+        patchedValues.copyFrom (values + 4 * ChunkLayout::longChunkFxBusValue, 4 * PARAM_FX_OUTPUT_BUS, busBytes);
+        values = static_cast<const unsigned char*> (patchedValues.getData());
+    }
+
     // The values go in as they are first, so that the layers find the names of
     // their instruments.
     copyChunkValues (values, n);
