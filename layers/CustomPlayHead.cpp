@@ -97,18 +97,14 @@ void CustomPlayHead::followHost()
     }
 
     // A tempo the host reports as 0 or below (or not a number) would stall
-    // every tempo-synced instrument and effect: the last good tempo stays.
-    if (auto tempo = position->getBpm())
-    {
-        if (isUsableTempo (*tempo))
-            bpm = *tempo;
-    }
-    else
-    {
-        bpm = 120.0;
-    }
+    // every tempo-synced instrument and effect, and a bar of no beats would
+    // divide the bar arithmetic by zero: such values count as not given.
+    auto tempo = position->getBpm().orFallback (120.0);
+    bpm = isUsableTempo (tempo) ? tempo : 120.0;
 
     auto signature = position->getTimeSignature().orFallback (TimeSignature {});
+    if (signature.numerator < 1 || signature.denominator < 1)
+        signature = TimeSignature {};
     timeSigNumerator = signature.numerator;
     timeSigDenominator = signature.denominator;
 

@@ -338,12 +338,13 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     for (int u = 0; u < NUM_FX_UNITS; ++u)
         fxUnits[u].init ((float) sampleRate);
 
-    prepareScratch (juce::jmax (2, getTotalNumOutputChannels()), samplesPerBlock);
+    prepareScratch (multiOutputBuild ? 2 : juce::jmax (2, getTotalNumOutputChannels()), samplesPerBlock);
 }
 
 void PluginProcessor::prepareScratch (int numChannels, int numSamples)
 {
     numSamples = juce::jmax (1, numSamples);
+    scratchSamples = numSamples;
 
     // Layer 0's buffer has four channels (room for a four-output instrument);
     // only the first numChannels of any layer buffer reach the mix.
@@ -356,6 +357,7 @@ void PluginProcessor::prepareScratch (int numChannels, int numSamples)
     // Room for a busy block's MIDI in the shared copy and in every layer's own.
     const int midiBytes = 65536;
     midiCopy.ensureSize ((size_t) midiBytes);
+    sliceMidi.ensureSize ((size_t) midiBytes);
 
     for (int L = 0; L < NUM_LAYERS; ++L)
         if (auto* layer = getLayer (L))
@@ -388,7 +390,9 @@ bool PluginProcessor::runFadeSteps (juce::AudioBuffer<float>& buffer)
         {
             mixGains[FADE_GAIN] = 0.0f;
             fadeOutActive = false;
-            fadeOutCountdown = pluginWindowWasOpen.exchange (false) ? 10 : 1;
+            // A hosted editor window that had to be closed needs time to go;
+            // a plug-in's host takes longer over it than the application.
+            fadeOutCountdown = pluginWindowWasOpen.exchange (false) ? (multiOutputBuild ? 50 : 10) : 1;
             buffer.clear();
             return false;
         }
@@ -459,11 +463,41 @@ namespace
 {
     thread_local bool runningBlock = false;
 
+    // Nests: a block that is run in slices runs the road once per slice.
     struct AudioThreadScope
     {
         AudioThreadScope()  { runningBlock = true; }
-        ~AudioThreadScope() { runningBlock = false; }
+        ~AudioThreadScope() { runningBlock = wasRunning; }
+
+        const bool wasRunning = runningBlock;
     };
+
+    // Adds the first two channels of source into the channel pair of one
+    // output bus of the block buffer. A bus the layout lacks, or one that is
+    // disabled, sends the signal to the main pair; a pair that does not fit
+    // the buffer is left alone.
+    void addStereoToOutputBus (const PluginProcessor& processor, juce::AudioBuffer<float>& buffer,
+                               const juce::AudioBuffer<float>& source, int busNumber, int numSamples)
+    {
+        if (source.getNumChannels() < 2 || numSamples <= 0)
+            return;
+
+        const int numBuses = processor.getBusCount (false);
+        int bus = (busNumber >= 0 && busNumber < numBuses) ? busNumber : 0;
+
+        if (bus != 0 && processor.getChannelCountOfBus (false, bus) == 0)
+            bus = 0;
+
+        int offset = 0;
+        for (int b = 0; b < bus; ++b)
+            offset += processor.getChannelCountOfBus (false, b);
+
+        if (offset + 1 >= buffer.getNumChannels())
+            return;
+
+        buffer.addFrom (offset, 0, source, 0, 0, numSamples);
+        buffer.addFrom (offset + 1, 0, source, 1, 0, numSamples);
+    }
 }
 
 bool PluginProcessor::isAudioThread() noexcept
@@ -474,6 +508,15 @@ bool PluginProcessor::isAudioThread() noexcept
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const AudioThreadScope audioThread;
+
+    // The plug-in's work buffers never grow on the audio thread: a block
+    // longer than the host announced is run in slices of the prepared size.
+    if (multiOutputBuild && scratchSamples > 0 && buffer.getNumSamples() > scratchSamples)
+    {
+        processInSlices (buffer, midi);
+        return;
+    }
+
     const auto t0 = juce::Time::getMillisecondCounterHiRes();
 
     if (resetEffectsRequest.exchange (false))
@@ -488,18 +531,24 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const int N = buffer.getNumChannels();
     lastBlockSize = numSamples;
 
-    // Every block the source is pointed back at the record itself, so the
-    // record keeps its own tempo and position: a play head handed to
-    // setPlayHead before this block is replaced here before it is read.
-    setPlayHead (customPlayHead.get());
+    // In the application the source is pointed back at the record itself
+    // every block, so the record keeps its own tempo and position: a play
+    // head handed to setPlayHead before this block is replaced here before
+    // it is read. The plug-in follows the play head its host handed over.
+    if (! multiOutputBuild)
+        setPlayHead (customPlayHead.get());
     customPlayHead->followHost();
 
+    // The plug-in's layers and sends are stereo whatever the bus count: each
+    // one is added into a single output pair.
+    const int workChannels = multiOutputBuild ? 2 : N;
+
     collectBlockMidi (midi);
-    fitScratch (N, numSamples);
+    fitScratch (workChannels, numSamples);
 
     renderLayers();
-    addPreFaderSends (N, numSamples);
-    runLayerEqs (N, numSamples);
+    addPreFaderSends (workChannels, numSamples);
+    runLayerEqs (workChannels, numSamples);
     mixLayers (buffer, numSamples);
     runEffectUnits (buffer, numSamples);
     runMasterStage (buffer, numSamples);
@@ -509,6 +558,23 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - t0;
     processTimeMs = processTimeMs + 0.05 * (elapsed - processTimeMs);
+}
+
+void PluginProcessor::processInSlices (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int numSamples = buffer.getNumSamples();
+
+    for (int start = 0; start < numSamples; start += scratchSamples)
+    {
+        const int length = juce::jmin (scratchSamples, numSamples - start);
+        juce::AudioBuffer<float> slice (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+
+        sliceMidi.clear();
+        sliceMidi.addEvents (midi, start, length, -start);
+        processBlock (slice, sliceMidi);
+    }
+
+    midi.clear();
 }
 
 void PluginProcessor::resetEffects()
@@ -630,8 +696,10 @@ void PluginProcessor::runLayerEqs (int numChannels, int numSamples)
 void PluginProcessor::mixLayers (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     const int N = buffer.getNumChannels();
+    const int W = multiOutputBuild ? 2 : N;
 
-    // Volume and pan, the sends that follow the fader, and the sum.
+    // Volume and pan, the sends that follow the fader, and the sum (in the
+    // plug-in: into the output bus the layer's routing selects).
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
         auto& layerBuffer = layerBuffers[(size_t) L];
@@ -644,12 +712,16 @@ void PluginProcessor::mixLayers (juce::AudioBuffer<float>& buffer, int numSample
 
         for (int k = 0; k < NUM_FX_UNITS; ++k)
             if (getParameter (layerBase (L) + LAYER_FX_SEND_PRE + k) == 0.0f)
-                for (int ch = 0; ch < N; ++ch)
+                for (int ch = 0; ch < W; ++ch)
                     sendBuffers[(size_t) k].addFrom (ch, 0, layerBuffer, ch, 0, numSamples,
                                                      mixGains[sendGainSlot (k, L)]);
 
-        for (int ch = 0; ch < N; ++ch)
-            buffer.addFrom (ch, 0, layerBuffer, ch, 0, numSamples);
+        if (multiOutputBuild)
+            addStereoToOutputBus (*this, buffer, layerBuffer,
+                                  OutputBuses::busOfValue (getParameter (layerBase (L) + LAYER_OUTPUT_BUS)), numSamples);
+        else
+            for (int ch = 0; ch < N; ++ch)
+                buffer.addFrom (ch, 0, layerBuffer, ch, 0, numSamples);
     }
 }
 
@@ -677,8 +749,14 @@ void PluginProcessor::runEffectUnits (juce::AudioBuffer<float>& buffer, int numS
         auto& send = sendBuffers[(size_t) u];
         unit.processBlock (send.getWritePointer (0), send.getWritePointer (1), numSamples);
 
-        for (int ch = 0; ch < N; ++ch)
-            buffer.addFrom (ch, 0, send, ch, 0, numSamples);
+        // The plug-in hands each return to a bus of its own choosing, so it
+        // reaches the main pair only when routed there.
+        if (multiOutputBuild)
+            addStereoToOutputBus (*this, buffer, send,
+                                  OutputBuses::busOfValue (getParameter (PARAM_FX_OUTPUT_BUS + u)), numSamples);
+        else
+            for (int ch = 0; ch < N; ++ch)
+                buffer.addFrom (ch, 0, send, ch, 0, numSamples);
     }
 }
 

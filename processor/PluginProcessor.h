@@ -287,6 +287,7 @@ private:
     static int layerBufferChannels (int layer, int numChannels) noexcept;
 
     // The steps of processBlock, in the order it takes them.
+    void processInSlices (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     void resetEffects();
     void collectBlockMidi (const juce::MidiBuffer& hostMidi);
     void fitScratch (int numChannels, int numSamples);
@@ -313,6 +314,8 @@ private:
     std::array<juce::AudioBuffer<float>, NUM_LAYERS> layerBuffers;
     std::array<juce::AudioBuffer<float>, NUM_FX_UNITS> sendBuffers;
     juce::MidiBuffer midiCopy;
+    juce::MidiBuffer sliceMidi;   // the MIDI of one slice of an over-long block
+    int scratchSamples = 0;       // the block length the work buffers were sized for
     std::array<bool, NUM_LAYERS> layerPlays {};
     void writeNameIntoParameters (int base, const juce::String& name);
     void setEqCurveDefaults (int firstEqParameter);
