@@ -5,6 +5,7 @@
 #include "layers/VirtualInstrument.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
+#include "support/MultiOutputProcessor.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestInstruments.h"
 
@@ -83,61 +84,61 @@ protected:
     {
         auto eq = [this] (int first)
         {
-            processor.setParameter (first, 1.0f);
+            road->setParameter (first, 1.0f);
             const float bands[NUM_EQ_BANDS][3] = { { 0.2f, 0.4f, 0.8f }, { 0.5f, 0.7f, 0.2f }, { 0.8f, 0.3f, 0.65f } };
 
             for (int b = 0; b < NUM_EQ_BANDS; ++b)
             {
-                processor.setParameter (first + 1 + 4 * b, 1.0f);
+                road->setParameter (first + 1 + 4 * b, 1.0f);
                 for (int k = 0; k < 3; ++k)
-                    processor.setParameter (first + 2 + 4 * b + k, bands[b][k]);
+                    road->setParameter (first + 2 + 4 * b + k, bands[b][k]);
             }
 
-            processor.setParameter (first + 13, 1.0f);
-            processor.setParameter (first + 14, 0.85f);
-            processor.setParameter (first + 15, 1.0f);
-            processor.setParameter (first + 16, 0.1f);
+            road->setParameter (first + 13, 1.0f);
+            road->setParameter (first + 14, 0.85f);
+            road->setParameter (first + 15, 1.0f);
+            road->setParameter (first + 16, 0.1f);
         };
 
         for (int L = 0; L < NUM_LAYERS; ++L)
         {
-            processor.setParameter (layerParam (L, LAYER_ON), 1.0f);
-            processor.setParameter (layerParam (L, LAYER_VOLUME), 0.6f);
-            processor.setParameter (layerParam (L, LAYER_PAN), 0.3f + 0.1f * (float) L);
-            processor.setParameter (layerParam (L, LAYER_MIDI_CHANNEL), 0.0f);
+            road->setParameter (layerParam (L, LAYER_ON), 1.0f);
+            road->setParameter (layerParam (L, LAYER_VOLUME), 0.6f);
+            road->setParameter (layerParam (L, LAYER_PAN), 0.3f + 0.1f * (float) L);
+            road->setParameter (layerParam (L, LAYER_MIDI_CHANNEL), 0.0f);
 
             for (int k = 0; k < NUM_FX_UNITS; ++k)
             {
-                processor.setParameter (layerParam (L, LAYER_FX_SEND + k), 0.5f);
+                road->setParameter (layerParam (L, LAYER_FX_SEND + k), 0.5f);
                 // Layers 0 and 1 send before their fader and EQ, 2 and 3 after.
-                processor.setParameter (layerParam (L, LAYER_FX_SEND_PRE + k), L < 2 ? 1.0f : 0.0f);
+                road->setParameter (layerParam (L, LAYER_FX_SEND_PRE + k), L < 2 ? 1.0f : 0.0f);
             }
 
             eq (layerParam (L, LAYER_EQ));
         }
 
         eq (PARAM_MASTER_EQ);
-        processor.setParameter (PARAM_MASTER_VOLUME, 0.5f);
-        processor.setParameter (PARAM_SOFT_CLIP, 1.0f);
+        road->setParameter (PARAM_MASTER_VOLUME, 0.5f);
+        road->setParameter (PARAM_SOFT_CLIP, 1.0f);
 
         for (int u = 0; u < NUM_FX_UNITS; ++u)
         {
-            processor.setParameter (PARAM_FX_ON + u, 1.0f);
-            processor.setParameter (PARAM_FX_VOLUME + u, 0.6f);
-            processor.setParameter (PARAM_FX_MIX + u, 0.5f);
-            processor.setParameter (PARAM_FX_PAN + u, 0.5f);
+            road->setParameter (PARAM_FX_ON + u, 1.0f);
+            road->setParameter (PARAM_FX_VOLUME + u, 0.6f);
+            road->setParameter (PARAM_FX_MIX + u, 0.5f);
+            road->setParameter (PARAM_FX_PAN + u, 0.5f);
             for (int p = 0; p < TFX_Unit::numParams; ++p)
-                processor.setParameter (PARAM_FX_PARAMS + 4 * p + u, 0.3f + 0.05f * (float) p);
+                road->setParameter (PARAM_FX_PARAMS + 4 * p + u, 0.3f + 0.05f * (float) p);
         }
 
         for (int e = 0; e < NUM_EQS; ++e)
-            ASSERT_TRUE (processor.eqEnabled[(size_t) e]) << "equaliser " << e;
+            ASSERT_TRUE (road->eqEnabled[(size_t) e]) << "equaliser " << e;
     }
 
     void setEffectType (int type)
     {
         for (int u = 0; u < NUM_FX_UNITS; ++u)
-            processor.setParameter (PARAM_FX_TYPE + u, (float) type / 32.0f);
+            road->setParameter (PARAM_FX_TYPE + u, (float) type / 32.0f);
     }
 
     // Blocks with notes starting and ending, a pitch bend and a mod wheel move
@@ -151,14 +152,15 @@ protected:
 
         onAudioThread ([&]
         {
-            juce::AudioBuffer<float> buffer (2, kBlockSize);
+            const int channels = juce::jmax (2, road->getTotalNumOutputChannels());
+            juce::AudioBuffer<float> buffer (channels, kBlockSize);
             juce::MidiBuffer midi;
             midi.ensureSize (4096);
 
             for (int b = 0; b < count; ++b)
             {
                 const int samples = (b % 4 == 3) ? kBlockSize / 2 : kBlockSize;
-                buffer.setSize (2, samples, false, false, true);
+                buffer.setSize (channels, samples, false, false, true);
                 buffer.clear();
 
                 midi.clear();
@@ -173,11 +175,11 @@ protected:
 
                 if (! watch)
                 {
-                    processor.processBlock (buffer, midi);
+                    road->processBlock (buffer, midi);
                     continue;
                 }
 
-                allClean &= watched ([&] { processor.processBlock (buffer, midi); },
+                allClean &= watched ([&] { road->processBlock (buffer, midi); },
                                      "block " + std::to_string (b) + " of " + std::to_string (count));
             }
         });
@@ -221,6 +223,9 @@ protected:
         return false;
     }
 
+    // The processor that setUpSound, setEffectType and runBlocks work on.
+    PluginProcessor* road = &processor;
+
     int blockCounter = 0;
     std::string found;
     long tryLocks = 0, instrumentLocks = 0, instrumentMemory = 0, frameworkLocks = 0;
@@ -263,6 +268,41 @@ TEST_F (RealtimeSafety, BlockRoadRunsEveryEffectTypeWithoutAllocatingOrLocking)
         EXPECT_GE (report->processCalls, (int) (4 * settings.size())) << kInstruments[L];
         EXPECT_GE (report->eventsReceived, (int) (4 * settings.size())) << kInstruments[L];
     }
+
+    printAllowedCalls();
+}
+
+TEST_F (RealtimeSafety, MultiOutputRoadRoutesEveryBusWithoutAllocatingOrLocking)
+{
+    MultiOutputProcessor plugin;
+    plugin.stopTimer();
+    plugin.prepareToPlay (44100.0, kBlockSize);
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        plugin.getLayer (L)->stopTimer();
+        ASSERT_TRUE (plugin.getLayer (L)->loadPlugin (*describe (kInstruments[L]))) << kInstruments[L];
+    }
+
+    road = &plugin;
+    setUpSound();
+    setEffectType (6);
+
+    // Routing changes between blocks, as a host would send them.
+    for (int step = 0; step < 4; ++step)
+    {
+        for (int i = 0; i < NUM_LAYERS; ++i)
+        {
+            plugin.setParameter (layerParam (i, LAYER_OUTPUT_BUS), (float) ((i + step) % 8) / 7.0f);
+            plugin.setParameter (PARAM_FX_OUTPUT_BUS + i, (float) ((i + step + 4) % 8) / 7.0f);
+        }
+
+        EXPECT_TRUE (runBlocks (4, true)) << found;
+    }
+
+    road = &processor;
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        plugin.getLayer (L)->hostedPlugin.reset();
 
     printAllowedCalls();
 }
