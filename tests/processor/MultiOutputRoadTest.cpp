@@ -255,7 +255,7 @@ TEST_F (MultiOutputRoad, TheEndOfAFadeOutWaitsLongerForAClosedEditorWindow)
     }
 }
 
-TEST_F (MultiOutputRoad, TheMasterSectionCoversEveryChannelButTheEqAndMetersOnlyTheMainPair)
+TEST_F (MultiOutputRoad, MasterGainMuteAndSoftClipCoverEveryChannelAndTheMetersReadTheMainPair)
 {
     struct Row
     {
@@ -301,6 +301,33 @@ TEST_F (MultiOutputRoad, TheMasterSectionCoversEveryChannelButTheEqAndMetersOnly
 
         EXPECT_NEAR (processor.peakLevel[0], levels[0], 1e-6f);
         EXPECT_NEAR (processor.peakLevel[1], levels[1], 1e-6f);
+    }
+}
+
+TEST_F (MultiOutputRoad, TheMasterEqFiltersTheMainPairAlone)
+{
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        routeLayer (L, 2 * L);
+        sources[(size_t) L]->outputLevels = { 1.0f, 0.5f };   // 0.25 / 0.125 at the outputs
+    }
+
+    // Both pass filters on: a steady level through the high-pass falls away.
+    processor.setParameter (PARAM_MASTER_EQ, 1.0f);
+    processor.setParameter (PARAM_MASTER_EQ + 13, 1.0f);
+    processor.setParameter (PARAM_MASTER_EQ + 14, 0.85f);
+    processor.setParameter (PARAM_MASTER_EQ + 15, 1.0f);
+    processor.setParameter (PARAM_MASTER_EQ + 16, 0.5f);
+    ASSERT_TRUE (processor.eqEnabled[MASTER_EQ]);
+
+    auto out = run();
+
+    EXPECT_LT (std::abs (out.getSample (0, blockSize - 1)), 0.2f);
+    for (int L = 1; L < NUM_LAYERS; ++L)
+    {
+        const int ch = 4 * L;
+        EXPECT_EQ (out.findMinMax (ch, 0, blockSize), juce::Range<float> (0.25f, 0.25f)) << "channel " << ch;
+        EXPECT_EQ (out.findMinMax (ch + 1, 0, blockSize), juce::Range<float> (0.125f, 0.125f)) << "channel " << ch + 1;
     }
 }
 
