@@ -4,7 +4,7 @@
 //   request    (message thread) the names are recorded, every instrument
 //              starts to unload and the fade-out starts;
 //   fade-out   (audio thread) the master fades to silence over 101 blocks,
-//              then arms fadeOutCountdown (1 tick, 10 after a closed window);
+//              then arms fadeOutCountdown (1 tick; after a closed window 10, 50 in the plug-in);
 //   reload     (timer) the preset file is read and applied as a state chunk,
 //              which loads the instruments again by name;
 //   end        (timer, 10 ticks later) the wait text goes, the instruments get
