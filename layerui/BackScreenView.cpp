@@ -1,5 +1,7 @@
 #include "layerui/BackScreenView.h"
 
+#include "platform/FolderListing.h"
+
 #include "editor/ViewLayout.h"
 #include "layerui/BackLayout.h"
 #include "params/ParameterIndex.h"
@@ -326,21 +328,11 @@ void BackScreenView::startRescan()
 //==============================================================================
 juce::Array<juce::File> BackScreenView::listZmrFiles() const
 {
-    juce::Array<juce::File> files;
+    if (processor == nullptr)
+        return {};
 
-    if (processor == nullptr || processor->zmrFolder.getFullPathName().isEmpty() || ! processor->zmrFolder.isDirectory())
-        return files;
-
-    for (const auto& file : processor->zmrFolder.findChildFiles (juce::File::findFiles, false, "*"))
-        if (file.getFileExtension() == zmrExtension)
-            files.add (file);
-
-    // The folder listing comes in no fixed order; the menu shows the maps by name.
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
-        const int byName = a.getFileName().compareNatural (b.getFileName());
-        return byName != 0 ? byName < 0 : a.getFileName().compare (b.getFileName()) < 0;
-    });
-    return files;
+    // The menu shows the maps by name.
+    return filesWithExtension (processor->zmrFolder, zmrExtension);
 }
 
 void BackScreenView::runZmrMenu()

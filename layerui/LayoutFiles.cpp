@@ -1,8 +1,8 @@
 #include "layerui/LayoutFiles.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FolderListing.h"
 
-#include <algorithm>
 
 LayoutFiles::LayoutFiles (const juce::File& layoutsFolder) : folder (layoutsFolder) {}
 
@@ -13,25 +13,8 @@ juce::String LayoutFiles::extensionFor (const juce::String& word)
 
 juce::Array<juce::File> LayoutFiles::list (const juce::String& word) const
 {
-    juce::Array<juce::File> layouts;
-
-    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
-        return layouts;
-
-    const auto extension = extensionFor (word);
-
     // Hidden files count as well: a layout saved as ".name" is still the user's.
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        if (file.getFileExtension() == extension)
-            layouts.add (file);
-
-    // The folder listing comes in no fixed order; the menu shows layouts by
-    // name, and two names that differ only in letter case keep a fixed order.
-    std::sort (layouts.begin(), layouts.end(), [] (const juce::File& a, const juce::File& b) {
-        const int byName = a.getFileName().compareNatural (b.getFileName());
-        return byName != 0 ? byName < 0 : a.getFileName().compare (b.getFileName()) < 0;
-    });
-    return layouts;
+    return filesWithExtension (folder, extensionFor (word));
 }
 
 juce::File LayoutFiles::defaultSaveTarget (const juce::String& word) const

@@ -1,0 +1,22 @@
+#include "platform/FolderListing.h"
+
+#include <algorithm>
+
+juce::Array<juce::File> filesWithExtension (const juce::File& folder, const juce::String& extension)
+{
+    juce::Array<juce::File> files;
+
+    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
+        return files;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (file.getFileExtension() == extension)
+            files.add (file);
+
+    // The folder listing comes in no fixed order.
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {
+        const int byName = a.getFileName().compareNatural (b.getFileName());
+        return byName != 0 ? byName < 0 : a.getFileName().compare (b.getFileName()) < 0;
+    });
+    return files;
+}
