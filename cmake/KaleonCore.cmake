@@ -1,5 +1,7 @@
-# KaleonCore: the engine and editor sources together with the JUCE modules they
-# use, compiled once and shared by the application, the tests and the benchmarks.
+# KaleonSources: the engine and editor sources, compiled once. KaleonCore adds
+# the JUCE modules they use, compiled once for the application, the tests and
+# the benchmarks; the plug-in (cmake/KaleonMulti.cmake) links the same objects
+# with the modules compiled for its wrapper.
 
 find_package(JUCE CONFIG REQUIRED)
 find_package(PkgConfig REQUIRED)
@@ -16,7 +18,6 @@ set(KALEON_JUCE_MODULES
 set(KALEON_JUCE_DEFINITIONS
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_PLUGINHOST_VST=1
-    JUCE_PLUGINHOST_VST3=0
     JUCE_PLUGINHOST_LADSPA=0
     JUCE_PLUGINHOST_LV2=0
     JUCE_MODAL_LOOPS_PERMITTED=1
@@ -31,6 +32,10 @@ set(KALEON_JUCE_DEFINITIONS
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
+# Hosting VST3 plug-ins is what the plug-in's host test needs of the modules
+# in KaleonCore; the engine itself hosts VST 2 instruments only, and the
+# plug-in's own modules leave VST3 hosting out.
+set(KALEON_CORE_HOSTS_VST3 JUCE_PLUGINHOST_VST3=1)
 
 # The VST 2 headers that JUCE's VST host and our test instruments include:
 # a small bridge over Debian's free "fst" header. That header prints reminders
@@ -39,28 +44,53 @@ add_library(KaleonVst2Headers INTERFACE)
 target_include_directories(KaleonVst2Headers INTERFACE "${CMAKE_CURRENT_LIST_DIR}/../platform/vst2")
 target_compile_options(KaleonVst2Headers INTERFACE -Wno-cpp)
 
-set(KALEON_SOURCE_FOLDERS platform params processor layers dsp widgets editor layerui)
+set(KALEON_SOURCE_FOLDERS platform params processor layers dsp widgets editor layerui plugin)
 set(KALEON_CORE_SOURCES)
 foreach(folder IN LISTS KALEON_SOURCE_FOLDERS)
     file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../${folder}/*.cpp")
     list(APPEND KALEON_CORE_SOURCES ${_sources})
 endforeach()
+# The plug-in's entry point belongs to the plug-in alone.
+list(FILTER KALEON_CORE_SOURCES EXCLUDE REGEX "/plugin/PluginEntry\\.cpp$")
 
-add_library(KaleonCore STATIC ${KALEON_CORE_SOURCES})
-include("${CMAKE_CURRENT_LIST_DIR}/KaleonImages.cmake")
-target_compile_features(KaleonCore PUBLIC cxx_std_17)
-# The effects' fast block paths and their one-sample forms must round alike;
-# a fused multiply-add (where a build enables FMA) would round differently.
-target_compile_options(KaleonCore PRIVATE -ffp-contract=off)
-
-# The modules are linked privately, so their sources are compiled into this
-# library alone; their definitions and include folder are re-exported so that
-# every user sees the same configuration.
-set(_kaleon_module_targets)
 set(_kaleon_module_definitions)
 foreach(module IN LISTS KALEON_JUCE_MODULES)
-    list(APPEND _kaleon_module_targets juce::${module})
     list(APPEND _kaleon_module_definitions JUCE_MODULE_AVAILABLE_${module}=1)
+endforeach()
+
+# Position-independent, because the plug-in is a shared object.
+add_library(KaleonSources OBJECT ${KALEON_CORE_SOURCES})
+set_target_properties(KaleonSources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+set(KaleonImagesTarget KaleonSources)
+include("${CMAKE_CURRENT_LIST_DIR}/KaleonImages.cmake")
+target_compile_features(KaleonSources PUBLIC cxx_std_17)
+# The effects' fast block paths and their one-sample forms must round alike;
+# a fused multiply-add (where a build enables FMA) would round differently.
+target_compile_options(KaleonSources PRIVATE -ffp-contract=off)
+# Whoever links these objects compiles JUCE with the same settings; the
+# one setting that differs between the two module builds (VST3 hosting)
+# changes no class that these sources use.
+target_compile_definitions(KaleonSources
+    PRIVATE ${KALEON_CORE_HOSTS_VST3}
+    PUBLIC ${KALEON_JUCE_DEFINITIONS} ${_kaleon_module_definitions}
+           $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+target_include_directories(KaleonSources PUBLIC
+    "${CMAKE_CURRENT_LIST_DIR}/.."
+    "${JUCE_MODULES_DIR}")
+target_link_libraries(KaleonSources PRIVATE KaleonVst2Headers)
+if(NOT KALEON_SANITIZE)
+    target_link_libraries(KaleonSources PRIVATE juce::juce_recommended_config_flags)
+endif()
+
+add_library(KaleonCore STATIC)
+target_link_libraries(KaleonCore PUBLIC KaleonSources)
+
+# The modules are linked privately, so their sources are compiled into this
+# library alone; the settings and include folders they need come with
+# KaleonSources, so that every user sees the same configuration.
+set(_kaleon_module_targets)
+foreach(module IN LISTS KALEON_JUCE_MODULES)
+    list(APPEND _kaleon_module_targets juce::${module})
 endforeach()
 
 target_link_libraries(KaleonCore
@@ -84,13 +114,6 @@ else()
     endforeach()
 endif()
 
-target_compile_definitions(KaleonCore PUBLIC
-    ${KALEON_JUCE_DEFINITIONS}
-    ${_kaleon_module_definitions}
-    $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
-
-target_include_directories(KaleonCore PUBLIC
-    "${CMAKE_CURRENT_LIST_DIR}/.."
-    "${JUCE_MODULES_DIR}")
+target_compile_definitions(KaleonCore PUBLIC ${KALEON_CORE_HOSTS_VST3})
 target_link_libraries(KaleonCore PRIVATE KaleonVst2Headers)
 

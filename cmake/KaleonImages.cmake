@@ -1,4 +1,4 @@
-# The editor's PNG images, assembled into KaleonCore with .incbin: the bytes go
+# The editor's PNG images, assembled into the engine's objects with .incbin: the bytes go
 # straight from resources/images into the object file, with no megabytes of C
 # array text for the compiler to parse.
 #
@@ -96,4 +96,4 @@ endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_kaleon_present_files})
 set_source_files_properties("${_kaleon_images_source}" PROPERTIES OBJECT_DEPENDS "${_kaleon_present_files}")
 
-target_sources(KaleonCore PRIVATE "${_kaleon_images_source}")
+target_sources(${KaleonImagesTarget} PRIVATE "${_kaleon_images_source}")

@@ -5,7 +5,7 @@
 #include "params/ParameterText.h"
 
 #include "layers/VirtualInstrument.h"
-#include "params/OutputBuses.h"
+#include "plugin/OutputBuses.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"

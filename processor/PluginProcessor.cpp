@@ -4,7 +4,7 @@
 #include "layers/CustomPlayHead.h"
 #include "layers/VirtualInstrument.h"
 #include "params/KaleonHostedParameter.h"
-#include "params/OutputBuses.h"
+#include "plugin/OutputBuses.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
 #include "platform/Dialogs.h"
@@ -245,7 +245,7 @@ void PluginProcessor::saveSettings()
 }
 
 //==============================================================================
-const juce::String PluginProcessor::getName() const   { return "Kaleon"; }
+const juce::String PluginProcessor::getName() const   { return multiOutputBuild ? "KaleonMulti" : "Kaleon"; }
 double PluginProcessor::getTailLengthSeconds() const  { return 0.0; }
 bool PluginProcessor::acceptsMidi() const             { return true; }
 bool PluginProcessor::producesMidi() const            { return false; }

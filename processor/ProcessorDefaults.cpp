@@ -2,7 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 
-#include "params/OutputBuses.h"
+#include "plugin/OutputBuses.h"
 
 void PluginProcessor::setEqCurveDefaults (int firstEqParameter)
 {

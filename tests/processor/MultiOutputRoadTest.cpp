@@ -2,7 +2,7 @@
 
 #include "layers/CustomPlayHead.h"
 #include "layers/VirtualInstrument.h"
-#include "params/OutputBuses.h"
+#include "plugin/OutputBuses.h"
 #include "params/ParameterIndex.h"
 #include "processor/PluginProcessor.h"
 #include "support/FakeInstrument.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "layers/CustomPlayHead.h"
-#include "params/OutputBuses.h"
+#include "plugin/OutputBuses.h"
 #include "processor/PluginProcessor.h"
 #include "support/MultiOutputProcessor.h"
 #include "support/SavedDeviceSetup.h"

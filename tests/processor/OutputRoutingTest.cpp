@@ -2,7 +2,7 @@
 
 #include "layers/VirtualInstrument.h"
 #include "layerui/VirtualInstrumentUI.h"
-#include "params/OutputBuses.h"
+#include "plugin/OutputBuses.h"
 #include "params/ParameterIndex.h"
 #include "processor/ChunkLayout.h"
 #include "processor/PluginProcessor.h"

@@ -1,4 +1,4 @@
-#include "params/OutputBuses.h"
+#include "plugin/OutputBuses.h"
 
 #include <cmath>
 

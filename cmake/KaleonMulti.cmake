@@ -1,0 +1,38 @@
+# KaleonMulti: the multi-output plug-in, a VST3 instrument. It links the
+# engine's objects (KaleonSources) and compiles the JUCE modules once more,
+# with the plug-in wrapper's settings, into the plug-in alone.
+
+juce_add_plugin(KaleonMulti
+    PRODUCT_NAME "KaleonMulti"
+    PLUGIN_NAME "KaleonMulti"
+    COMPANY_NAME "Velmorane"
+    DESCRIPTION "Layering host for Velmorane instruments, eight stereo outputs"
+    VERSION 1.1.3
+    PLUGIN_MANUFACTURER_CODE QVTZ
+    PLUGIN_CODE KalM
+    FORMATS VST3
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
+    VST3_CATEGORIES Instrument
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_sources(KaleonMulti PRIVATE "${CMAKE_CURRENT_LIST_DIR}/../plugin/PluginEntry.cpp")
+
+set(_kaleon_multi_modules)
+foreach(module IN LISTS KALEON_JUCE_MODULES)
+    list(APPEND _kaleon_multi_modules juce::${module})
+endforeach()
+
+target_link_libraries(KaleonMulti
+    PRIVATE KaleonSources ${_kaleon_multi_modules} KaleonVst2Headers
+            PkgConfig::KALEON_SYSTEM_IMAGE_LIBS
+    PUBLIC juce::juce_recommended_config_flags)
+target_compile_definitions(KaleonMulti PRIVATE JUCE_PLUGINHOST_VST3=0)
+
+# The bundle exports its three entry points alone (plugin/KaleonMulti.map).
+target_link_options(KaleonMulti_VST3 PRIVATE
+    "-Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/../plugin/KaleonMulti.map")
+set_property(TARGET KaleonMulti_VST3 APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../plugin/KaleonMulti.map")
