@@ -21,7 +21,7 @@
 // included), patterns and modes, its following of the host's song position,
 // and its timing after minutes of running free.
 
-namespace
+namespace widthEffectsTest
 {
 
 constexpr int widenerType = 23, autoPanType = 24, tremoloType = 25, gateType = 26;
@@ -810,4 +810,6 @@ TEST (WidthEffectsGate, FreeRunningStaysOnTheGridForMinutes)
     expectEdgesOnTheGrid (edges, step);
 }
 
-} // namespace
+} // namespace widthEffectsTest
+
+using namespace widthEffectsTest;

@@ -86,6 +86,63 @@ namespace
         return false;
     }
 
+    // Set by countOnlyCodeIn: a fragment of the path of the binary whose own
+    // calls are counted; everything else is left out.
+    std::atomic<const char*> watchedBinary { nullptr };
+
+    // Set by treatAsFramework: code inside the watched binary that belongs to
+    // the framework around it rather than to its own work.
+    constexpr int maxFrameworkRanges = 64;
+    const void* frameworkBegin[maxFrameworkRanges] {};
+    const void* frameworkEnd[maxFrameworkRanges] {};
+    std::atomic<int> numFrameworkRanges { 0 };
+
+    // For a call made on behalf of the watched binary, the first frame of
+    // that binary on the stack; null when it was made on behalf of another
+    // one. The stack is followed outwards from the caller (through the C and
+    // C++ runtime, which allocate for whoever calls them) to the first frame
+    // that lies in the watched binary or in this program.
+    const void* watchedFrameOf (const void* caller) noexcept
+    {
+        const char* part = watchedBinary.load (std::memory_order_acquire);
+
+        Dl_info self {};
+        if (part == nullptr || dladdr (reinterpret_cast<const void*> (&watchedFrameOf), &self) == 0)
+            return caller;
+
+        void* frames[maxFrames];
+        const int size = backtrace (frames, maxFrames);
+        int first = 0;
+        while (first < size && frames[first] != caller)
+            ++first;
+        if (first == size)
+            first = 0;
+
+        for (int i = first; i < size; ++i)
+        {
+            Dl_info info {};
+            if (dladdr (frames[i], &info) == 0 || info.dli_fname == nullptr)
+                continue;
+            if (std::strstr (info.dli_fname, part) != nullptr)
+                return frames[i];
+            if (info.dli_fbase == self.dli_fbase)
+                return nullptr;
+        }
+
+        return nullptr;
+    }
+
+    bool isFrameworkRange (const void* frame) noexcept
+    {
+        const int count = numFrameworkRanges.load (std::memory_order_acquire);
+
+        for (int i = 0; i < count; ++i)
+            if (frame >= frameworkBegin[i] && frame < frameworkEnd[i])
+                return true;
+
+        return false;
+    }
+
     [[gnu::noinline]] void note (RealtimeWatch::Kind kind, const void* caller) noexcept
     {
         if (! watched || hookDepth > 0)
@@ -93,7 +150,19 @@ namespace
 
         ++hookDepth;
 
-        if (isInstrumentCode (caller))
+        const auto* frame = watchedFrameOf (caller);
+
+        if (frame == nullptr)
+        {
+            --hookDepth;
+            return;
+        }
+
+        if (isFrameworkRange (frame))
+            kind = (kind == RealtimeWatch::allocation || kind == RealtimeWatch::deallocation)
+                       ? RealtimeWatch::frameworkMemory
+                       : RealtimeWatch::frameworkLock;
+        else if (isInstrumentCode (caller))
             kind = (kind == RealtimeWatch::allocation || kind == RealtimeWatch::deallocation)
                        ? RealtimeWatch::instrumentMemory
                        : RealtimeWatch::instrumentLock;
@@ -192,6 +261,24 @@ namespace
 RealtimeWatch::Scope::Scope() noexcept  { watched = true; }
 RealtimeWatch::Scope::~Scope() noexcept { watched = false; }
 
+void RealtimeWatch::countOnlyCodeIn (const char* binaryPathPart) noexcept
+{
+    watchedBinary.store (binaryPathPart, std::memory_order_release);
+}
+
+bool RealtimeWatch::treatAsFramework (const void* begin, const void* end) noexcept
+{
+    const int i = numFrameworkRanges.load();
+
+    if (i >= maxFrameworkRanges)
+        return false;
+
+    frameworkBegin[i] = begin;
+    frameworkEnd[i] = end;
+    numFrameworkRanges.store (i + 1, std::memory_order_release);
+    return true;
+}
+
 void RealtimeWatch::reset() noexcept
 {
     for (int k = 0; k < numKinds; ++k)
@@ -222,7 +309,8 @@ const char* RealtimeWatch::nameOf (Kind kind) noexcept
         case tryLock:          return "try-locks";
         case instrumentLock:   return "lock calls inside the instrument";
         case instrumentMemory: return "allocations or frees inside the instrument";
-        case frameworkLock:    return "JUCE's own lock calls (VST 2 host MIDI, host notification)";
+        case frameworkLock:    return "JUCE's own lock calls (VST 2 host MIDI, host notification, plug-in wrapper)";
+        case frameworkMemory:  return "allocations or frees of the plug-in wrapper";
         case numKinds:         break;
     }
     return "?";

@@ -47,6 +47,7 @@ public:
         instrumentLock,     // any lock call made from inside a hosted instrument's binary
         instrumentMemory,   // any allocation or free made from inside one
         frameworkLock,      // a blocking lock taken inside one of JUCE's own places below
+        frameworkMemory,    // an allocation or free of code marked by treatAsFramework
         numKinds
     };
 
@@ -58,6 +59,20 @@ public:
         Scope (const Scope&) = delete;
         Scope& operator= (const Scope&) = delete;
     };
+
+    // Counts only the calls that a binary whose path contains this text
+    // makes on its own behalf (directly or through the C and C++ runtime),
+    // for a host that watches a plug-in and not its own hosting code; null
+    // counts every call again. The text must outlive the watch.
+    static void countOnlyCodeIn (const char* binaryPathPart) noexcept;
+
+    // Marks code inside the watched binary (countOnlyCodeIn) as the
+    // framework's, when that binary's first frame on the stack lies in it: a
+    // plug-in wrapper's own per-block work, which the plug-in cannot change.
+    // Its locks count as frameworkLock and its memory calls as
+    // frameworkMemory. Up to 64 ranges (false when full); they stay for the
+    // process.
+    static bool treatAsFramework (const void* begin, const void* end) noexcept;
 
     // Zeroes the counts and forgets the recorded stacks.
     static void reset() noexcept;

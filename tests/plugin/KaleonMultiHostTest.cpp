@@ -1,0 +1,419 @@
+// KaleonMulti as a host meets it: the built VST3 bundle loaded from disk
+// through JUCE's VST3 hosting. Each test carries the name of the pluginval
+// check (strictness up to 10) that it stands for.
+
+#include <gtest/gtest.h>
+
+#include "plugin/HostedKaleonMulti.h"
+#include "layers/VirtualInstrument.h"
+#include "plugin/OutputBuses.h"
+#include "processor/ChunkLayout.h"
+#include "processor/PluginProcessor.h"
+#include "realtime/RealtimeWatch.h"
+#include "support/TempHome.h"
+#include "support/TestInstruments.h"
+#include "support/XErrors.h"
+
+#include <cmath>
+#include <thread>
+
+namespace KaleonMultiHostTest
+{
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 512;
+
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+juce::MemoryBlock hostState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return state;
+}
+
+juce::MemoryBlock chunkOfInstance (juce::AudioPluginInstance& instance)
+{
+    return HostedKaleonMulti::chunkOf (HostedKaleonMulti::componentStateOf (hostState (instance)));
+}
+
+// One block of 16 output channels (the input pair carries a loud signal);
+// the peak of each stereo bus.
+std::array<float, kNumOutputBuses> playBlock (juce::AudioPluginInstance& instance, juce::MidiBuffer& midi, int samples = kBlock)
+{
+    juce::AudioBuffer<float> buffer (instance.getTotalNumOutputChannels(), samples);
+
+    for (int c = 0; c < juce::jmin (2, buffer.getNumChannels()); ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, 0.9f * std::sin (0.05f * (float) i));
+
+    instance.processBlock (buffer, midi);
+
+    std::array<float, kNumOutputBuses> peaks {};
+    for (int b = 0; b < kNumOutputBuses && 2 * b + 1 < buffer.getNumChannels(); ++b)
+        peaks[(size_t) b] = juce::jmax (buffer.getMagnitude (2 * b, 0, samples), buffer.getMagnitude (2 * b + 1, 0, samples));
+    return peaks;
+}
+
+float loudest (const std::array<float, kNumOutputBuses>& peaks)
+{
+    return *std::max_element (peaks.begin(), peaks.end());
+}
+
+class KaleonMultiHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        plugin = HostedKaleonMulti::load (kRate, kBlock);
+        ASSERT_NE (plugin.instance, nullptr) << plugin.error.toStdString();
+    }
+
+    void TearDown() override
+    {
+        if (plugin.instance != nullptr)
+            plugin.instance->releaseResources();
+        plugin.instance.reset();
+        pump (50);
+    }
+
+    void prepare (int blockSize = kBlock)
+    {
+        plugin.instance->setPlayConfigDetails (2, 16, kRate, blockSize);
+        plugin.instance->prepareToPlay (kRate, blockSize);
+    }
+
+    TempHome home;
+    HostedKaleonMulti plugin;
+};
+} // namespace KaleonMultiHostTest
+
+using namespace KaleonMultiHostTest;
+
+//==============================================================================
+// pluginval: "Open plugin (cold)", "Open plugin (warm)", "Plugin info"
+TEST_F (KaleonMultiHost, OpensColdAndWarmAndNamesItselfAsAVelmoraneInstrument)
+{
+    const auto& d = plugin.description;
+    EXPECT_EQ (d.name, "KaleonMulti");
+    EXPECT_EQ (d.manufacturerName, "Velmorane");
+    EXPECT_EQ (d.version, "1.1.3");
+    EXPECT_EQ (d.pluginFormatName, "VST3");
+    EXPECT_TRUE (d.isInstrument);
+    EXPECT_TRUE (d.category.contains ("Instrument")) << d.category;
+    EXPECT_EQ (d.numInputChannels, 2);
+    EXPECT_EQ (d.numOutputChannels, 16);
+
+    EXPECT_EQ (plugin.instance->getName(), "KaleonMulti");
+    EXPECT_TRUE (plugin.instance->acceptsMidi());
+    EXPECT_FALSE (plugin.instance->producesMidi());
+    EXPECT_EQ (plugin.instance->getLatencySamples(), 0);
+
+    // Warm: a second instance beside the first, and the first again after it.
+    auto second = HostedKaleonMulti::load (kRate, kBlock);
+    ASSERT_NE (second.instance, nullptr) << second.error.toStdString();
+    EXPECT_EQ (second.instance->getName(), "KaleonMulti");
+    second.instance.reset();
+    EXPECT_EQ (plugin.instance->getName(), "KaleonMulti");
+}
+
+// pluginval: "Listing available buses", "Enabling/disabling buses", "Restoring default layout"
+TEST_F (KaleonMultiHost, ShowsOneStereoInputAndEightNamedStereoOutputs)
+{
+    auto& p = *plugin.instance;
+    ASSERT_EQ (p.getBusCount (true), 1);
+    ASSERT_EQ (p.getBusCount (false), kNumOutputBuses);
+    EXPECT_EQ (p.getBus (true, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+
+    for (int b = 0; b < kNumOutputBuses; ++b)
+    {
+        SCOPED_TRACE (b);
+        auto* bus = p.getBus (false, b);
+        EXPECT_EQ (bus->getName(), kKaleonOutputBusNames[b]);
+        EXPECT_EQ (bus->getCurrentLayout(), juce::AudioChannelSet::stereo());
+        EXPECT_TRUE (bus->isEnabled());
+    }
+
+    EXPECT_EQ (p.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 16);
+
+    // What a host may propose: a mono output or a mono input is refused and
+    // leaves the layout as it was; the default layout is taken back.
+    const auto defaultLayout = p.getBusesLayout();
+
+    struct Proposal { const char* what; bool input; int bus; juce::AudioChannelSet set; bool accepted; };
+    const Proposal proposals[] = {
+        { "mono main output",     false, 0, juce::AudioChannelSet::mono(),   false },
+        { "mono last output",     false, 7, juce::AudioChannelSet::mono(),   false },
+        { "5.1 output",           false, 3, juce::AudioChannelSet::create5point1(), false },
+        { "mono input",           true,  0, juce::AudioChannelSet::mono(),   false },
+        { "stereo output again",  false, 2, juce::AudioChannelSet::stereo(), true },
+    };
+
+    for (const auto& proposal : proposals)
+    {
+        SCOPED_TRACE (proposal.what);
+        auto layout = defaultLayout;
+        (proposal.input ? layout.inputBuses : layout.outputBuses).getReference (proposal.bus) = proposal.set;
+        EXPECT_EQ (p.setBusesLayout (layout), proposal.accepted);
+        EXPECT_TRUE (p.getBusesLayout() == defaultLayout);
+    }
+
+    EXPECT_TRUE (p.setBusesLayout (defaultLayout));
+    EXPECT_EQ (p.getTotalNumOutputChannels(), 16);
+}
+
+// pluginval: "Automatable parameters", "Plugin programs"
+TEST_F (KaleonMultiHost, ParametersAreFoundByNameAndShowTheirTexts)
+{
+    auto& p = *plugin.instance;
+    const auto& parameters = p.getParameters();
+    ASSERT_GT (parameters.size(), 1500);
+
+    struct Expected { const char* name; const char* text; };
+    const Expected expected[] = {
+        { "Layer1 Outputs", "STEREO" },
+        { "Layer2 Outputs", "3-4" },
+        { "Layer3 Outputs", "5-6" },
+        { "Layer4 Outputs", "7-8" },
+    };
+
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.name);
+        auto* parameter = plugin.parameterNamed (e.name);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_EQ (parameter->getCurrentValueAsText(), e.text);
+    }
+
+    // Every parameter has a text and a value inside 0..1 (the model's unused
+    // slots have no name).
+    for (auto* parameter : parameters)
+    {
+        SCOPED_TRACE (parameter->getParameterIndex());
+        const auto value = parameter->getValue();
+        EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << value;
+        (void) parameter->getText (0.0f, 64);
+        (void) parameter->getText (1.0f, 64);
+    }
+
+    // The plug-in keeps one program, which VST3 shows as no program list.
+    EXPECT_LE (p.getNumPrograms(), 1);
+}
+
+// pluginval: "Plugin state", "Plugin state restoration"
+TEST_F (KaleonMultiHost, AStateRoundTripThroughTheHostGivesBackTheSameChunk)
+{
+    prepare();
+    auto& p = *plugin.instance;
+
+    // A sound that differs from the defaults in a routing and a mixer value.
+    auto* routing = plugin.parameterNamed ("Layer3 Outputs");
+    ASSERT_NE (routing, nullptr);
+    routing->setValueNotifyingHost (OutputBuses::valueOfBus (6));
+    juce::MidiBuffer midi;
+    playBlock (p, midi);   // the host hands parameter changes over in a block
+
+    const auto before = chunkOfInstance (p);
+    ASSERT_GE (before.getSize(), (size_t) ChunkLayout::statesOffset (4, 1507)) << "no chunk in the host state";
+
+    p.setStateInformation (hostState (p).getData(), (int) hostState (p).getSize());
+    pump (100);
+    const auto after = chunkOfInstance (p);
+    ASSERT_EQ (after.getSize(), before.getSize());
+
+    // The page value (parameter 2) is set by the reader; everything else
+    // comes back byte for byte.
+    const auto page = (size_t) ChunkLayout::valueOffset (4, 2);
+    for (size_t i = 0; i < before.getSize(); ++i)
+        if (i < page || i >= page + 4)
+            ASSERT_EQ (static_cast<const char*> (before.getData())[i], static_cast<const char*> (after.getData())[i])
+                << "byte " << i;
+
+    EXPECT_EQ (routing->getCurrentValueAsText(), "13-14");
+
+    // A garbage state changes nothing.
+    const char garbage[] = "not a state at all";
+    p.setStateInformation (garbage, (int) sizeof (garbage));
+    const auto garbageState = HostedKaleonMulti::hostStateWithComponentState (juce::MemoryBlock (garbage, sizeof (garbage)));
+    p.setStateInformation (garbageState.getData(), (int) garbageState.getSize());
+    pump (100);
+    EXPECT_EQ (routing->getCurrentValueAsText(), "13-14");
+}
+
+// pluginval: "Plugin state restoration" with hosted instruments
+TEST_F (KaleonMultiHost, APresetAppliedThroughTheHostStateReloadsTheInstruments)
+{
+    // The preset, made by the engine in this program: the test instrument in
+    // layer 0. The plug-in finds the same instrument in the same HOME.
+    installTestInstrument ("Tarvel");
+    juce::MemoryBlock preset;
+    {
+        PluginProcessor engine;
+        ASSERT_TRUE (engine.rescanPlugins (false));
+        const auto types = engine.knownPlugins.getTypes();
+        ASSERT_EQ (types.size(), 1);
+        const auto name = juce::String ("Tarvel");
+        for (int i = 0; i < NAME_SLOTS; ++i)
+            engine.setParameter (layerBase (0) + LAYER_PLUGIN_NAME + i, i < name.length() ? (float) name[i] / 256.0f : 0.0f);
+        ASSERT_TRUE (engine.getLayer (0)->loadPlugin (types.getReference (0)));
+        engine.getStateInformation (preset);
+    }
+
+    // A plug-in started before the instrument existed still knows it only
+    // after a rescan; this one starts now.
+    plugin = HostedKaleonMulti::load (kRate, kBlock);
+    ASSERT_NE (plugin.instance, nullptr) << plugin.error.toStdString();
+    prepare();
+    auto& p = *plugin.instance;
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127), 0);
+    EXPECT_EQ (loudest (playBlock (p, midi)), 0.0f) << "no instrument yet, and the input never reaches an output";
+
+    const auto state = HostedKaleonMulti::hostStateWithComponentState (preset);
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    pump (500);
+
+    const auto chunk = chunkOfInstance (p);
+    ASSERT_FALSE (chunk.isEmpty());
+    juce::int32 layer0Size = 0;
+    chunk.copyTo (&layer0Size, ChunkLayout::sizesOffset, 4);
+    EXPECT_GT (layer0Size, 0) << "layer 0 holds an instrument again";
+
+    // The instrument plays: its sine comes out of the first bus.
+    float peak = 0.0f;
+    for (int b = 0; b < 200 && peak == 0.0f; ++b)
+    {
+        midi.clear();
+        if (b % 20 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127), 0);
+        peak = playBlock (p, midi)[0];
+        pump (5);
+    }
+    EXPECT_GT (peak, 0.01f);
+}
+
+// pluginval: "Editor", "Open editor whilst processing"
+TEST_F (KaleonMultiHost, TheEditorOpensAndClosesTenTimesWhileAudioRuns)
+{
+    tolerateXErrors();
+    prepare();
+    auto& p = *plugin.instance;
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::MidiBuffer midi;
+        while (! stop)
+        {
+            midi.clear();
+            playBlock (p, midi);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    });
+
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        juce::DocumentWindow window ("KaleonMulti", juce::Colours::black, 0);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        pump (150);
+
+        EXPECT_GT (editor->getWidth(), 100);
+        EXPECT_GT (editor->getHeight(), 100);
+
+        window.clearContentComponent();
+        window.setVisible (false);
+        editor.reset();
+        pump (50);
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_GT (blocks.load(), 10);
+}
+
+// pluginval: "Audio processing", "Fuzz parameters", "Automation",
+// "Allocations during process" (the real-time watch); the sanitizers check
+// the same road in the engine tests.
+TEST_F (KaleonMultiHost, RandomParametersAndBlockSizesForThirtySecondsStayFiniteAndNeverAllocate)
+{
+    constexpr int maxBlock = 2048;
+    prepare (maxBlock);
+    auto& p = *plugin.instance;
+    const auto& parameters = p.getParameters();
+    juce::Random random (0x4b616c4d);
+
+    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), maxBlock);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+    long blocksRun = 0;
+
+    // The plug-in's calls are watched, not those of JUCE's hosting code
+    // around it. Two places of JUCE's VST3 wrapper inside the plug-in work on
+    // every block whatever the plug-in does: it takes its callback lock
+    // around the processor, and JUCE 7.0.5 copies each bus's channel map
+    // (with its small vector) as it lays out the host's buffers. The listener
+    // lock of a parameter change sent to the host (a MIDI controller moving a
+    // parameter) is the one the engine tests allow too; on its way the
+    // wrapper asks whether it runs on the message thread, which JUCE 7.0.5
+    // answers under a mutex.
+    RealtimeWatch::countOnlyCodeIn ("/KaleonMulti.vst3/");
+    const auto wrapper = HostedKaleonMulti::loadedFunctions ({ "juce::JuceVST3Component::process",
+                                                               "juce::ClientBufferMapperData<float>::",
+                                                               "juce::AudioProcessorParameter::sendValueChangedMessageToListeners",
+                                                               "juce::AudioProcessorParameter::getListenerLocked",
+                                                               "juce::MessageManager::isThisTheMessageThread" });
+    ASSERT_GE (wrapper.size(), 3u) << "the wrapper's functions are not in the plug-in's symbol table";
+    for (const auto& range : wrapper)
+        ASSERT_TRUE (RealtimeWatch::treatAsFramework (range.begin, range.end)) << range.name;
+    RealtimeWatch::reset();
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        const int samples = random.nextInt ({ 1, maxBlock + 1 });
+
+        // A handful of random parameter changes between blocks, as a host's
+        // automation gives them; the routing, volume and send values among
+        // them as often as any other.
+        for (int k = random.nextInt (8); --k >= 0;)
+            parameters[random.nextInt (parameters.size())]->setValue (random.nextFloat());
+
+        midi.clear();
+        if (random.nextInt (4) == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1 + random.nextInt (16), random.nextInt (128), (juce::uint8) (1 + random.nextInt (127))),
+                           random.nextInt (samples));
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < samples; ++i)
+                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), samples);
+        {
+            const RealtimeWatch::Scope watch;
+            p.processBlock (view, midi);
+        }
+
+        for (int c = 0; c < view.getNumChannels(); ++c)
+            for (int i = 0; i < samples; ++i)
+                ASSERT_TRUE (std::isfinite (view.getSample (c, i))) << "channel " << c << ", sample " << i << ", block " << blocksRun;
+
+        if (++blocksRun % 64 == 0)
+            pump (1);
+    }
+
+    RealtimeWatch::countOnlyCodeIn (nullptr);
+    EXPECT_TRUE (RealtimeWatch::clean()) << RealtimeWatch::describe();
+    EXPECT_GT (blocksRun, 100);
+}

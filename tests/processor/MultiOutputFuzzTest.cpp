@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "processor/PluginProcessor.h"
+#include "support/MultiOutputProcessor.h"
+#include "support/TempHome.h"
+
+#include <cmath>
+
+// The plug-in's block road under what a host's automation and buffer sizes
+// can throw at it: random parameter values (routing, gains, effect types
+// among them), random block sizes, notes, and the host-facing setters, for
+// half a minute. The sanitizer build runs it too, for memory and undefined
+// behaviour; the host test of the built bundle runs the same through the
+// VST3 wrapper and watches for allocation.
+
+namespace multiOutputFuzzTest
+{
+TEST (MultiOutputFuzz, RandomParametersAndBlockSizesForThirtySecondsStayFinite)
+{
+    TempHome home;
+    MultiOutputProcessor processor;
+    ASSERT_TRUE (processor.multiOutputBuild);
+    processor.stopTimer();
+
+    constexpr int maxBlock = 2048;
+    processor.prepareToPlay (44100.0, maxBlock);
+
+    const auto& parameters = processor.getParameters();
+    juce::Random random (0x4b616c46);
+    juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), maxBlock);
+    juce::MidiBuffer midi;
+    long blocks = 0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        // Now and then a block longer than the host promised.
+        const int samples = random.nextInt (50) == 0 ? maxBlock + random.nextInt (maxBlock)
+                                                     : random.nextInt ({ 1, maxBlock + 1 });
+        if (buffer.getNumSamples() < samples)
+            buffer.setSize (buffer.getNumChannels(), samples);
+
+        for (int k = random.nextInt (8); --k >= 0;)
+            parameters[random.nextInt (parameters.size())]->setValue (random.nextFloat());
+
+        midi.clear();
+        if (random.nextInt (4) == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1 + random.nextInt (16), random.nextInt (128), (juce::uint8) (1 + random.nextInt (127))),
+                           random.nextInt (samples));
+        if (random.nextInt (8) == 0)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1 + random.nextInt (16), random.nextInt (128), random.nextInt (128)),
+                           random.nextInt (samples));
+
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < samples; ++i)
+                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), samples);
+        processor.processBlock (view, midi);
+
+        for (int c = 0; c < view.getNumChannels(); ++c)
+            for (int i = 0; i < samples; ++i)
+                ASSERT_TRUE (std::isfinite (view.getSample (c, i))) << "channel " << c << ", sample " << i << ", block " << blocks;
+
+        // The timer's work between blocks, as the message thread does it.
+        if (++blocks % 16 == 0)
+            processor.timerCallback();
+    }
+
+    EXPECT_GT (blocks, 20);
+}
+} // namespace multiOutputFuzzTest
