@@ -1,6 +1,7 @@
 #include "editor/FxLayout.h"
 
 #include "editor/ViewLayout.h"
+#include "params/ParameterIndex.h"
 
 
 namespace FxLayout
@@ -55,6 +56,14 @@ namespace FxLayout
                                   unitX (u, { 577 }), unitY (u, { 108 }), 0, 0, Size::imageWidthSquare });
                 list.push_back ({ Kind::typeMenu, u, 0, 1204 + u, nullptr, "readout80_png", "readout60_png",
                                   unitX (u, { 570 }), unitY (u, { 160 }), 100, 0, Size::imageHigh });
+
+                // The plug-in's output bus, on the switch's row: its caption
+                // reaches under the menu's left end, the menu lies above it.
+                list.push_back ({ Kind::outputCaption, u, 0, -1, "OUTPUT", "label_text_strip_png", nullptr,
+                                  unitX (u, { 693 }), unitY (u, { 112 }), 80, 16, Size::given });
+                list.push_back ({ Kind::outputMenu, u, 0, PARAM_FX_OUTPUT_BUS + u, nullptr, "readout60_png",
+                                  "readout60_png", unitX (u, { 750 }), unitY (u, { 112 }), 72, 0,
+                                  Size::imageHighLessFour });
 
                 const char* const levelStrips[] { volumeStrip, panStrip, panStrip };
                 const char* const levelTexts[] { "Vol", "Mix", "Pan" };
@@ -145,6 +154,7 @@ namespace FxLayout
         {
             case Size::imageWidthSquare: return { x, y, image.x, image.x };
             case Size::imageHigh:        return { x, y, ViewLayout::scaled (item.w, s), image.y };
+            case Size::imageHighLessFour: return { x, y, ViewLayout::scaled (item.w, s), image.y - 4 };
             case Size::given:            break;
         }
 

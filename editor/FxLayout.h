@@ -33,7 +33,9 @@ namespace FxLayout
         gateDisplay,    // slot 0, 1: the Clampa gate patterns over the knobs of parameters 6 to 9
         eqScreen,       // the master EQ's curve
         eqSwitch,       // slot 0..5: EQ on, bands 1..3 on, low-pass on, high-pass on (parameters 1300, 1301, 1305, 1309, 1313, 1315)
-        eqKnob          // slot 0..8: frequency, Q and gain of bands 1..3; 9, 10: low-pass and high-pass frequency
+        eqKnob,         // slot 0..8: frequency, Q and gain of bands 1..3; 9, 10: low-pass and high-pass frequency
+        outputCaption,  // slot 0: "OUTPUT"; the multi-output plug-in's only
+        outputMenu      // slot 0: the unit's output bus; the multi-output plug-in's only
     };
 
     // How an item's size is found.
@@ -41,7 +43,8 @@ namespace FxLayout
     {
         given,             // w x h base units
         imageWidthSquare,  // a square as wide as sizeImage (switches and knob strips)
-        imageHigh          // w base units by the height of sizeImage
+        imageHigh,         // w base units by the height of sizeImage
+        imageHighLessFour  // w base units by the height of sizeImage less 4 pixels
     };
 
     struct Item
@@ -59,9 +62,12 @@ namespace FxLayout
     };
 
     // Every widget of the page in the order the view creates them: per unit
-    // its switch, menu, level knobs and captions, effect knobs and captions,
-    // gate displays; then the master EQ.
+    // its switch, menu, (in the plug-in) output caption and menu, level knobs
+    // and captions, effect knobs and captions, gate displays; then the master EQ.
     const std::vector<Item>& items();
+
+    // Items that only the multi-output plug-in's page has.
+    constexpr bool isMultiOutputOnly (Kind kind) { return kind == Kind::outputCaption || kind == Kind::outputMenu; }
 
     // The item of this kind, unit and slot.
     const Item& find (Kind kind, int unit, int slot = 0);

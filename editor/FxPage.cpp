@@ -9,6 +9,7 @@
 #include "editor/SubhostView.h"
 
 #include "editor/FxLayout.h"
+#include "editor/OutputMenu.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
@@ -18,6 +19,7 @@
 #include "widgets/myBgMenu.h"
 #include "widgets/myKnob.h"
 #include "widgets/myLabel.h"
+#include "widgets/myLabelB.h"
 #include "widgets/myOnOff.h"
 
 #include "editor/TEQScreen.h"
@@ -123,15 +125,28 @@ void SubhostView::createFxControls()
         return CRect (FxLayout::bounds (item, scale, [this] (const char* name) { return imageSize (name); }));
     };
     const auto img = [this] (const char* name) { return &image (name)->getImage(); };
+    const bool multiOutput = processor != nullptr && processor->multiOutputBuild;
 
     for (const auto& item : FxLayout::items())
     {
+        if (FxLayout::isMultiOutputOnly (item.kind) && ! multiOutput)
+            continue;
+
         const auto at = place (item);
         const auto u = (size_t) item.unit;
         const auto slot = (size_t) item.slot;
 
         switch (item.kind)
         {
+            case Kind::outputCaption:
+                // Given the plain window scale, as the bitmap font wants it.
+                fxOutputLabels[u] = std::make_unique<myLabelB> (at, item.text, *img (item.image), scale);
+                break;
+            case Kind::outputMenu:
+                fxOutputMenus[u] = std::make_unique<myBgMenu> (at, this, item.parameter, at, image (item.image),
+                                                               processor);
+                OutputMenu::addBusItems (*fxOutputMenus[u]);
+                break;
             case Kind::onSwitch:
                 fxOnButtons[u] = std::make_unique<myOnOff> (at, this, item.parameter, img (item.image), processor);
                 break;
@@ -209,6 +224,16 @@ void SubhostView::showFxPage()
         menu.setSelectedId (type >= 0 && type < menu.getNumItems() ? menu.getItemId (type) : 0,
                             juce::dontSendNotification);
         addChild (&menu);
+
+        // The caption first: the menu lies over its right end. Only a rebuild
+        // of the page brings a new routing into the menu.
+        if (fxOutputLabels[(size_t) u] != nullptr)
+            addChild (fxOutputLabels[(size_t) u].get());
+        if (auto* output = fxOutputMenus[(size_t) u].get())
+        {
+            addChild (output);
+            OutputMenu::showValue (*output, p.getParameter (PARAM_FX_OUTPUT_BUS + u));
+        }
 
         for (const int parameter : { PARAM_FX_VOLUME, PARAM_FX_PAN, PARAM_FX_MIX })
             addKnob (fxKnobs[(size_t) knobIndexOf (parameter + u)].get());
@@ -294,6 +319,25 @@ bool SubhostView::fxTypeMenuChanged (juce::ComboBox* box)
         write (FxLayout::effectParameter (u, e), row[e - 1]);
 
     showFrontGUI();
+    return true;
+}
+
+bool SubhostView::fxOutputMenuChanged (juce::ComboBox* box)
+{
+    if (box == nullptr)
+        return false;
+
+    const int m = ParameterEncoding::leadingInteger (box->getComponentID());
+    if (m < PARAM_FX_OUTPUT_BUS || m >= PARAM_FX_OUTPUT_BUS + FxLayout::numUnits
+        || box != fxOutputMenus[(size_t) (m - PARAM_FX_OUTPUT_BUS)].get())
+        return false;
+    if (processor == nullptr)
+        return true;
+
+    // No gesture and no rebuild: the menu already shows the choice.
+    const float value = OutputMenu::chosenValue (*box);
+    processor->setParameter (m, value);
+    processor->setParameterNotifyingHost (m, value);
     return true;
 }
 

@@ -312,6 +312,12 @@ void SubhostView::createHeader()
     controlMenuPicture = std::make_unique<myPicture> (rect (HeaderRow::controlMenuPicture),
                                                       image ("menuControlButton_png"));
     controlMenu = std::make_unique<juce::PopupMenu>();
+
+    // The plug-in names itself over the back panel's button. The label takes
+    // its width from its text; it gets no listener and no identifier.
+    if (multiOutput)
+        multiOutputLabel = std::make_unique<myLabelB> (rect (HeaderRow::multiOutputLabel), "MULTI",
+                                                       image ("label_text_strip_png")->getImage(), scale);
 }
 
 // The pages' builders: the effects and multi-control pages plug in here.
@@ -375,18 +381,27 @@ void SubhostView::showFrontGUI()
     addChild (midiMonitorLabel.get());
     addChild (outputMeter.get());
 
-    if (processor != nullptr && processor->customPlayHead != nullptr)
-        bpmBox->setValue (Tempo::boxValueFor (processor->customPlayHead->bpm.load()));
-    addChild (bpmBox.get());
+    // The plug-in follows the host's tempo: no tempo box, tap key or CPU
+    // figure. They are still made, as the shared handlers refer to them, but
+    // never shown.
+    const bool multiOutput = processor != nullptr && processor->multiOutputBuild;
+    if (! multiOutput)
+    {
+        if (processor != nullptr && processor->customPlayHead != nullptr)
+            bpmBox->setValue (Tempo::boxValueFor (processor->customPlayHead->bpm.load()));
+        addChild (bpmBox.get());
 
-    addChild (cpuLabel.get());
-    addChild (tapButton.get());
+        addChild (cpuLabel.get());
+        addChild (tapButton.get());
+    }
 
     addChild (masterVolumeKnob.get());
     if (processor != nullptr)
         masterVolumeKnob->setValue (processor->getParameter (PARAM_MASTER_VOLUME), juce::dontSendNotification);
 
     addChild (backScreenButton.get());
+    // In front of the button where the two overlap.
+    addChild (multiOutputLabel.get());
 
     origButton->setToggleState (originalShown, juce::dontSendNotification);
     editButton->setToggleState (! originalShown, juce::dontSendNotification);
@@ -889,6 +904,8 @@ void SubhostView::sliderDragEnded (juce::Slider* slider)
 
 void SubhostView::comboBoxChanged (juce::ComboBox* box)
 {
+    if (fxOutputMenuChanged (box))
+        return;
     fxTypeMenuChanged (box);
 }
 

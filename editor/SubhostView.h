@@ -172,6 +172,8 @@ public:
     std::unique_ptr<juce::PopupMenu> folderMenu, presetMenu;
     int folderMenuListBase = 4, presetMenuListBase = 6; // one past each menu's last command id
     std::unique_ptr<meterHorizontal> outputMeter;
+    // The multi-output plug-in's "MULTI" on every page; null in the application.
+    std::unique_ptr<myLabelB> multiOutputLabel;
 
     // Manager page: the mode (PRESETS, FIND, SEARCH CATEGORY, SET CATEGORY)
     // lives as long as the view.
@@ -202,6 +204,10 @@ public:
     std::unique_ptr<TEQScreen> masterEqScreen;
     std::array<std::unique_ptr<myOnOff>, 6> masterEqButtons;  // 1300, 1301, 1305, 1309, 1313, 1315
     std::array<std::unique_ptr<myKnob>, 11> masterEqKnobs;    // 1302..1304, 1306..1308, 1310..1312, 1314, 1316
+    // The multi-output plug-in's output bus of each unit (parameter 22 + u)
+    // and its "OUTPUT" caption; null in the application.
+    std::array<std::unique_ptr<myLabelB>, 4> fxOutputLabels;
+    std::array<std::unique_ptr<myBgMenu>, 4> fxOutputMenus;
     // What choosing effect type t loads into a unit: p1..p10, mix, pan, volume.
     // Rows 33 and up hold the base row and are never read.
     static constexpr int fxTypeDefaultRows = 50, fxTypeDefaultColumns = 13;
@@ -210,6 +216,9 @@ public:
     // other box) and what a written parameter means for the page.
     void showFxPage();
     bool fxTypeMenuChanged (juce::ComboBox* box);
+    // An output menu's choice, written through the host's path (false for
+    // any other box).
+    bool fxOutputMenuChanged (juce::ComboBox* box);
     void fxParameterWritten (int index);
 
     // Multi-control page: four multi-controls (name, fader) with four slots

@@ -64,6 +64,7 @@ namespace ViewLayout
             { "presetNameLabel", Shape::fixed, nullptr, 87, 33, 150, 18, -1, "PRESET" },
             { "controlMenuButton", Shape::hitAroundPicture, nullptr, 0, 0, 0, 0, controlMenuPicture, "MENU" },
             { "controlMenuPicture", Shape::wholeImage, "menuControlButton_png", 1060, 24, 0, 0, -1, nullptr },
+            { "multiOutputLabel", Shape::imageHighLessFour, "readout60_png", 868, 87, 72, 0, -1, nullptr },
         } };
         return table;
     }
@@ -90,6 +91,8 @@ namespace ViewLayout
                 return { at.x, at.y, image.x, image.y };
             case Shape::fixed:
                 return { at.x, at.y, scaled (c.w, s), scaled (c.h, s) };
+            case Shape::imageHighLessFour:
+                return { at.x, at.y, scaled (c.w, s), image.y - 4 };
             case Shape::hitBelowLabel:
             {
                 // The offsets are pixels, not base units: they stay at every scale.

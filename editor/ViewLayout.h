@@ -58,7 +58,8 @@ namespace ViewLayout
         wholeImage,    // the whole image, top-left at the point
         fixed,         // the rectangle as given
         hitBelowLabel, // the related label's rectangle, 1 pixel lower and 5 taller
-        hitAroundPicture // the related picture grown by 2 s left and up, 4 s wider and taller
+        hitAroundPicture, // the related picture grown by 2 s left and up, 4 s wider and taller
+        imageHighLessFour // w base units wide, the image's height less 4 pixels high
     };
 
     // The header strip shared by the four front pages, in order of creation.
@@ -68,7 +69,9 @@ namespace ViewLayout
         effectsPageButton, layersPageButton, managerPageButton, multiPageButton, statusLabel, midiMonitorLabel,
         bpmBox, cpuLabel, outputMeter, tapButton, bankPrevButton, bankNextButton, folderMenuButton, bankNameLabel,
         presetPrevButton, presetNextButton, presetMenuButton, presetNameLabel, controlMenuButton,
-        controlMenuPicture, numHeaderRows
+        controlMenuPicture,
+        multiOutputLabel, // the multi-output plug-in's "MULTI", over the back panel's button
+        numHeaderRows
     };
 
     struct HeaderControl

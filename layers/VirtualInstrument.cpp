@@ -543,6 +543,45 @@ bool VirtualInstrument::queueMidiMessage (const juce::MidiMessage& message)
     return true;
 }
 
+void VirtualInstrument::setMidiProgram (int program)
+{
+    const auto p = (unsigned int) program <= 126u ? program : 127;
+    queueMidiMessage (juce::MidiMessage::programChange (1, p));
+}
+
+namespace VirtualInstrumentMidi
+{
+    bool isProgramChange (juce::uint32 packed) { return (packed & 0xF0u) == 0xC0u; }
+    bool isBankSelect (juce::uint32 packed)
+    {
+        const auto controller = (packed >> 8) & 0xFFu;
+        return (packed & 0xF0u) == 0xB0u && (controller == 0u || controller == 32u);
+    }
+    juce::uint32 channelOf (juce::uint32 packed) { return packed & 0x0Fu; }
+
+    // A program change that a later one of the same batch replaces: the
+    // instrument would only pass through it. A bank select on its channel in
+    // between makes it count again, as the bank it selects may differ.
+    template <typename Entries>
+    bool isReplaced (const Entries& batch, int count, int i)
+    {
+        const auto packed = batch[(size_t) i];
+        if (! isProgramChange (packed))
+            return false;
+        for (int j = i + 1; j < count; ++j)
+        {
+            const auto later = batch[(size_t) j];
+            if (channelOf (later) != channelOf (packed))
+                continue;
+            if (isBankSelect (later))
+                return false;
+            if (isProgramChange (later))
+                return true;
+        }
+        return false;
+    }
+}
+
 void VirtualInstrument::processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& incomingMidi)
 {
     const juce::ScopedTryLock tryLock (instanceLock);
@@ -586,17 +625,32 @@ void VirtualInstrument::processBlock (juce::AudioBuffer<float>& buffer, const ju
 
     if (const int waiting = pendingMidiFifo.getNumReady(); waiting > 0)
     {
-        const auto scope = pendingMidiFifo.read (waiting);
-
-        scope.forEach ([this] (int index)
+        // Each entry is one packed word, written before the FIFO publishes it,
+        // so a message is never seen half written.
+        std::array<juce::uint32, pendingMidiCapacity> batch {};
+        int count = 0;
         {
-            const auto packed = pendingMidiData[(size_t) index];
+            const auto scope = pendingMidiFifo.read (waiting);
+            scope.forEach ([this, &batch, &count] (int index) { batch[(size_t) count++] = pendingMidiData[(size_t) index]; });
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            if (VirtualInstrumentMidi::isReplaced (batch, count, i))
+                continue;
+            const auto packed = batch[(size_t) i];
             const juce::uint8 bytes[] = { (juce::uint8) packed, (juce::uint8) (packed >> 8), (juce::uint8) (packed >> 16) };
             layerMidi.addEvent (bytes, (int) (packed >> 24), 0);
-        });
+        }
     }
 
-    pendingMidiFlag = pendingMidiFifo.getNumReady() > 0;
+    // Cleared before looking again: a message queued meanwhile has raised the
+    // flag after it was published, so either that raise comes last or the
+    // second look finds the message. The flag never says "nothing waits"
+    // while something does.
+    pendingMidiFlag = false;
+    if (pendingMidiFifo.getNumReady() > 0)
+        pendingMidiFlag = true;
 
     hostedPlugin->processBlock (buffer, layerMidi);
 }

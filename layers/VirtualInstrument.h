@@ -87,6 +87,12 @@ public:
     // bytes) for the next block that plays; false when it cannot be queued.
     bool queueMidiMessage (const juce::MidiMessage& message);
 
+    // Queues a program change on MIDI channel 1 for the hosted instrument; a
+    // program outside 0..126 (a negative one too) is sent as 127. Programs
+    // queued before the next block replace each other: that block sends only
+    // the last one (a bank select queued between them keeps both).
+    void setMidiProgram (int program);
+
     //==============================================================================
     // The hosted instrument's parameters, as the parameter model reaches them.
     // Without an instrument: no parameters, reads give 0 and writes do nothing.

@@ -4,6 +4,8 @@
 
 #include "layerui/VirtualInstrumentUI.h"
 
+#include "editor/OutputMenu.h"
+
 #include "layers/VirtualInstrument.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
@@ -44,6 +46,8 @@ bool VirtualInstrumentUI::headerMenuChosen (juce::ComboBox& menu)
         bankChosen (menu.getSelectedId());
     else if (&menu == midiChannelMenu.get())
         midiChannelChosen();
+    else if (outputMenu != nullptr && &menu == outputMenu.get())
+        outputChosen();
     else
         return false;
 
@@ -155,7 +159,7 @@ void VirtualInstrumentUI::programChosen (int id)
     resetSlotsOnEasyValues (true);
 
     if (isBankFolderInstrument (findCatalogueRow (layer->pluginName)))
-        layer->queueMidiMessage (juce::MidiMessage::programChange (1, juce::jmin (id - 1, maxDataByte)));
+        layer->setMidiProgram (id - 1);
     else
         layer->hostedPlugin->setCurrentProgram (id - 1);
 }
@@ -179,6 +183,14 @@ void VirtualInstrumentUI::midiChannelChosen()
     const float value = items < 2 ? 0.0f
                                   : (float) midiChannelMenu->getSelectedItemIndex() / (float) (items - 1);
     processor->setParameterNotifyingHost (tag, juce::jmax (0.0f, value));
+}
+
+void VirtualInstrumentUI::outputChosen()
+{
+    const int index = parameterOf (LAYER_OUTPUT_BUS);
+    const float value = OutputMenu::chosenValue (*outputMenu);
+    processor->setParameter (index, value);
+    processor->setParameterNotifyingHost (index, value);
 }
 
 void VirtualInstrumentUI::resetSlotsOnEasyValues (bool faders)

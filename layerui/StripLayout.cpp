@@ -98,6 +98,10 @@ namespace StripLayout
             header (Kind::soloButton, 0, LAYER_SOLO, bigSwitch, bigSwitch, 43, 59, 0, Size::square);
             header (Kind::editorButton, 0, -1, bigSwitch, bigSwitch, 43, 104, 0, Size::square);
             header (Kind::midiChannelMenu, 0, LAYER_MIDI_CHANNEL, readout60, readout60, 146, 80, 0, Size::wholeImage, true);
+            // In the plug-in the channel menu's row goes on with the output
+            // selector: wider than its picture, which it stretches.
+            header (Kind::outputMenu, 0, LAYER_OUTPUT_BUS, readout60, readout60, 265, 80, 72, Size::imageHigh, true);
+            list.back().multiOutputOnly = true;
 
             // The MIDI page's controls are made right after the channel menu.
             for (int i = 0; i < numMidiFilters; ++i)

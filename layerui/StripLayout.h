@@ -46,6 +46,7 @@ namespace StripLayout
         soloButton,
         editorButton,
         midiChannelMenu,
+        outputMenu,       // the multi-output plug-in's only: the layer's output bus
         pageTab,          // slot 0..3: instrument, Easy, EQ, MIDI
         instrumentPanelButton,
         extraPanelButton,
@@ -111,6 +112,7 @@ namespace StripLayout
         Size size;
         int frames = 0;           // for Size::frame
         bool layerCorrected = false; // the layer correction moves its top
+        bool multiOutputOnly = false; // only the multi-output plug-in's strips have it
     };
 
     // Every control of the strip: the header in order of creation, then the

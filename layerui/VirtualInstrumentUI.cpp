@@ -1,5 +1,6 @@
 #include "layerui/VirtualInstrumentUI.h"
 
+#include "editor/OutputMenu.h"
 #include "editor/TEQScreen.h"
 #include "editor/ViewLayout.h"
 #include "layers/VirtualInstrument.h"
@@ -233,6 +234,13 @@ void VirtualInstrumentUI::makeHeader()
     midiChannelMenu->addItem ("Omni", 1);
     for (int n = 1; n <= 16; ++n)
         midiChannelMenu->addItem (juce::String (n), n + 1);
+
+    if (processor != nullptr && processor->multiOutputBuild)
+    {
+        const auto& output = StripLayout::find (Kind::outputMenu);
+        outputMenu = makeMenu (output, parameterOf (output.offset));
+        OutputMenu::addBusItems (*outputMenu);
+    }
 
     makeMidiPage();
 
@@ -643,6 +651,14 @@ void VirtualInstrumentUI::showHeader()
         addAndShow (*c);
     midiChannelMenu->setSelectedId ((int) (processor->getParameter (parameterOf (LAYER_MIDI_CHANNEL)) * 16.0f) + 1,
                                     juce::dontSendNotification);
+
+    // The last of the row. Shown from the parameter without a notification,
+    // so building the header never writes the routing.
+    if (outputMenu != nullptr)
+    {
+        addAndShow (*outputMenu);
+        OutputMenu::showValue (*outputMenu, processor->getParameter (parameterOf (LAYER_OUTPUT_BUS)));
+    }
 }
 
 void VirtualInstrumentUI::fillProgramAndBankMenus()

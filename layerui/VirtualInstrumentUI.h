@@ -101,6 +101,9 @@ public:
 
     // Header and mixer.
     std::unique_ptr<myBgMenu> pluginMenu, programMenu, bankMenu, midiChannelMenu;
+    // The layer's output bus, right of the MIDI channel menu: the multi-output
+    // plug-in's strips only; null in the application.
+    std::unique_ptr<myBgMenu> outputMenu;
     std::unique_ptr<myButton> prevProgramButton, nextProgramButton, prevBankButton, nextBankButton, editorButton;
     std::unique_ptr<myKnob> volumeKnob, panKnob;
     std::array<std::unique_ptr<myKnob>, 4> sendKnobs;
@@ -173,6 +176,9 @@ private:
     void programChosen (int id);
     void bankChosen (int id);
     void midiChannelChosen();
+    // Writes the chosen bus to the layer's routing parameter through the
+    // host's path; the page stays as it is.
+    void outputChosen();
     // Writes an instrument's name into the layer's name parameters, as the
     // preset keeps it and the state loading looks the instrument up by it.
     void storeInstrumentName (const juce::String& name);

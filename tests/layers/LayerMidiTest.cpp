@@ -4,9 +4,11 @@
 #include "support/ProcessorFixture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <iomanip>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 // What a layer makes of the block's MIDI before its instrument sees it: the
@@ -644,10 +646,97 @@ TEST_F (LayerMidi, QueuedMessagesArriveTogetherAndInOrder)
 
     // A full queue refuses more rather than overwriting what waits.
     int accepted = 0;
-    while (layer (0).queueMidiMessage (juce::MidiMessage::programChange (1, accepted % 128)) && accepted < 1000)
+    while (layer (0).queueMidiMessage (juce::MidiMessage::controllerEvent (1, 32, accepted % 128)) && accepted < 1000)
         ++accepted;
 
     EXPECT_GT (accepted, 1);
     EXPECT_LT (accepted, 1000);
     EXPECT_EQ ((int) play ({}).size(), accepted);
+}
+
+//==============================================================================
+// The program menu's program change: channel 1, a program past 126 (or below
+// 0) sent as 127, and only the last of those queued before a block.
+
+TEST_F (LayerMidi, SetMidiProgramQueuesAProgramChangeOnChannelOne)
+{
+    const struct { int program, sent; } rows[] { { 0, 0 }, { 5, 5 }, { 126, 126 }, { 127, 127 },
+                                                 { 300, 127 }, { -1, 127 }, { -200, 127 } };
+
+    // Neither the layer's channel nor its program-change filter holds it back.
+    configure ({ channel (7), filter (0) });
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.program);
+        layer (0).setMidiProgram (r.program);
+        EXPECT_TRUE (layer (0).pendingMidiFlag);
+        EXPECT_EQ (play ({}), (Events { programChange (1, r.sent) }));
+        EXPECT_FALSE (layer (0).pendingMidiFlag);
+    }
+}
+
+TEST_F (LayerMidi, OnlyTheLastProgramQueuedBeforeABlockIsSent)
+{
+    layer (0).setMidiProgram (3);
+    layer (0).setMidiProgram (8);
+    EXPECT_EQ (play ({}), (Events { programChange (1, 8) }));
+    EXPECT_EQ (play ({}), Events {});
+
+    // A bank select in between makes each program count: the bank differs.
+    layer (0).setMidiProgram (3);
+    layer (0).queueMidiMessage (juce::MidiMessage::controllerEvent (1, 32, 1));
+    layer (0).setMidiProgram (8);
+    layer (0).setMidiProgram (9);
+    EXPECT_EQ (play ({}), (Events { programChange (1, 3), cc (1, 32, 1), programChange (1, 9) }));
+}
+
+// The message thread keeps choosing programs while the audio thread plays
+// blocks: every message that arrives is a whole program change, the programs
+// arrive in the order chosen (some replaced by later ones), and once the
+// chooser stops, its last choice arrives.
+TEST_F (LayerMidi, ProgramChangesCrossToTheAudioThreadWhole)
+{
+    constexpr int choices = 5000;
+    std::atomic<bool> done { false };
+    Events received;
+
+    std::thread audio ([&]
+    {
+        while (! done.load())
+        {
+            const auto block = play ({});
+            received.insert (received.end(), block.begin(), block.end());
+        }
+    });
+
+    // In bursts shorter than the queue, as a hand on a menu never fills it;
+    // the audio thread takes them while the next burst is being queued.
+    std::vector<int> chosen;
+    for (int i = 0; i < choices; ++i)
+    {
+        if (i % 16 == 0)
+            while (layer (0).pendingMidiFlag.load())
+                std::this_thread::yield();
+        chosen.push_back ((7 * i) % 128);
+        layer (0).setMidiProgram (chosen.back());
+    }
+    done = true;
+    audio.join();
+
+    const auto rest = play ({});
+    received.insert (received.end(), rest.begin(), rest.end());
+
+    ASSERT_FALSE (received.empty());
+    size_t next = 0; // where in the chosen programs the next arrival may be
+    for (const auto& e : received)
+    {
+        ASSERT_EQ (e.bytes.size(), 2u);
+        ASSERT_EQ (e.bytes[0], 0xC0);
+        EXPECT_EQ (e.position, 0);
+        while (next < chosen.size() && chosen[next] != e.bytes[1])
+            ++next;
+        ASSERT_LT (next, chosen.size()) << "program " << e.bytes[1] << " arrived out of order";
+        ++next;
+    }
+    EXPECT_EQ (received.back().bytes[1], chosen.back());
 }

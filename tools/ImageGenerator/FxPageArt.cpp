@@ -20,8 +20,10 @@ namespace
     juce::Rectangle<int> unionOfUnit (int unit, const FxLayout::ImageSizeLookup& size)
     {
         juce::Rectangle<int> area;
+        // The frames are the same on both deliverables' pages: the plug-in's
+        // output menus fit inside a unit's frame as its other widgets make it.
         for (const auto& item : FxLayout::items())
-            if (item.unit == unit)
+            if (item.unit == unit && ! FxLayout::isMultiOutputOnly (item.kind))
             {
                 const auto r = FxLayout::bounds (item, 1.0f, size);
                 area = area.isEmpty() ? r : area.getUnion (r);

@@ -12,6 +12,10 @@ namespace
     constexpr int captionGap = 8;     // between a control and its caption beside it
     constexpr int captionHeight = 28;
     constexpr float panelCorner = 12.0f;
+
+    // The console's first section; the plug-in, which takes its tempo from
+    // the host, shows no tempo controls there.
+    const juce::String tempoTitle ("TEMPO / MONITOR"), monitorTitle ("MONITOR");
 }
 
 PageArt::PageArt (const ViewLayout::ImageSizeLookup& imageSizeAtFullScale)
@@ -54,7 +58,7 @@ PageArt::PageArt (const ViewLayout::ImageSizeLookup& imageSizeAtFullScale)
     const int pagesRight = (rightOf ({ managerPageButton, layersPageButton }) + c (masterVolumeKnob).getX()) / 2;
     const int masterRight = (c (masterVolumeKnob).getRight() + c (backScreenButton).getX()) / 2;
 
-    addSection ("TEMPO / MONITOR", consoleLeft, tempoRight, true);
+    addSection (tempoTitle, consoleLeft, tempoRight, true);
     addSection ("PAGES", tempoRight, pagesRight, false);
     addSection ("MASTER", pagesRight, masterRight, false);
     addSection ("SETTINGS", masterRight, pageWidth - pageMargin, false);
@@ -91,7 +95,7 @@ PageArt::PageArt (const ViewLayout::ImageSizeLookup& imageSizeAtFullScale)
     besideRight (table[helpButton].caption, c (helpButton).getRight() + captionGap,
                  c (helpButton).getCentreY(), helpButton);
 
-    above ("TEMPO / MONITOR", c (midiMonitorLabel).getX(), -1);
+    above (tempoTitle, c (midiMonitorLabel).getX(), -1);
     above (table[outputMeter].caption, c (outputMeter).getX(), outputMeter);
     above ("A / B", leftOf ({ origButton, editButton }) + captionGap, -1);
     above ("PAGES", c (layersPageButton).getX() + captionGap, -1);
@@ -254,7 +258,8 @@ void PageArt::draw (juce::Graphics& g, const juce::String& pageTitle, bool stand
     for (int row : { presetNameLabel, bankNameLabel })
         drawWell (g, control (row).expanded (2), 5.0f);
     for (int row : { midiMonitorLabel, statusLabel, cpuLabel })
-        drawWell (g, control (row), 4.0f);
+        if (standalone || row != cpuLabel)
+            drawWell (g, control (row), 4.0f);
     drawWell (g, control (outputMeter).expanded (3), 3.0f);
     drawWell (g, control (presetPrevButton).getUnion (control (presetNextButton)).expanded (2), 6.0f);
     drawWell (g, control (bankPrevButton).getUnion (control (bankNextButton)).expanded (2), 6.0f);
@@ -263,7 +268,8 @@ void PageArt::draw (juce::Graphics& g, const juce::String& pageTitle, bool stand
     for (const auto& caption : captions)
     {
         g.setColour (caption.row < 0 ? Palette::textLight.withAlpha (0.55f) : Palette::textDim);
-        g.drawText (caption.text, caption.box, caption.justification, false);
+        const auto& text = ! standalone && caption.text == tempoTitle ? monitorTitle : caption.text;
+        g.drawText (text, caption.box, caption.justification, false);
     }
 
     drawNameplate (g, pageTitle, standalone);

@@ -296,7 +296,9 @@ StripPageArt::Picture StripPageArt::header (bool layersPage) const
     }
 
     const auto channel = at (Kind::midiChannelMenu);
-    p.captions.push_back ({ "MIDI CH", rightOf (channel, 120), juce::Justification::centredLeft, smallFont });
+    // It stops where the plug-in's output selector begins.
+    const auto channelCaption = rightOf (channel, 120).withRight (at (Kind::outputMenu).getX() - gap);
+    p.captions.push_back ({ "MIDI CH", channelCaption, juce::Justification::centredLeft, smallFont });
 
     // The icon sits in a recess.
     p.wells.push_back (at (Kind::instrumentIcon).expanded (4));

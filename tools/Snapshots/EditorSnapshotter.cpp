@@ -25,6 +25,14 @@ const EditorSnapshotter::Page EditorSnapshotter::pages[13] {
     { 0.0f, "layers-midi", 0, false, 4 },
 };
 
+const EditorSnapshotter::Page EditorSnapshotter::multiOutputPages[5] {
+    { 0.0f, "layers" },
+    { 0.1f, "effects" },
+    { 0.2f, "manager" },
+    { 0.3f, "multi-control" },
+    { 0.0f, "back", 0, true },
+};
+
 const float EditorSnapshotter::scales[2] { 0.5f, 1.0f };
 
 namespace
@@ -103,7 +111,7 @@ juce::Image EditorSnapshotter::take (const Page& page, float scale)
     return picture;
 }
 
-juce::String EditorSnapshotter::fileNameFor (const Page& page, float scale)
+juce::String EditorSnapshotter::fileNameFor (const Page& page, float scale, bool multiOutput)
 {
-    return juce::String (page.name) + "-" + juce::String (scale, 1) + ".png";
+    return juce::String (multiOutput ? "multi-output-" : "") + page.name + "-" + juce::String (scale, 1) + ".png";
 }

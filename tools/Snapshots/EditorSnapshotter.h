@@ -24,6 +24,9 @@ public:
     };
 
     static const Page pages[13];
+    // The multi-output plug-in's editor: the front pages, where its menus
+    // and label show, and the back panel with its version text.
+    static const Page multiOutputPages[5];
     static const float scales[2];
 
     explicit EditorSnapshotter (PluginProcessor& processor);
@@ -33,8 +36,8 @@ public:
     juce::Image take (const Page& page, float scale);
 
     // "layers-0.5.png", "multi-control-1.0.png": the page, the scale with one
-    // decimal.
-    static juce::String fileNameFor (const Page& page, float scale);
+    // decimal; the plug-in's pictures start with "multi-output-".
+    static juce::String fileNameFor (const Page& page, float scale, bool multiOutput = false);
 
 private:
     PluginProcessor& processor;

@@ -5,6 +5,7 @@
 #include "params/ParameterIndex.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
+#include "support/MultiOutputProcessor.h"
 #include "support/TestInstruments.h"
 
 const juce::StringArray SnapshotStage::instrumentNames { "Tarvel", "Ossel", "Thudra2", "Lowdravo" };
@@ -40,19 +41,15 @@ SnapshotStage::SnapshotStage()
         if (! installTestInstrument (name).existsAsFile())
             trouble.add ("could not install " + name);
 
-    owned = std::make_unique<PluginProcessor>();
-
-    // No tick may change the staged state between two pictures.
-    owned->stopTimer();
-    for (int L = 0; L < NUM_LAYERS; ++L)
-        owned->getLayer (L)->stopTimer();
-
-    if (! owned->rescanPlugins (false))
-        trouble.add ("the plug-in scan was refused");
-
-    loadInstruments();
-    switchOnEffects();
+    owned = makeProcessor (false);
+    loadInstruments (*owned);
+    switchOnEffects (*owned);
     saveBank();
+
+    ownedMultiOutput = makeProcessor (true);
+    loadInstruments (*ownedMultiOutput);
+    switchOnEffects (*ownedMultiOutput);
+    showBank (*ownedMultiOutput);
 
     for (auto& message : dialogs.messages())
         trouble.add ("dialog: " + message);
@@ -62,17 +59,48 @@ SnapshotStage::~SnapshotStage()
 {
     // The instruments go while their layers and the play head they were
     // handed are still whole.
-    for (int L = 0; L < NUM_LAYERS; ++L)
-        if (auto* layer = owned->getLayer (L))
-            layer->hostedPlugin.reset();
+    for (auto* p : { ownedMultiOutput.get(), owned.get() })
+        if (p != nullptr)
+            for (int L = 0; L < NUM_LAYERS; ++L)
+                if (auto* layer = p->getLayer (L))
+                    layer->hostedPlugin.reset();
 
+    ownedMultiOutput.reset();
     owned.reset();
 }
 
-void SnapshotStage::loadInstruments()
+std::unique_ptr<PluginProcessor> SnapshotStage::makeProcessor (bool multiOutput)
 {
-    auto& p = *owned;
+    // A processor learns that it is the plug-in from the wrapper type that
+    // the framework hands to the next processor made, as the plug-in's VST3
+    // wrapper sets it.
+    std::unique_ptr<PluginProcessor> p;
+    if (multiOutput)
+    {
+        ScopedWrapperType plugin (juce::AudioProcessor::wrapperType_VST3);
+        p = std::make_unique<PluginProcessor>();
+    }
+    else
+    {
+        p = std::make_unique<PluginProcessor>();
+    }
 
+    if (p->multiOutputBuild != multiOutput)
+        trouble.add (multiOutput ? "the plug-in's processor was built as the application's"
+                                 : "the application's processor was built as the plug-in's");
+
+    // No tick may change the staged state between two pictures.
+    p->stopTimer();
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        p->getLayer (L)->stopTimer();
+
+    if (! p->rescanPlugins (false))
+        trouble.add ("the plug-in scan was refused");
+    return p;
+}
+
+void SnapshotStage::loadInstruments (PluginProcessor& p)
+{
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
         bool loaded = false;
@@ -98,9 +126,8 @@ void SnapshotStage::loadInstruments()
     p.prepareToPlay (44100.0, 512);
 }
 
-void SnapshotStage::switchOnEffects()
+void SnapshotStage::switchOnEffects (PluginProcessor& p)
 {
-    auto& p = *owned;
 
     // An HQ reverb, the ensemble, the filter engine; the fourth unit stays off.
     const int types[NUM_FX_UNITS] { 6, 10, 29, 0 };
@@ -181,6 +208,20 @@ void SnapshotStage::saveBank()
     // A name to find on the FIND page.
     p.searchText = "pad";
 
+    p.putPresetNameIntoPars();
+    p.presetEdited = false;
+    p.getStateInformation (p.originalState);
+}
+
+void SnapshotStage::showBank (PluginProcessor& p)
+{
+    // The bank the application's processor saved, its last preset current.
+    p.bankName = bankName;
+    p.presetName = presetNames[presetNames.size() - 1];
+    p.loadBankTable();
+    p.loadPresetTable();
+    p.scanBankPresetTag();
+    p.searchText = "pad";
     p.putPresetNameIntoPars();
     p.presetEdited = false;
     p.getStateInformation (p.originalState);

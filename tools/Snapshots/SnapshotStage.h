@@ -31,17 +31,24 @@ public:
 
     PluginProcessor& processor() { return *owned; }
 
+    // The same stage in a processor built as the multi-output plug-in, which
+    // shows the same bank: its editor has the output menus and the "MULTI"
+    // label. Made after the application's processor has saved the bank.
+    PluginProcessor& multiOutputProcessor() { return *ownedMultiOutput; }
+
     // What went wrong while staging (empty when all went well): instruments
     // that would not load, presets that were not saved, dialogs shown.
     const juce::StringArray& problems() const { return trouble; }
 
 private:
-    void loadInstruments();
-    void switchOnEffects();
+    std::unique_ptr<PluginProcessor> makeProcessor (bool multiOutput);
+    void loadInstruments (PluginProcessor& p);
+    void switchOnEffects (PluginProcessor& p);
     void saveBank();
+    void showBank (PluginProcessor& p);
 
     ScriptedDialogs dialogs;
-    std::unique_ptr<PluginProcessor> owned;
+    std::unique_ptr<PluginProcessor> owned, ownedMultiOutput;
     juce::StringArray trouble;
 
     JUCE_DECLARE_NON_COPYABLE (SnapshotStage)

@@ -1,5 +1,7 @@
 // Draws the editor's front pages - layers, effects, manager and
-// multi-control - at window scales 0.5 and 1.0, one PNG each:
+// multi-control - at window scales 0.5 and 1.0, one PNG each, for the
+// application and (files starting "multi-output-") for the multi-output
+// plug-in:
 //
 //   KaleonSnapshots <output folder>
 //
@@ -11,6 +13,7 @@
 #include "EditorSnapshotter.h"
 #include "SnapshotStage.h"
 
+#include "processor/PluginProcessor.h"
 #include "support/TempHome.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -55,23 +58,30 @@ int main (int argc, char* argv[])
         for (auto& problem : stage.problems())
             std::fprintf (stderr, "warning: %s\n", problem.toRawUTF8());
 
-        EditorSnapshotter snapshotter (stage.processor());
+        const auto takeAll = [&] (PluginProcessor& processor, const auto& pages, bool multiOutput)
+        {
+            EditorSnapshotter snapshotter (processor);
 
-        for (auto scale : EditorSnapshotter::scales)
-            for (auto& page : EditorSnapshotter::pages)
-            {
-                const auto file = outputFolder.getChildFile (EditorSnapshotter::fileNameFor (page, scale));
-                const auto image = snapshotter.take (page, scale);
-
-                if (! image.isValid() || ! writePngFile (image, file))
+            for (auto scale : EditorSnapshotter::scales)
+                for (auto& page : pages)
                 {
-                    std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
-                    ++failures;
-                    continue;
-                }
+                    const auto file = outputFolder.getChildFile (EditorSnapshotter::fileNameFor (page, scale, multiOutput));
+                    const auto image = snapshotter.take (page, scale);
 
-                std::printf ("%s: %d x %d\n", file.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
-            }
+                    if (! image.isValid() || ! writePngFile (image, file))
+                    {
+                        std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
+                        ++failures;
+                        continue;
+                    }
+
+                    std::printf ("%s: %d x %d\n", file.getFullPathName().toRawUTF8(), image.getWidth(),
+                                 image.getHeight());
+                }
+        };
+
+        takeAll (stage.processor(), EditorSnapshotter::pages, false);
+        takeAll (stage.multiOutputProcessor(), EditorSnapshotter::multiOutputPages, true);
     }
 
     return failures == 0 ? 0 : 1;

@@ -75,7 +75,10 @@ TEST_F (SnapshotsProgram, DrawsEveryPageAtBothScalesAndLeavesNothingInHome)
     // leave the pages without the content they are meant to show.
     EXPECT_FALSE (run.output.contains ("warning:")) << run.output;
 
-    const char* const pages[] { "layers", "effects", "manager", "multi-control" };
+    // The application's pages, then the multi-output plug-in's.
+    const char* const pages[] { "layers", "effects", "manager", "multi-control",
+                                "multi-output-layers", "multi-output-effects", "multi-output-manager",
+                                "multi-output-multi-control", "multi-output-back" };
 
     for (auto* page : pages)
     {
