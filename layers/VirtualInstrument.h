@@ -13,8 +13,10 @@ class PluginProcessor;
 // One layer: at most one hosted instrument, the layer's share of the MIDI and
 // the deferred loading and unloading of its instrument.
 //
-// Threads. The message thread (and, in a plug-in, a host thread restoring a
-// state) creates, replaces and deletes the instance; the audio thread runs it.
+// Threads. Only the message thread creates, replaces and deletes the
+// instance (a host restoring a state on a thread of its own has the processor
+// hand the chunk to the message thread); the audio thread runs it, and other
+// threads (a host saving a state) may read it under instanceLock.
 // Every change of hostedPlugin is made while holding instanceLock, and the
 // audio thread only ever tries that lock: when it is taken, the layer is
 // silent for one block rather than running an instance that is going away.

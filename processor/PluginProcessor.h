@@ -211,7 +211,16 @@ public:
     std::atomic<bool> presetLoading { false }, loadInProgress { false }, reloadRequest { false }, reloadingFromFile { false };
     std::atomic<bool> fadeOutActive { false }, fadeInActive { false };
     std::atomic<int> fadeOutCountdown { -1 }, deferredChunkCountdown { -1 }, loadEndCountdown { -1 }, hostedStateCountdown { -1 };
+    // A chunk waiting for the timer. A host may hand one over on any thread
+    // while the timer takes one on the message thread, so the chunk, its
+    // countdown and deferredChunkTakenWhole change together under
+    // deferredChunkLock (the countdown is atomic for those who only look).
+    // The audio thread never takes the lock.
+    juce::CriticalSection deferredChunkLock;
     juce::MemoryBlock deferredChunk;
+    // True for a chunk that came on another thread: the timer takes it as a
+    // whole (windows, unloading, then applying or waiting), not only reads it.
+    bool deferredChunkTakenWhole = false;
     juce::HeapBlock<char> pendingHostedStates;
     size_t pendingHostedStatesSize = 0;   // bytes in pendingHostedStates
     std::array<juce::int32, NUM_LAYERS> hostedStateSizes {};
@@ -281,6 +290,17 @@ private:
     void saveSettings();
     bool runFadeSteps (juce::AudioBuffer<float>&);
     void handHostedStatesToInstruments();
+    // Hands each layer that holds an instrument its part of the states (sizes
+    // in hostedStateSizes) and then its stored program.
+    void restoreHostedStates (const unsigned char* states, size_t statesSize);
+    // Unloads every layer's instrument (see UnloadAllPlugins); true when an
+    // editor window had to be closed for it.
+    bool unloadEveryLayer();
+    // Ticks between applying a chunk or reloading a preset and the fade-in.
+    int loadEndTicks() const noexcept;
+    // Keeps a copy of the chunk for the timer, which takes it after the ticks.
+    void deferChunk (const void* data, int sizeInBytes, int ticks, bool takeWhole);
+    static bool isOnMessageThread();
     void reloadPresetFromFile();
     void handleIncomingMidi (juce::MidiBuffer& midi);
     void prepareScratch (int numChannels, int numSamples);

@@ -7,13 +7,17 @@
 //              then arms fadeOutCountdown (1 tick; after a closed window 10, 50 in the plug-in);
 //   reload     (timer) the preset file is read and applied as a state chunk,
 //              which loads the instruments again by name;
-//   end        (timer, 10 ticks later) the wait text goes, the instruments get
-//              their own states and programs, and the fade-in starts;
+//   end        (timer, 10 ticks later, 20 in the plug-in) the wait text goes
+//              and the fade-in starts; the application hands the instruments
+//              their own states and programs at the same time, the plug-in
+//              already did so as the chunk was applied;
 //   fade-in    (audio thread) 101 blocks back to full gain; only then is the
 //              next request accepted.
 //
 // The same 50 ms tick applies a host chunk that had to wait for an editor
-// window to close, and keeps the CPU load and the meters up to date.
+// window to close (10 ticks, 50 in the plug-in) or that the host handed over
+// on a thread other than the message thread (the next tick), and keeps the
+// CPU load and the meters up to date.
 
 #include "processor/PluginProcessor.h"
 
@@ -24,6 +28,7 @@
 #include "processor/PresetPaths.h"
 
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -86,6 +91,16 @@ bool PluginProcessor::loadBank (int index)
 
 void PluginProcessor::UnloadAllPlugins()
 {
+    // The layer closes the window and unloads ten of its ticks later; the
+    // reload after the fade-out then waits long enough for that.
+    if (unloadEveryLayer())
+        pluginWindowWasOpen = true;
+}
+
+bool PluginProcessor::unloadEveryLayer()
+{
+    bool windowClosed = false;
+
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
         auto* layer = getLayer (L);
@@ -93,13 +108,20 @@ void PluginProcessor::UnloadAllPlugins()
         if (layer == nullptr || layer->hostedPlugin == nullptr)
             continue;
 
-        // The layer closes the window and unloads ten of its ticks later; the
-        // reload then waits long enough for that.
         if (PluginWindow::hasWindowFor (layer->hostedPlugin.get()))
-            pluginWindowWasOpen = true;
+            windowClosed = true;
 
         layer->unloadPluginDelayed();
     }
+
+    return windowClosed;
+}
+
+int PluginProcessor::loadEndTicks() const noexcept
+{
+    // The plug-in gives a host a second before the fade-in; the application
+    // half a second.
+    return multiOutputBuild ? 20 : 10;
 }
 
 //==============================================================================
@@ -122,18 +144,37 @@ void PluginProcessor::timerCallback()
         return;
     }
 
-    if (deferredChunkCountdown > 0)
+    if (deferredChunkCountdown >= 0)
     {
-        --deferredChunkCountdown;
-        return;
-    }
-
-    if (deferredChunkCountdown == 0)
-    {
-        deferredChunkCountdown = -1;
+        // The host may hand over a newer chunk on its own thread at any
+        // moment: the count and the chunk change together, under the lock.
         juce::MemoryBlock chunk;
-        chunk.swapWith (deferredChunk);
-        setStateInformationNow (chunk.getData(), (int) chunk.getSize());
+        bool takeWhole = false;
+
+        {
+            const juce::ScopedLock sl (deferredChunkLock);
+
+            if (deferredChunkCountdown > 0)
+            {
+                --deferredChunkCountdown;
+                return;
+            }
+
+            if (deferredChunkCountdown == 0)
+            {
+                deferredChunkCountdown = -1;
+                chunk.swapWith (deferredChunk);
+                takeWhole = std::exchange (deferredChunkTakenWhole, false);
+            }
+        }
+
+        // A chunk that came on another thread is taken now as if it had come
+        // here: it may still find an editor window open and wait for it.
+        if (takeWhole)
+            setStateInformation (chunk.getData(), (int) chunk.getSize());
+        else
+            setStateInformationNow (chunk.getData(), (int) chunk.getSize());
+
         return;
     }
 
@@ -179,45 +220,52 @@ void PluginProcessor::handHostedStatesToInstruments()
 {
     if (pendingHostedStates != nullptr)
     {
-        size_t position = 0;
-
-        for (int L = 0; L < NUM_LAYERS; ++L)
-        {
-            const auto size = hostedStateSizes[(size_t) L];
-
-            if (size <= 0)
-                continue;
-
-            // The sizes were checked against the chunk these bytes came from;
-            // this only guards against their ever parting company.
-            if (position + (size_t) size > pendingHostedStatesSize)
-                break;
-
-            auto* layer = getLayer (L);
-
-            if (auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr)
-            {
-                instrument->setStateInformation (pendingHostedStates.get() + position, size);
-
-                // The program was stored as program / programs; rounding (not
-                // truncating) gives back the program that was saved.
-                const auto programs = instrument->getNumPrograms();
-
-                if (programs > 0)
-                {
-                    const auto value = getParameter (layerBase (L) + LAYER_PROGRAM);
-                    instrument->setCurrentProgram (juce::jlimit (0, programs - 1, juce::roundToInt (value * (float) programs)));
-                }
-            }
-
-            position += (size_t) size;
-        }
-
+        restoreHostedStates (reinterpret_cast<const unsigned char*> (pendingHostedStates.get()), pendingHostedStatesSize);
         pendingHostedStates.free();
         pendingHostedStatesSize = 0;
     }
 
     guiRebuildRequest = true;
+}
+
+void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t statesSize)
+{
+    size_t position = 0;
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        const auto size = hostedStateSizes[(size_t) L];
+
+        if (size <= 0)
+            continue;
+
+        // The sizes were checked against the chunk these bytes came from;
+        // this only guards against their ever parting company.
+        if (position + (size_t) size > statesSize)
+            break;
+
+        auto* layer = getLayer (L);
+
+        // A layer whose instrument could not be loaded gets nothing, but its
+        // bytes are skipped, so that the later layers get their own.
+        if (auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr)
+        {
+            instrument->setStateInformation (states + position, size);
+
+            // The program was stored as program / programs; rounding (not
+            // truncating) gives back the program that was saved, where the
+            // product in single precision falls a little short of it.
+            const auto programs = instrument->getNumPrograms();
+
+            if (programs > 0)
+            {
+                const auto value = getParameter (layerBase (L) + LAYER_PROGRAM);
+                instrument->setCurrentProgram (juce::jlimit (0, programs - 1, juce::roundToInt (value * (float) programs)));
+            }
+        }
+
+        position += (size_t) size;
+    }
 }
 
 void PluginProcessor::reloadPresetFromFile()
@@ -267,5 +315,5 @@ void PluginProcessor::reloadPresetFromFile()
 
     setParameter (PARAM_VIEW, currentView);
     fadeOutActive = false;
-    loadEndCountdown = 10;
+    loadEndCountdown = loadEndTicks();
 }

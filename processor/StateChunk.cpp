@@ -14,6 +14,7 @@
 #include "processor/ChunkLayout.h"
 
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -216,10 +217,19 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     // size of exactly those bytes: an instrument's state may grow or shrink
     // after it was loaded.
     std::array<juce::MemoryBlock, NUM_LAYERS> states;
+    const bool onMessageThread = isOnMessageThread();
 
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
         auto* layer = getLayer (L);
+
+        // Instances are swapped on the message thread only; a host saving on
+        // a thread of its own holds the layer's instance while it asks it.
+        std::optional<juce::ScopedLock> holdInstance;
+
+        if (layer != nullptr && ! onMessageThread)
+            holdInstance.emplace (layer->instanceLock);
+
         auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr;
 
         if (instrument != nullptr)
@@ -250,6 +260,20 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 //==============================================================================
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Instruments are created, swapped and deleted, and their editor windows
+    // closed, on the message thread only: the layers read their instances
+    // there without a lock, and a window closed from another thread would have
+    // to wait for the message thread, which may itself be waiting for the
+    // host. A chunk handed over on any other thread is therefore copied and
+    // taken on the timer's next tick, as if the host had given it there.
+    if (! isOnMessageThread())
+    {
+        if (data != nullptr && sizeInBytes > 0)
+            deferChunk (data, sizeInBytes, 0, true);
+
+        return;
+    }
+
     // A chunk that will be refused must not cost the current sound its
     // instruments: it goes straight to the reader, which only reports it.
     if (checkChunk (data, sizeInBytes).verdict != CheckedChunk::Verdict::accepted)
@@ -267,20 +291,43 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
             if (PluginWindow::hasWindowFor (layer->hostedPlugin.get()))
                 windowOpen = true;
 
-    UnloadAllPlugins();
+    // The chunk waits for its own windows itself; telling the next preset
+    // load that a window was closed would only make that load wait as well.
+    unloadEveryLayer();
 
     if (windowOpen)
     {
-        deferredChunk.replaceAll (data, (size_t) sizeInBytes);
-        deferredChunkCountdown = 10;
+        // A plug-in's host takes longer over closing an editor window.
+        deferChunk (data, sizeInBytes, multiOutputBuild ? 50 : 10, false);
         return;
     }
 
-    // The newest chunk wins over an older one still waiting for a window.
-    deferredChunkCountdown = -1;
-    deferredChunk.reset();
+    // The newest chunk wins over an older one still waiting: the older one
+    // is dropped, never applied after this one.
+    {
+        const juce::ScopedLock sl (deferredChunkLock);
+        deferredChunkCountdown = -1;
+        deferredChunkTakenWhole = false;
+        deferredChunk.reset();
+    }
 
     setStateInformationNow (data, sizeInBytes);
+}
+
+void PluginProcessor::deferChunk (const void* data, int sizeInBytes, int ticks, bool takeWhole)
+{
+    const juce::ScopedLock sl (deferredChunkLock);
+    deferredChunk.replaceAll (data, (size_t) sizeInBytes);
+    deferredChunkTakenWhole = takeWhole;
+    deferredChunkCountdown = ticks;
+}
+
+bool PluginProcessor::isOnMessageThread()
+{
+    // Without a message manager there is no message thread to hand work to
+    // (and no timer that could do it): the caller is the only thread.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager == nullptr || messageManager->isThisTheMessageThread();
 }
 
 void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
@@ -299,7 +346,7 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
 
         // The wait text goes away as after a chunk that was applied.
         if (! fromFile)
-            loadEndCountdown = 10;
+            loadEndCountdown = loadEndTicks();
 
         return;
     }
@@ -339,7 +386,19 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
     if (knownPlugins.getNumTypes() > 0)
     {
         loadFailed = followChunkLayers (chunk.numLayers, chunk.stateSizes);
-        keepHostedStates (chunk.stateSizes, chunk.bytes + chunk.statesOffset, chunk.statesSize);
+
+        if (multiOutputBuild)
+        {
+            // The plug-in hands the instruments their states and programs at
+            // once, while the chunk's bytes are still at hand; nothing is kept.
+            hostedStateSizes = chunk.stateSizes;
+            hostedStateCountdown = -1;
+            restoreHostedStates (chunk.bytes + chunk.statesOffset, (size_t) chunk.statesSize);
+        }
+        else
+        {
+            keepHostedStates (chunk.stateSizes, chunk.bytes + chunk.statesOffset, chunk.statesSize);
+        }
     }
 
     // Loading instruments sets parameters of their own (Easy values, zone
@@ -511,5 +570,5 @@ void PluginProcessor::finishChunkLoad (bool fromFile, const std::array<bool, NUM
             layer->refreshUI = true;
 
     if (! fromFile)
-        loadEndCountdown = 10;
+        loadEndCountdown = loadEndTicks();
 }

@@ -1,0 +1,792 @@
+#include <gtest/gtest.h>
+
+#include "layers/VirtualInstrument.h"
+#include "layerui/PluginWindow.h"
+#include "platform/AtomicFile.h"
+#include "processor/PluginProcessor.h"
+#include "processor/PresetPaths.h"
+#include "support/FakeInstrument.h"
+#include "support/MessageLoop.h"
+#include "support/MultiOutputProcessor.h"
+#include "support/SavedDeviceSetup.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempHome.h"
+#include "support/TestInstruments.h"
+#include "support/XErrors.h"
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The plug-in's timing of host chunks and preset loads, counted in ticks of
+// the processor's timer (every timer is stopped and ticked by hand): a chunk
+// that waits for an editor window, the instruments' states restored as the
+// chunk is applied, the wait before the fade-in, and chunks that a host hands
+// over on a thread of its own.
+
+namespace MultiPresetTimingTest
+{
+constexpr int kBlockSize = 512;
+constexpr int kSizes = 88;                 // the hosted-state sizes in a chunk
+constexpr int kPresetName = 24;            // the preset name field
+constexpr int kValues = kSizes + 16;       // the values of a four-layer chunk
+constexpr int kChunkWithoutStates = kValues + 4 * NUM_HOST_PARAMETERS;
+const juce::String kDefaultBank = "99 Default Preset";
+
+bool hasDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
+void putInt (juce::MemoryBlock& b, int offset, juce::int32 value)
+{
+    auto* p = static_cast<juce::uint8*> (b.getData()) + offset;
+    for (int i = 0; i < 4; ++i)
+        p[i] = (juce::uint8) (((juce::uint32) value >> (8 * i)) & 0xff);
+}
+
+void putFloat (juce::MemoryBlock& b, int offset, float value)
+{
+    juce::int32 bits;
+    std::memcpy (&bits, &value, 4);
+    putInt (b, offset, bits);
+}
+
+int valueOffset (int index) { return kValues + 4 * index; }
+
+float nameCode (const juce::String& name, int i)
+{
+    return i < name.length() ? (float) name[i] / 256.0f : 0.0f;
+}
+
+void nameLayer (PluginProcessor& p, int L, const juce::String& name)
+{
+    for (int i = 0; i < NAME_SLOTS; ++i)
+        p.setParameter (layerBase (L) + LAYER_PLUGIN_NAME + i, nameCode (name, i));
+}
+
+// The bytes a FakeInstrument reads as its state: a program, its parameter
+// values, then filler up to the size asked for.
+juce::MemoryBlock fakeState (int size, int program, std::vector<float> values)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (program);
+    out.writeInt ((int) values.size());
+    for (auto v : values)
+        out.writeFloat (v);
+    while ((int) out.getDataSize() < size)
+        out.writeByte (0x5a);
+    return out.getMemoryBlock();
+}
+
+enum class Build { application, plugIn };
+
+//==============================================================================
+// A prepared processor of either build in a throw-away home whose scan found
+// "Tarvel" and "Ossel". The tests give every timer tick and audio block.
+class MultiPresetTiming : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        installTestInstrument ("Tarvel");
+        installTestInstrument ("Ossel");
+        build (Build::plugIn);
+    }
+
+    void TearDown() override { drop(); }
+
+    // A new processor of that build in place of the one before.
+    void build (Build which)
+    {
+        drop();
+
+        if (which == Build::plugIn)
+            owned = std::make_unique<MultiOutputProcessor>();
+        else
+            owned = std::make_unique<PluginProcessor>();
+
+        ASSERT_EQ (p().multiOutputBuild, which == Build::plugIn);
+
+        if (p().knownPlugins.getNumTypes() != 2)
+            ASSERT_TRUE (p().rescanPlugins (false));
+
+        ASSERT_EQ (p().knownPlugins.getNumTypes(), 2);
+
+        p().stopTimer();
+        for (int L = 0; L < NUM_LAYERS; ++L)
+            layer (L).stopTimer();
+
+        p().prepareToPlay (44100.0, kBlockSize);
+        dialogs.clear();
+    }
+
+    void drop()
+    {
+        if (owned == nullptr)
+            return;
+
+        for (int L = 0; L < NUM_LAYERS; ++L)
+            layer (L).hostedPlugin.reset();
+
+        owned.reset();
+    }
+
+    PluginProcessor& p() { return *owned; }
+    VirtualInstrument& layer (int L) { return *p().getLayer (L); }
+    juce::AudioPluginInstance* instance (int L) { return layer (L).hostedPlugin.get(); }
+
+    bool load (int L, const juce::String& name)
+    {
+        for (const auto& d : p().knownPlugins.getTypes())
+            if (d.name == name)
+            {
+                nameLayer (p(), L, name);
+                return layer (L).loadPlugin (d);
+            }
+
+        ADD_FAILURE() << name << " is not known";
+        return false;
+    }
+
+    // An editor window listed for layer L's instrument.
+    void openWindow (int L)
+    {
+        tolerateXErrors();
+        activePluginWindows.add (new PluginWindow (layer (L).pluginName, instance (L)));
+    }
+
+    TestInstrumentProtocol::State stateOf (int L)
+    {
+        auto state = instance (L) != nullptr ? currentTestInstrumentState (*instance (L)) : std::nullopt;
+        EXPECT_TRUE (state.has_value()) << "layer " << L;
+        return state.value_or (TestInstrumentProtocol::State {});
+    }
+
+    // How many states the instrument of layer L has taken since it was made.
+    int statesTaken (int L)
+    {
+        auto report = instance (L) != nullptr ? testInstrumentReport (*instance (L)) : std::nullopt;
+        return report.has_value() ? report->chunksAccepted : -1;
+    }
+
+    // The chunk of a sound with Tarvel in layer 0 (program 2, a parameter
+    // changed) and Ossel in layer 2 (program 3), named "Host Sound"; the
+    // processor is then left with another sound: Ossel alone in layer 1.
+    juce::MemoryBlock hostChunk()
+    {
+        EXPECT_TRUE (load (0, "Tarvel"));
+        instance (0)->getParameters()[7]->setValue (0.4f);
+        instance (0)->setCurrentProgram (2);
+        EXPECT_TRUE (load (2, "Ossel"));
+        instance (2)->setCurrentProgram (3);
+        p().setParameter (PARAM_MASTER_VOLUME, 0.5f);
+        p().presetName = "Host Sound";
+        tarvelParameters = stateOf (0).parameters;
+
+        juce::MemoryBlock chunk;
+        p().getStateInformation (chunk);
+
+        layer (0).unloadPluginNow();
+        layer (2).unloadPluginNow();
+        nameLayer (p(), 0, {});
+        nameLayer (p(), 2, {});
+        EXPECT_TRUE (load (1, "Ossel"));
+        p().setParameter (PARAM_MASTER_VOLUME, 0.8f);
+        p().presetName = "Before";
+        return chunk;
+    }
+
+    // The sound of hostChunk() is in place, instruments, states and programs.
+    void expectHostSound()
+    {
+        EXPECT_EQ (p().presetName, "Host Sound");
+        EXPECT_EQ (layer (0).pluginName, "Tarvel");
+        EXPECT_FALSE (layer (1).hasInstrument());
+        EXPECT_EQ (layer (2).pluginName, "Ossel");
+        EXPECT_FLOAT_EQ (p().getParameter (PARAM_MASTER_VOLUME), 0.5f);
+        EXPECT_EQ (stateOf (0).parameters, tarvelParameters);
+        EXPECT_EQ (stateOf (0).program, 2);
+        EXPECT_EQ (stateOf (2).program, 3);
+        EXPECT_EQ (p().hostedStateCountdown, -1) << "nothing is kept for later";
+        EXPECT_EQ (p().pendingHostedStatesSize, 0u);
+    }
+
+    // A chunk with no instruments whose preset name is the given one.
+    juce::MemoryBlock emptyChunkNamed (const juce::String& name)
+    {
+        juce::MemoryBlock chunk;
+        p().getStateInformation (chunk);
+        std::memset (static_cast<char*> (chunk.getData()) + kPresetName, 0, 32);
+        std::memcpy (static_cast<char*> (chunk.getData()) + kPresetName, name.toRawUTF8(), (size_t) juce::jmin (32, name.length()));
+        return chunk;
+    }
+
+    // One tick of the processor's timer, then of every layer's.
+    void tick (int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            p().timerCallback();
+            for (int L = 0; L < NUM_LAYERS; ++L)
+                layer (L).timerCallback();
+        }
+    }
+
+    void blocks (int count)
+    {
+        juce::AudioBuffer<float> buffer (p().getTotalNumOutputChannels(), kBlockSize);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < count; ++b)
+        {
+            buffer.clear();
+            midi.clear();
+            p().processBlock (buffer, midi);
+        }
+    }
+
+    // Runs a preset load's fade-out to its end.
+    bool fadeOut()
+    {
+        blocks (101);
+        return ! p().fadeOutActive && p().mixGains[PluginProcessor::FADE_GAIN] == 0.0f;
+    }
+
+    // Ticks until the preset file has been reloaded; the number of that tick.
+    int ticksUntilReload (int limit = 80)
+    {
+        const int waitAfterReload = p().multiOutputBuild ? 20 : 10;
+
+        for (int t = 1; t <= limit; ++t)
+        {
+            tick();
+            if (p().loadEndCountdown == waitAfterReload)
+                return t;
+        }
+
+        return -1;
+    }
+
+    // From now: presetLoading holds for `ticks` - 1 ticks, the next ends it
+    // and starts the fade-in.
+    void expectLoadEndsAfter (int ticks)
+    {
+        for (int t = 1; t < ticks; ++t)
+        {
+            tick();
+            ASSERT_TRUE (p().presetLoading) << "tick " << t;
+            ASSERT_FALSE (p().fadeInActive) << "tick " << t;
+        }
+
+        p().guiRebuildRequest = false;
+        tick();
+        EXPECT_FALSE (p().presetLoading);
+        EXPECT_TRUE (p().fadeInActive);
+        EXPECT_TRUE (p().guiRebuildRequest);
+        EXPECT_EQ (p().loadEndCountdown, -1);
+    }
+
+    juce::MemoryBlock saveAs (const juce::String& preset)
+    {
+        juce::MemoryBlock chunk;
+        p().getStateInformation (chunk);
+        EXPECT_TRUE (writeFileAtomically (PresetPaths::presetFile (p().bankFolder, kDefaultBank, preset), chunk));
+        return chunk;
+    }
+
+    TempHome home;
+    ScriptedDialogs dialogs;
+    SavedDeviceSetup savedDeviceSetup { SavedDeviceSetup::kept };
+    std::unique_ptr<PluginProcessor> owned;
+    std::vector<float> tarvelParameters;
+};
+
+//==============================================================================
+TEST_F (MultiPresetTiming, AHostChunkIsAppliedAtOnceOrOnTheFiftyFirstTickWithTheInstrumentsStates)
+{
+    struct Case
+    {
+        const char* what;
+        bool windowOpen;
+    };
+
+    for (const auto& c : { Case { "no editor window open", false }, Case { "an editor window open", true } })
+    {
+        SCOPED_TRACE (c.what);
+
+        if (c.windowOpen && ! hasDisplay())
+        {
+            ADD_FAILURE() << "an editor window needs an X display; run under xvfb-run";
+            continue;
+        }
+
+        build (Build::plugIn);
+        const auto chunk = hostChunk();
+        auto* shown = instance (1);
+
+        if (c.windowOpen)
+            openWindow (1);
+
+        {
+            // The host's buffer goes as soon as the call returns.
+            juce::MemoryBlock hostsBuffer (chunk);
+            p().setStateInformation (hostsBuffer.getData(), (int) hostsBuffer.getSize());
+        }
+
+        EXPECT_FALSE (p().pluginWindowWasOpen) << "the chunk waits for its window itself";
+
+        if (c.windowOpen)
+        {
+            EXPECT_FALSE (PluginWindow::hasWindowFor (shown));
+            EXPECT_EQ (p().deferredChunkCountdown, 50);
+
+            for (int t = 1; t <= 50; ++t)
+            {
+                tick();
+                ASSERT_EQ (p().presetName, "Before") << "tick " << t;
+            }
+
+            EXPECT_FALSE (layer (1).hasInstrument()) << "unloaded ten ticks after its window closed";
+            tick();
+        }
+
+        expectHostSound();
+        EXPECT_EQ (statesTaken (0), 1);
+        EXPECT_EQ (p().deferredChunkCountdown, -1);
+        EXPECT_TRUE (p().presetLoading);
+        EXPECT_EQ (p().loadEndCountdown, 20);
+
+        expectLoadEndsAfter (20);
+
+        // The fade gain is still 1: the next block ends the fade-in.
+        blocks (1);
+        EXPECT_FALSE (p().fadeInActive);
+
+        tick (60);
+        EXPECT_EQ (statesTaken (0), 1) << "applied once";
+        EXPECT_EQ (p().presetName, "Host Sound");
+    }
+}
+
+TEST_F (MultiPresetTiming, APresetLoadReloadsAfterOneOrFiftyTicksAndFadesInTwentyTicksLater)
+{
+    struct Case
+    {
+        const char* what;
+        bool windowOpen;
+        const char* preset;
+        int reloadTick;
+    };
+
+    const std::vector<Case> cases {
+        { "no editor window",              false, "Pad",  3 },
+        { "an editor window closed",       true,  "Pad",  52 },
+        { "a preset file that is missing", false, "Gone", 3 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (c.windowOpen && ! hasDisplay())
+        {
+            ADD_FAILURE() << "an editor window needs an X display; run under xvfb-run";
+            continue;
+        }
+
+        build (Build::plugIn);
+
+        // The preset: Tarvel on program 1 with a parameter of its own changed.
+        ASSERT_TRUE (load (0, "Tarvel"));
+        instance (0)->getParameters()[9]->setValue (0.3f);
+        instance (0)->setCurrentProgram (1);
+        const auto saved = stateOf (0);
+        saveAs ("Pad");
+        p().bankFolder.getChildFile (kDefaultBank).getChildFile ("Gone.prm").deleteFile();
+
+        // The sound before: Ossel in layer 1.
+        layer (0).unloadPluginNow();
+        nameLayer (p(), 0, {});
+        ASSERT_TRUE (load (1, "Ossel"));
+        if (c.windowOpen)
+            openWindow (1);
+
+        p().loadPreset (c.preset);
+        EXPECT_EQ (p().pluginWindowWasOpen.load(), c.windowOpen);
+
+        ASSERT_TRUE (fadeOut());
+        EXPECT_EQ (p().fadeOutCountdown, c.windowOpen ? 50 : 1);
+        EXPECT_FALSE (p().pluginWindowWasOpen);
+
+        ASSERT_EQ (ticksUntilReload(), c.reloadTick);
+        EXPECT_EQ (p().hostedStateCountdown, -1);
+        EXPECT_FALSE (layer (1).hasInstrument());
+
+        if (juce::String (c.preset) == "Pad")
+        {
+            // The instrument has its state and program with the reload.
+            EXPECT_TRUE (dialogs.shown().empty());
+            EXPECT_EQ (layer (0).pluginName, "Tarvel");
+            EXPECT_EQ (stateOf (0).parameters, saved.parameters);
+            EXPECT_EQ (stateOf (0).program, 1);
+        }
+        else
+        {
+            EXPECT_EQ (dialogs.messages(), juce::StringArray ("Could not load Presert file: " + kDefaultBank + "/Gone"));
+        }
+
+        expectLoadEndsAfter (20);
+
+        blocks (101);
+        EXPECT_FALSE (p().loadInProgress);
+        EXPECT_EQ (p().mixGains[PluginProcessor::FADE_GAIN], 1.0f);
+        dialogs.clear();
+    }
+}
+
+TEST_F (MultiPresetTiming, EachLayerTakesItsOwnStateAndStoredProgramFromBehindTheValues)
+{
+    // Sizes 0, 1200, 0 and 800: layer 1 takes the 1200 bytes right behind the
+    // values, layer 3 the 800 after them; layers 0 and 2 are emptied. Layer 1
+    // is on 0.5 of 8 programs (program 4), layer 3 on 0.53 of 100, which a
+    // truncated single-precision product would make 52.
+    struct Case
+    {
+        const char* what;
+        bool layer1Known;
+    };
+
+    for (const auto& c : { Case { "both instruments found", true }, Case { "layer 1's instrument missing", false } })
+    {
+        SCOPED_TRACE (c.what);
+        build (Build::plugIn);
+
+        juce::MemoryBlock chunk;
+        p().getStateInformation (chunk);
+        ASSERT_EQ ((int) chunk.getSize(), kChunkWithoutStates);
+
+        for (int i = 0; i < NAME_SLOTS; ++i)
+        {
+            putFloat (chunk, valueOffset (layerBase (1) + LAYER_PLUGIN_NAME + i), nameCode ("Fake A", i));
+            putFloat (chunk, valueOffset (layerBase (3) + LAYER_PLUGIN_NAME + i), nameCode ("Fake B", i));
+        }
+
+        putFloat (chunk, valueOffset (layerBase (1) + LAYER_PROGRAM), 0.5f);
+        putFloat (chunk, valueOffset (layerBase (3) + LAYER_PROGRAM), 0.53f);
+        putInt (chunk, kSizes + 4, 1200);
+        putInt (chunk, kSizes + 12, 800);
+        const auto state1 = fakeState (1200, 7, { 0.25f, 0.75f });
+        const auto state3 = fakeState (800, 70, { 0.125f, 0.625f });
+        chunk.append (state1.getData(), state1.getSize());
+        chunk.append (state3.getData(), state3.getSize());
+
+        // What the layers hold before: an instrument in every layer.
+        auto put = [this, &c] (int L, int programs, const juce::String& name) -> FakeInstrument&
+        {
+            auto fake = std::make_unique<FakeInstrument> (juce::StringArray { "P0", "P1" }, programs, name);
+            auto& ref = *fake;
+            juce::PluginDescription description;
+            ref.fillInPluginDescription (description);
+            layer (L).hostedPlugin = std::move (fake);
+            layer (L).pluginName = name;
+            if (name != "Fake A" || c.layer1Known)
+                p().knownPlugins.addType (description);
+            return ref;
+        };
+
+        put (0, 1, "Fake C");
+        auto& a = put (1, 8, "Fake A");
+        put (2, 1, "Fake D");
+        auto& b = put (3, 100, "Fake B");
+
+        // Straight to the reader: taking the chunk would first unload every
+        // layer, and these stand-ins cannot be loaded again by name.
+        p().setStateInformationNow (chunk.getData(), (int) chunk.getSize());
+
+        EXPECT_EQ (p().hostedStateSizes, (std::array<juce::int32, NUM_LAYERS> { 0, 1200, 0, 800 }));
+        EXPECT_EQ (p().hostedStateCountdown, -1);
+        EXPECT_FALSE (layer (0).hasInstrument());
+        EXPECT_FALSE (layer (2).hasInstrument());
+
+        if (c.layer1Known)
+        {
+            ASSERT_EQ (instance (1), &a);
+            EXPECT_EQ (a.valueOf (0), 0.25f);
+            EXPECT_EQ (a.valueOf (1), 0.75f);
+            EXPECT_EQ (a.getCurrentProgram(), 4);
+            EXPECT_TRUE (dialogs.shown().empty());
+        }
+        else
+        {
+            EXPECT_FALSE (layer (1).hasInstrument());
+            EXPECT_TRUE (layer (1).pluginMissing);
+            EXPECT_EQ (dialogs.messages(), juce::StringArray ("Cant find plugin Fake A"));
+        }
+
+        ASSERT_EQ (instance (3), &b);
+        EXPECT_EQ (b.valueOf (0), 0.125f);
+        EXPECT_EQ (b.valueOf (1), 0.625f);
+        EXPECT_EQ (b.getCurrentProgram(), 53);
+
+        dialogs.clear();
+    }
+}
+
+TEST_F (MultiPresetTiming, AChunkThatClosedAWindowLeavesTheNextPresetLoadItsShortWait)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "an editor window needs an X display (DISPLAY is not set); run under xvfb-run";
+
+    struct Case
+    {
+        const char* what;
+        Build build;
+        int chunkWait;   // ticks before the deferred chunk is applied
+        int loadEnd;     // ticks from the application to the fade-in
+    };
+
+    const std::vector<Case> cases {
+        { "the application", Build::application, 10, 10 },
+        { "the plug-in",     Build::plugIn,      50, 20 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        build (c.build);
+
+        saveAs ("Empty");
+        ASSERT_TRUE (load (0, "Tarvel"));
+        juce::MemoryBlock chunk;
+        p().getStateInformation (chunk);
+
+        openWindow (0);
+        p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_EQ (p().deferredChunkCountdown, c.chunkWait);
+        EXPECT_FALSE (p().pluginWindowWasOpen);
+
+        tick (c.chunkWait + 1);
+        EXPECT_EQ (p().deferredChunkCountdown, -1);
+        EXPECT_EQ (layer (0).pluginName, "Tarvel");
+        expectLoadEndsAfter (c.loadEnd);
+        blocks (1);
+
+        // No window is open now: the reload comes on the third tick.
+        p().loadPreset ("Empty");
+        ASSERT_TRUE (fadeOut());
+        EXPECT_EQ (p().fadeOutCountdown, 1);
+        EXPECT_EQ (ticksUntilReload(), 3);
+    }
+}
+
+TEST_F (MultiPresetTiming, AChunkAppliedAtOnceDropsTheOneStillWaitingForAWindow)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "an editor window needs an X display (DISPLAY is not set); run under xvfb-run";
+
+    // The first chunk: Tarvel in layer 0, "First"; the second: Ossel in layer 2, "Second".
+    ASSERT_TRUE (load (0, "Tarvel"));
+    p().presetName = "First";
+    juce::MemoryBlock first;
+    p().getStateInformation (first);
+    layer (0).unloadPluginNow();
+    nameLayer (p(), 0, {});
+
+    ASSERT_TRUE (load (2, "Ossel"));
+    p().presetName = "Second";
+    juce::MemoryBlock second;
+    p().getStateInformation (second);
+    layer (2).unloadPluginNow();
+    nameLayer (p(), 2, {});
+
+    ASSERT_TRUE (load (1, "Ossel"));
+    openWindow (1);
+
+    p().setStateInformation (first.getData(), (int) first.getSize());
+    EXPECT_EQ (p().deferredChunkCountdown, 50);
+    tick (5);
+
+    // The window closed with the first call, so the second applies at once.
+    p().setStateInformation (second.getData(), (int) second.getSize());
+    EXPECT_EQ (p().deferredChunkCountdown, -1);
+    EXPECT_EQ (p().deferredChunk.getSize(), 0u);
+    EXPECT_EQ (p().presetName, "Second");
+    EXPECT_FALSE (layer (1).hasInstrument()) << "its delayed unload was done at once";
+    auto* ossel = instance (2);
+    ASSERT_NE (ossel, nullptr);
+    EXPECT_EQ (statesTaken (2), 1);
+
+    tick (60);
+    EXPECT_EQ (p().presetName, "Second");
+    EXPECT_FALSE (layer (0).hasInstrument()) << "the first chunk never comes";
+    EXPECT_EQ (instance (2), ossel);
+    EXPECT_EQ (statesTaken (2), 1) << "the second chunk is not applied again";
+}
+
+TEST_F (MultiPresetTiming, ARefusedChunkLeavesTheLayersAndParametersAsTheyWere)
+{
+    auto fake = std::make_unique<FakeInstrument> (juce::StringArray { "P0" }, 1, "Fake Held");
+    auto* held = fake.get();
+    juce::PluginDescription description;
+    held->fillInPluginDescription (description);
+    p().knownPlugins.addType (description);
+    layer (1).hostedPlugin = std::move (fake);
+    layer (1).pluginName = "Fake Held";
+
+    // A chunk that would change every value and empty layer 1.
+    juce::MemoryBlock base;
+    p().getStateInformation (base);
+    for (int i = 1; i < NUM_HOST_PARAMETERS; ++i)
+        putFloat (base, valueOffset (i), 0.25f);
+
+    struct Case
+    {
+        const char* what;
+        int offset;          // where a damaging int goes, or -1
+        juce::int32 value;
+        int cutTo;           // the size it is cut to, or -1
+        bool tooShort;
+    };
+
+    const std::vector<Case> cases {
+        { "another magic",            0,         0x71767475, -1,   false },
+        { "version 2",                20,        2,          -1,   false },
+        { "cut in the values",        -1,        0,          3000, true },
+        { "sizes beyond the chunk",   kSizes + 4, 16,        -1,   true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto chunk = base;
+        if (c.offset >= 0)
+            putInt (chunk, c.offset, c.value);
+        if (c.cutTo >= 0)
+            chunk.setSize ((size_t) c.cutTo);
+
+        dialogs.clear();
+        p().loadEndCountdown = -1;
+        std::vector<float> before;
+        for (auto& v : p().parameterValues)
+            before.push_back (v.load());
+
+        p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        for (int i = 0; i < NUM_PARAMETERS; ++i)
+            ASSERT_EQ (p().parameterValues[(size_t) i].load(), before[(size_t) i]) << "parameter " << i;
+
+        EXPECT_EQ (instance (1), held);
+        EXPECT_FALSE (layer (1).unloading);
+        EXPECT_FALSE (p().pluginWindowWasOpen);
+        EXPECT_EQ (p().deferredChunkCountdown, -1);
+        EXPECT_EQ (dialogs.messages(), c.tooShort ? juce::StringArray ("restoring chunk too short") : juce::StringArray());
+        // The wait text goes after the plug-in's wait, as after a chunk applied.
+        EXPECT_EQ (p().loadEndCountdown, 20);
+    }
+}
+
+//==============================================================================
+// A host restoring a state on a thread of its own, while the message thread
+// goes on with its loop.
+
+TEST_F (MultiPresetTiming, AChunkFromAHostThreadIsTakenOnTheMessageThreadAtTheNextTick)
+{
+    struct Case
+    {
+        const char* what;
+        bool windowOpen;
+    };
+
+    for (const auto& c : { Case { "no editor window open", false }, Case { "an editor window open", true } })
+    {
+        SCOPED_TRACE (c.what);
+
+        if (c.windowOpen && ! hasDisplay())
+        {
+            ADD_FAILURE() << "an editor window needs an X display; run under xvfb-run";
+            continue;
+        }
+
+        build (Build::plugIn);
+        const auto chunk = hostChunk();
+        auto* before = instance (1);
+
+        if (c.windowOpen)
+            openWindow (1);
+
+        std::atomic<bool> returned { false };
+        std::thread host ([this, &chunk, &returned]
+        {
+            juce::MemoryBlock hostsBuffer (chunk);
+            p().setStateInformation (hostsBuffer.getData(), (int) hostsBuffer.getSize());
+            returned = true;
+        });
+
+        const bool done = runMessageLoopUntil ([&returned] { return returned.load(); });
+        host.join();
+        ASSERT_TRUE (done);
+
+        // Nothing was swapped or closed on the host's thread.
+        EXPECT_EQ (instance (1), before);
+        EXPECT_FALSE (layer (1).unloading);
+        EXPECT_EQ (PluginWindow::hasWindowFor (before), c.windowOpen);
+        EXPECT_EQ (p().presetName, "Before");
+        EXPECT_EQ (p().deferredChunkCountdown, 0);
+
+        tick();
+
+        if (c.windowOpen)
+        {
+            // Taken on the message thread, the chunk meets the window there.
+            EXPECT_FALSE (PluginWindow::hasWindowFor (before));
+            EXPECT_EQ (p().deferredChunkCountdown, 50);
+            EXPECT_EQ (p().presetName, "Before");
+            tick (51);
+        }
+
+        expectHostSound();
+        EXPECT_EQ (statesTaken (0), 1);
+        EXPECT_EQ (p().loadEndCountdown, 20);
+        expectLoadEndsAfter (20);
+    }
+}
+
+TEST_F (MultiPresetTiming, ChunksFromAHostThreadWhileTheTimerRunsEndWithTheNewest)
+{
+    // Every chunk the host hands over replaces the one still waiting; the
+    // timer, ticking all the while, takes whichever is there. None may be
+    // lost behind an older one, whatever the two threads' timing.
+    constexpr int count = 200;
+    std::vector<juce::MemoryBlock> chunks;
+    for (int k = 1; k <= count; ++k)
+        chunks.push_back (emptyChunkNamed ("Chunk " + juce::String (k)));
+
+    std::atomic<bool> finished { false };
+    std::thread host ([this, &chunks, &finished]
+    {
+        for (const auto& chunk : chunks)
+        {
+            p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+            std::this_thread::yield();
+        }
+
+        finished = true;
+    });
+
+    while (! finished)
+    {
+        tick();
+        runMessageLoopFor (1);
+    }
+
+    host.join();
+    tick();
+
+    EXPECT_EQ (p().presetName, "Chunk " + juce::String (count));
+    EXPECT_EQ (p().deferredChunkCountdown, -1);
+    EXPECT_TRUE (dialogs.shown().empty());
+}
+} // namespace MultiPresetTimingTest
