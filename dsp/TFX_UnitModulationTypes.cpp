@@ -254,7 +254,10 @@ void TFX_Unit::doPhaser (float inL, float inR) noexcept
             m[2] = y;
             x = y;
         }
-        phaserLastOut[ch] = x;
+        // The sweep moves the corners every sample, and with strong feedback
+        // that can pump the loop past any bound; what goes round again is
+        // held, as in the analog phaser.
+        phaserLastOut[ch] = std::clamp (x, -feedbackLimit, feedbackLimit);
         out[ch] = x;
     }
 

@@ -496,6 +496,28 @@ TEST (PhaserFeedback, FullFeedbackSettlesAndDecays)
     }
 }
 
+// A high sweep with a wide swing and strong negative feedback moves the
+// corners fast enough to pump the loop: from silence the output once grew
+// to infinity and then NaN within a few thousand samples. It stays finite.
+TEST (PhaserFeedback, AFastWideSweepWithStrongFeedbackStaysFinite)
+{
+    const float params[10] = { 0.305993f, 0.867085f, 0.934099f, 0.462734f, 0.00827975f,
+                               0.97188f, 0.965932f, 0.942615f, 0.221386f, 0.249371f };
+    auto unit = makeUnit (44100.0f);
+    std::vector<float> left (1024), right (1024);
+
+    for (int block = 0; block < 40; ++block)
+    {
+        std::fill (left.begin(), left.end(), 0.0f);
+        std::fill (right.begin(), right.end(), 0.0f);
+        unit->setParameters (13, params, 0.357228f, 0.714786f, 0.138911f, 120.0);
+        unit->processBlock (left.data(), right.data(), 1024);
+
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_TRUE (std::isfinite (left[i]) && std::isfinite (right[i])) << "block " << block << ", sample " << i;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Ring modulator.
 

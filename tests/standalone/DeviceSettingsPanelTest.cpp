@@ -2,6 +2,7 @@
 
 #include "standalone/AudioDeviceSettingsPanel.h"
 #include "standalone/juce_AudioDeviceSelectorComponent1.h"
+#include "standalone/MidiInputSelectorComponentListBox.h"
 #include "support/ComponentProbe.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedDialogs.h"
