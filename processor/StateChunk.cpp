@@ -201,6 +201,20 @@ namespace
 //==============================================================================
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // While a chunk waits for the message thread or for an editor window to
+    // close, the layers do not hold its sound yet (they may be empty): a host
+    // that saves now gets back the sound it handed over, not a half-loaded one.
+    {
+        const juce::ScopedLock sl (deferredChunkLock);
+
+        if (deferredChunkCountdown >= 0
+            && checkChunk (deferredChunk.getData(), (int) deferredChunk.getSize()).verdict == CheckedChunk::Verdict::accepted)
+        {
+            destData = deferredChunk;
+            return;
+        }
+    }
+
     destData.reset();
     juce::MemoryOutputStream out (destData, false);
 

@@ -736,6 +736,11 @@ TEST_F (MultiPresetTiming, AChunkFromAHostThreadIsTakenOnTheMessageThreadAtTheNe
         EXPECT_EQ (p().presetName, "Before");
         EXPECT_EQ (p().deferredChunkCountdown, 0);
 
+        // A host that saves before the chunk is taken gets back what it gave.
+        juce::MemoryBlock saved;
+        p().getStateInformation (saved);
+        EXPECT_TRUE (saved == chunk);
+
         tick();
 
         if (c.windowOpen)
@@ -744,6 +749,11 @@ TEST_F (MultiPresetTiming, AChunkFromAHostThreadIsTakenOnTheMessageThreadAtTheNe
             EXPECT_FALSE (PluginWindow::hasWindowFor (before));
             EXPECT_EQ (p().deferredChunkCountdown, 50);
             EXPECT_EQ (p().presetName, "Before");
+
+            // The layers are empty while the window goes; the state a host
+            // saves meanwhile is still the sound it handed over.
+            p().getStateInformation (saved);
+            EXPECT_TRUE (saved == chunk);
             tick (51);
         }
 
