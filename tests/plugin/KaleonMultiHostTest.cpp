@@ -10,6 +10,8 @@
 #include "processor/ChunkLayout.h"
 #include "processor/PluginProcessor.h"
 #include "realtime/RealtimeWatch.h"
+#include "support/RandomAutomation.h"
+#include "support/RealPointer.h"
 #include "support/TempHome.h"
 #include "support/TestInstruments.h"
 #include "support/XErrors.h"
@@ -342,6 +344,53 @@ TEST_F (KaleonMultiHost, TheEditorOpensAndClosesTenTimesWhileAudioRuns)
     EXPECT_GT (blocks.load(), 10);
 }
 
+// The plug-in end to end: its editor inside the host's window takes a real
+// click from the X server (XTEST), and the page it switches to reaches the
+// host as a parameter change.
+TEST_F (KaleonMultiHost, RealPointerClickOnTheEffectsKeyReachesTheHost)
+{
+    tolerateXErrors();
+    RealPointer pointer;
+    if (! pointer.isAvailable())
+        GTEST_SKIP() << "no X display with XTEST";
+
+    prepare();
+    auto& p = *plugin.instance;
+    auto* page = p.getParameters()[2];
+    ASSERT_GT (std::abs (page->getValue() - 0.1f), 0.05f) << "not on the effects page yet";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    juce::DocumentWindow window ("KaleonMulti", juce::Colours::black, 0);
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (0);
+    window.setContentNonOwned (editor.get(), true);
+    window.setTopLeftPosition (0, 0);
+    window.setVisible (true);
+    window.toFront (true);
+    pump (500);
+
+    // The effects key of the header at the editor's opening scale (0.5):
+    // the layout places it at (567, 60) base units, twice the scale.
+    ASSERT_EQ (editor->getWidth(), 1110) << "the editor opens at scale 0.5";
+    const auto key = editor->getScreenPosition() + juce::Point<int> (567 + 28, 60 + 12);
+    pointer.moveTo (key);
+    pump (100);
+    pointer.press();
+    pump (100);
+    pointer.release();
+
+    for (int i = 0; i < 40 && std::abs (page->getValue() - 0.1f) > 1.0e-4f; ++i)
+        pump (50);
+
+    EXPECT_NEAR (page->getValue(), 0.1f, 1.0e-4f) << "the effects page, as the host sees it";
+
+    window.clearContentComponent();
+    window.setVisible (false);
+    editor.reset();
+    pump (50);
+}
+
 // pluginval: "Audio processing", "Fuzz parameters", "Automation",
 // "Allocations during process" (the real-time watch); the sanitizers check
 // the same road in the engine tests.
@@ -384,20 +433,10 @@ TEST_F (KaleonMultiHost, RandomParametersAndBlockSizesForThirtySecondsStayFinite
     {
         const int samples = random.nextInt ({ 1, maxBlock + 1 });
 
-        // A handful of random parameter changes between blocks, as a host's
-        // automation gives them; the routing, volume and send values among
-        // them as often as any other.
-        for (int k = random.nextInt (8); --k >= 0;)
-            parameters[random.nextInt (parameters.size())]->setValue (random.nextFloat());
-
-        midi.clear();
-        if (random.nextInt (4) == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1 + random.nextInt (16), random.nextInt (128), (juce::uint8) (1 + random.nextInt (127))),
-                           random.nextInt (samples));
-
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+        // Random parameter changes between blocks, as a host's automation
+        // gives them (the routing, volume and send values among them as often
+        // as any other), notes, controllers and noise.
+        RandomAutomation::beforeBlock (random, parameters, buffer, midi, samples);
 
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), samples);
         {

@@ -2,6 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "support/MultiOutputProcessor.h"
+#include "support/RandomAutomation.h"
 #include "support/TempHome.h"
 
 #include <cmath>
@@ -40,20 +41,7 @@ TEST (MultiOutputFuzz, RandomParametersAndBlockSizesForThirtySecondsStayFinite)
         if (buffer.getNumSamples() < samples)
             buffer.setSize (buffer.getNumChannels(), samples);
 
-        for (int k = random.nextInt (8); --k >= 0;)
-            parameters[random.nextInt (parameters.size())]->setValue (random.nextFloat());
-
-        midi.clear();
-        if (random.nextInt (4) == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1 + random.nextInt (16), random.nextInt (128), (juce::uint8) (1 + random.nextInt (127))),
-                           random.nextInt (samples));
-        if (random.nextInt (8) == 0)
-            midi.addEvent (juce::MidiMessage::controllerEvent (1 + random.nextInt (16), random.nextInt (128), random.nextInt (128)),
-                           random.nextInt (samples));
-
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int i = 0; i < samples; ++i)
-                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+        RandomAutomation::beforeBlock (random, parameters, buffer, midi, samples);
 
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), samples);
         processor.processBlock (view, midi);

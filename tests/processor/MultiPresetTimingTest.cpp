@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
+#include "support/ChunkBytes.h"
 #include "support/FakeInstrument.h"
 #include "support/MessageLoop.h"
 #include "support/MultiOutputProcessor.h"
@@ -40,19 +41,8 @@ bool hasDisplay()
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
 }
 
-void putInt (juce::MemoryBlock& b, int offset, juce::int32 value)
-{
-    auto* p = static_cast<juce::uint8*> (b.getData()) + offset;
-    for (int i = 0; i < 4; ++i)
-        p[i] = (juce::uint8) (((juce::uint32) value >> (8 * i)) & 0xff);
-}
-
-void putFloat (juce::MemoryBlock& b, int offset, float value)
-{
-    juce::int32 bits;
-    std::memcpy (&bits, &value, 4);
-    putInt (b, offset, bits);
-}
+using ChunkBytes::putInt;
+using ChunkBytes::putFloat;
 
 int valueOffset (int index) { return kValues + 4 * index; }
 

@@ -3,6 +3,7 @@
 #include "layers/VirtualInstrument.h"
 #include "params/ParameterEncoding.h"
 #include "processor/PluginProcessor.h"
+#include "support/ChunkBytes.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestInstruments.h"
 
@@ -36,19 +37,8 @@ float floatAt (const juce::MemoryBlock& b, int offset)
     return v;
 }
 
-void putInt (juce::MemoryBlock& b, int offset, juce::int32 value)
-{
-    auto* p = static_cast<juce::uint8*> (b.getData()) + offset;
-    for (int i = 0; i < 4; ++i)
-        p[i] = (juce::uint8) (((juce::uint32) value >> (8 * i)) & 0xff);
-}
-
-void putFloat (juce::MemoryBlock& b, int offset, float value)
-{
-    juce::int32 bits;
-    std::memcpy (&bits, &value, 4);
-    putInt (b, offset, bits);
-}
+using ChunkBytes::putInt;
+using ChunkBytes::putFloat;
 
 std::vector<juce::uint8> bytesAt (const juce::MemoryBlock& b, int offset, int count)
 {
