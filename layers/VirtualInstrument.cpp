@@ -50,7 +50,9 @@ float VirtualInstrument::layerParameter (int offset) const
 
 std::unique_ptr<juce::AudioPluginInstance> VirtualInstrument::takeInstance()
 {
-    // Waits at most for the block the audio thread is running on this layer.
+    // Waits at most for the block the audio thread is running on this layer,
+    // and for another thread that is using the instance.
+    const juce::ScopedLock life (lifetimeLock);
     const juce::ScopedLock sl (instanceLock);
     return std::move (hostedPlugin);
 }
@@ -139,6 +141,7 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
     }
 
     {
+        const juce::ScopedLock life (lifetimeLock);
         const juce::ScopedLock sl (instanceLock);
         hostedPlugin = std::move (instance);
     }
@@ -866,7 +869,7 @@ auto VirtualInstrument::withInstance (Fn&& fn) const -> decltype (fn (nullptr))
     if (messageManager != nullptr && messageManager->isThisTheMessageThread())
         return fn (hostedPlugin.get());
 
-    const juce::ScopedLock sl (instanceLock);
+    const juce::ScopedLock sl (lifetimeLock);
     return fn (hostedPlugin.get());
 }
 

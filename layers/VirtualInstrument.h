@@ -16,10 +16,13 @@ class PluginProcessor;
 // Threads. Only the message thread creates, replaces and deletes the
 // instance (a host restoring a state on a thread of its own has the processor
 // hand the chunk to the message thread); the audio thread runs it, and other
-// threads (a host saving a state) may read it under instanceLock.
-// Every change of hostedPlugin is made while holding instanceLock, and the
-// audio thread only ever tries that lock: when it is taken, the layer is
-// silent for one block rather than running an instance that is going away.
+// threads (a host saving a state) may use it under lifetimeLock.
+// Every change of hostedPlugin is made while holding lifetimeLock and then
+// instanceLock. The audio thread only ever tries instanceLock: when it is
+// taken, the layer is silent for one block rather than running an instance
+// that is going away. Other threads take lifetimeLock alone, so a slow call
+// into an instrument from there (its state, asked for by a host saving)
+// never silences the audio.
 // The MIDI settings are written by the parameter setter on any thread and read
 // on the audio thread, so each is a lock-free atomic.
 class VirtualInstrument : public juce::AudioProcessorListener,
@@ -145,7 +148,7 @@ public:
     const int layer;
 
     std::unique_ptr<juce::AudioPluginInstance> hostedPlugin;
-    juce::CriticalSection instanceLock;
+    juce::CriticalSection lifetimeLock, instanceLock;
 
     juce::String pluginName;
     juce::String missingPluginName;

@@ -221,6 +221,12 @@ public:
     // True for a chunk that came on another thread: the timer takes it as a
     // whole (windows, unloading, then applying or waiting), not only reads it.
     bool deferredChunkTakenWhole = false;
+    // Counts the chunks handed over to wait; a chunk taken from the wait
+    // knows by it whether a newer one has come since.
+    juce::uint64 deferredChunkSerial = 0;
+    // The chunk the timer is applying right now (empty otherwise): until it
+    // is in place, a host that saves gets it back.
+    juce::MemoryBlock applyingChunk;
     juce::HeapBlock<char> pendingHostedStates;
     size_t pendingHostedStatesSize = 0;   // bytes in pendingHostedStates
     std::array<juce::int32, NUM_LAYERS> hostedStateSizes {};
@@ -300,6 +306,11 @@ private:
     int loadEndTicks() const noexcept;
     // Keeps a copy of the chunk for the timer, which takes it after the ticks.
     void deferChunk (const void* data, int sizeInBytes, int ticks, bool takeWhole);
+    // setStateInformation on the message thread. serial is deferredChunkSerial
+    // as the caller saw it: a chunk handed over since then is newer, and this
+    // one gives way to it.
+    void takeChunk (const void* data, int sizeInBytes, juce::uint64 serial);
+    bool inTimerCallback = false;
     static bool isOnMessageThread();
     void reloadPresetFromFile();
     void handleIncomingMidi (juce::MidiBuffer& midi);

@@ -15,9 +15,10 @@
 //              next request accepted.
 //
 // The same 50 ms tick applies a host chunk that had to wait for an editor
-// window to close (10 ticks, 50 in the plug-in) or that the host handed over
-// on a thread other than the message thread (the next tick), and keeps the
-// CPU load and the meters up to date.
+// window to close (on the 11th tick, the 51st in the plug-in) or that the
+// host handed over on a thread other than the message thread (on the next
+// tick that no reload wait holds back), and keeps the CPU load and the meters
+// up to date.
 
 #include "processor/PluginProcessor.h"
 
@@ -127,6 +128,13 @@ int PluginProcessor::loadEndTicks() const noexcept
 //==============================================================================
 void PluginProcessor::timerCallback()
 {
+    // A message box shown while a chunk is applied runs a modal loop, in
+    // which this timer fires again; the tick inside it must not start on the
+    // counts and chunks that the outer tick is half way through.
+    if (inTimerCallback)
+        return;
+
+    const juce::ScopedValueSetter<bool> insideTick (inTimerCallback, true);
     customPlayHead->publishHostTempo();
 
     // While the wait after the fade-out or a deferred chunk counts down,
@@ -150,6 +158,7 @@ void PluginProcessor::timerCallback()
         // moment: the count and the chunk change together, under the lock.
         juce::MemoryBlock chunk;
         bool takeWhole = false;
+        juce::uint64 serial = 0;
 
         {
             const juce::ScopedLock sl (deferredChunkLock);
@@ -165,16 +174,33 @@ void PluginProcessor::timerCallback()
                 deferredChunkCountdown = -1;
                 chunk.swapWith (deferredChunk);
                 takeWhole = std::exchange (deferredChunkTakenWhole, false);
+                serial = deferredChunkSerial;
+                applyingChunk = chunk;
             }
         }
+
+        // The host read the parameters back when it handed the chunk over,
+        // before it was applied; the values the chunk changed are sent to it
+        // once they are in place.
+        const auto& parameters = getParameters();
+        std::vector<float> valuesBefore;
+        valuesBefore.reserve ((size_t) parameters.size());
+        for (auto* parameter : parameters)
+            valuesBefore.push_back (parameter->getValue());
 
         // A chunk that came on another thread is taken now as if it had come
         // here: it may still find an editor window open and wait for it.
         if (takeWhole)
-            setStateInformation (chunk.getData(), (int) chunk.getSize());
+            takeChunk (chunk.getData(), (int) chunk.getSize(), serial);
         else
             setStateInformationNow (chunk.getData(), (int) chunk.getSize());
 
+        for (int i = 0; i < parameters.size(); ++i)
+            if (const auto value = parameters[i]->getValue(); value != valuesBefore[(size_t) i])
+                parameters[i]->sendValueChangedMessageToListeners (value);
+
+        const juce::ScopedLock sl (deferredChunkLock);
+        applyingChunk.reset();
         return;
     }
 

@@ -207,6 +207,12 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         const juce::ScopedLock sl (deferredChunkLock);
 
+        if (! applyingChunk.isEmpty())
+        {
+            destData = applyingChunk;
+            return;
+        }
+
         if (deferredChunkCountdown >= 0
             && checkChunk (deferredChunk.getData(), (int) deferredChunk.getSize()).verdict == CheckedChunk::Verdict::accepted)
         {
@@ -238,11 +244,12 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
         auto* layer = getLayer (L);
 
         // Instances are swapped on the message thread only; a host saving on
-        // a thread of its own holds the layer's instance while it asks it.
+        // a thread of its own holds the layer's instance while it asks it
+        // (without holding up the audio thread).
         std::optional<juce::ScopedLock> holdInstance;
 
         if (layer != nullptr && ! onMessageThread)
-            holdInstance.emplace (layer->instanceLock);
+            holdInstance.emplace (layer->lifetimeLock);
 
         auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr;
 
@@ -279,7 +286,8 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     // there without a lock, and a window closed from another thread would have
     // to wait for the message thread, which may itself be waiting for the
     // host. A chunk handed over on any other thread is therefore copied and
-    // taken on the timer's next tick, as if the host had given it there.
+    // taken on the timer's next tick that no reload wait holds back, as if
+    // the host had given it there; meanwhile a host that saves gets it back.
     if (! isOnMessageThread())
     {
         if (data != nullptr && sizeInBytes > 0)
@@ -288,6 +296,17 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
     }
 
+    juce::uint64 serial = 0;
+    {
+        const juce::ScopedLock sl (deferredChunkLock);
+        serial = deferredChunkSerial;
+    }
+
+    takeChunk (data, sizeInBytes, serial);
+}
+
+void PluginProcessor::takeChunk (const void* data, int sizeInBytes, juce::uint64 serial)
+{
     // A chunk that will be refused must not cost the current sound its
     // instruments: it goes straight to the reader, which only reports it.
     if (checkChunk (data, sizeInBytes).verdict != CheckedChunk::Verdict::accepted)
@@ -309,17 +328,25 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     // load that a window was closed would only make that load wait as well.
     unloadEveryLayer();
 
-    if (windowOpen)
-    {
-        // A plug-in's host takes longer over closing an editor window.
-        deferChunk (data, sizeInBytes, multiOutputBuild ? 50 : 10, false);
-        return;
-    }
-
-    // The newest chunk wins over an older one still waiting: the older one
-    // is dropped, never applied after this one.
+    // The newest chunk wins: one still waiting (older) is dropped, never
+    // applied after this one; when a newer one came on another thread since
+    // this one was taken, this one is dropped instead.
     {
         const juce::ScopedLock sl (deferredChunkLock);
+
+        if (deferredChunkSerial != serial)
+            return;
+
+        if (windowOpen)
+        {
+            // A plug-in's host takes longer over closing an editor window.
+            deferredChunk.replaceAll (data, (size_t) sizeInBytes);
+            deferredChunkTakenWhole = false;
+            deferredChunkCountdown = multiOutputBuild ? 50 : 10;
+            ++deferredChunkSerial;
+            return;
+        }
+
         deferredChunkCountdown = -1;
         deferredChunkTakenWhole = false;
         deferredChunk.reset();
@@ -334,6 +361,7 @@ void PluginProcessor::deferChunk (const void* data, int sizeInBytes, int ticks, 
     deferredChunk.replaceAll (data, (size_t) sizeInBytes);
     deferredChunkTakenWhole = takeWhole;
     deferredChunkCountdown = ticks;
+    ++deferredChunkSerial;
 }
 
 bool PluginProcessor::isOnMessageThread()

@@ -219,10 +219,24 @@ TEST_F (KaleonMultiHost, AStateRoundTripThroughTheHostGivesBackTheSameChunk)
     playBlock (p, midi);   // the host hands parameter changes over in a block
 
     const auto before = chunkOfInstance (p);
+    const auto savedHostState = hostState (p);
     ASSERT_GE (before.getSize(), (size_t) ChunkLayout::statesOffset (4, 1507)) << "no chunk in the host state";
 
-    p.setStateInformation (hostState (p).getData(), (int) hostState (p).getSize());
-    pump (100);
+    // Another routing, then the saved state back: the plug-in takes it on its
+    // own message thread, so the test waits until the routing has come back.
+    routing->setValueNotifyingHost (OutputBuses::valueOfBus (2));
+    playBlock (p, midi);
+    ASSERT_EQ (routing->getCurrentValueAsText(), "5-6");
+
+    p.setStateInformation (savedHostState.getData(), (int) savedHostState.getSize());
+
+    for (int i = 0; i < 100 && routing->getCurrentValueAsText() != "13-14"; ++i)
+    {
+        pump (20);
+        playBlock (p, midi);
+    }
+
+    EXPECT_EQ (routing->getCurrentValueAsText(), "13-14") << "the host sees the restored value";
     const auto after = chunkOfInstance (p);
     ASSERT_EQ (after.getSize(), before.getSize());
 
@@ -233,8 +247,6 @@ TEST_F (KaleonMultiHost, AStateRoundTripThroughTheHostGivesBackTheSameChunk)
         if (i < page || i >= page + 4)
             ASSERT_EQ (static_cast<const char*> (before.getData())[i], static_cast<const char*> (after.getData())[i])
                 << "byte " << i;
-
-    EXPECT_EQ (routing->getCurrentValueAsText(), "13-14");
 
     // A garbage state changes nothing.
     const char garbage[] = "not a state at all";
