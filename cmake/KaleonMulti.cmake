@@ -21,10 +21,11 @@ juce_add_plugin(KaleonMulti
 
 target_sources(KaleonMulti PRIVATE "${CMAKE_CURRENT_LIST_DIR}/../plugin/PluginEntry.cpp")
 
-set(_kaleon_multi_modules)
-foreach(module IN LISTS KALEON_JUCE_MODULES)
-    list(APPEND _kaleon_multi_modules juce::${module})
-endforeach()
+# Only the modules that the engine's objects and the wrapper use: the device,
+# audio-file, DSP and utility modules serve the application and the tools.
+set(_kaleon_multi_modules
+    juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
+    juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_processors)
 
 target_link_libraries(KaleonMulti
     PRIVATE KaleonSources ${_kaleon_multi_modules} KaleonVst2Headers

@@ -10,13 +10,20 @@
 // The plug-in's block road under what a host's automation and buffer sizes
 // can throw at it: random parameter values (routing, gains, effect types
 // among them), random block sizes, notes, and the host-facing setters, for
-// half a minute. The sanitizer build runs it too, for memory and undefined
-// behaviour; the host test of the built bundle runs the same through the
-// VST3 wrapper and watches for allocation.
+// half a minute in the sanitizer build, which looks for memory faults and
+// undefined behaviour, and ten seconds elsewhere: the host test of the built
+// bundle runs the same for half a minute through the VST3 wrapper and
+// watches for allocation.
 
 namespace multiOutputFuzzTest
 {
-TEST (MultiOutputFuzz, RandomParametersAndBlockSizesForThirtySecondsStayFinite)
+#if KALEON_SANITIZER_BUILD
+constexpr double kRunMilliseconds = 30000.0;
+#else
+constexpr double kRunMilliseconds = 10000.0;
+#endif
+
+TEST (MultiOutputFuzz, RandomParametersAndBlockSizesStayFinite)
 {
     TempHome home;
     MultiOutputProcessor processor;
@@ -31,7 +38,7 @@ TEST (MultiOutputFuzz, RandomParametersAndBlockSizesForThirtySecondsStayFinite)
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), maxBlock);
     juce::MidiBuffer midi;
     long blocks = 0;
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 30000.0;
+    const auto end = juce::Time::getMillisecondCounterHiRes() + kRunMilliseconds;
 
     while (juce::Time::getMillisecondCounterHiRes() < end)
     {
