@@ -326,12 +326,22 @@ TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
               const auto target = items[2]->getScreenBounds().getCentre();
               pointer->moveTo (target + juce::Point<int> (0, 3));
               juce::Component::SafePointer<juce::Component> menuWindow (&w);
-              juce::Timer::callAfterDelay (200, [pointer, target] { pointer->moveTo (target); });
-              juce::Timer::callAfterDelay (500, [pointer] { pointer->press(); });
-              juce::Timer::callAfterDelay (800, [pointer] { pointer->release(); });
+              // Each step waits for the one before it: on a loaded machine
+              // three timers started together can fire in one burst, and a
+              // press and release that the menu's own pointer timer never
+              // sees apart are no click.
+              juce::Timer::callAfterDelay (200, [pointer, target]
+              {
+                  pointer->moveTo (target);
+                  juce::Timer::callAfterDelay (300, [pointer]
+                  {
+                      pointer->press();
+                      juce::Timer::callAfterDelay (300, [pointer] { pointer->release(); });
+                  });
+              });
               // Should the menu not take the click, close it rather than hang.
               fallback->menuWindow = menuWindow;
-              fallback->startTimer (3000);
+              fallback->startTimer (6000);
           },
           12 },
     };
