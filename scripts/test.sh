@@ -21,10 +21,41 @@ end_stage() {
     stage_start=$now
 }
 
+# One X server for both test passes, of this script's own rather than
+# xvfb-run's: it never resets (-noreset), so a test process connecting while
+# another disconnects cannot land in a reset and be cut off, and the
+# window-manager atoms JUCE asks for are interned once, before any test runs.
+# Xvfb picks a free display itself (-displayfd); the tests read DISPLAY.
+xserver_pid=""
+xserver_dir=$(mktemp -d)
+stop_xserver() {
+    [ -z "$xserver_pid" ] || kill "$xserver_pid" 2>/dev/null || true
+    rm -rf "$xserver_dir"
+}
+trap stop_xserver EXIT
+start_xserver() {
+    local driver=$1
+    Xvfb -displayfd 3 -screen 0 1920x1200x24 -noreset -nolisten tcp \
+        3>"$xserver_dir/display" >"$xserver_dir/xvfb.log" 2>&1 &
+    xserver_pid=$!
+    for _ in $(seq 1 200); do
+        [ -s "$xserver_dir/display" ] && break
+        kill -0 "$xserver_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    [ -s "$xserver_dir/display" ] || { cat "$xserver_dir/xvfb.log" >&2; echo "Xvfb did not start." >&2; exit 1; }
+    export DISPLAY=":$(head -n 1 "$xserver_dir/display")"
+    "$driver" atoms
+    # What the test launcher (tests/run-test-process.sh) reports the display with.
+    export KALEON_XDRIVER=$driver KALEON_XSERVER_PID=$xserver_pid KALEON_XSERVER_LOG="$xserver_dir/xvfb.log"
+    echo "Tests run on X display $DISPLAY: $("$driver" state)"
+}
+
 cmake -S . -B build -G Ninja
 cmake --build build -j "$jobs"
 end_stage "gcc build"
-(cd build && xvfb-run -a ctest --output-on-failure -j "$jobs")
+start_xserver "$PWD/build/tests/KaleonXDriver"
+(cd build && ctest --output-on-failure -j "$jobs")
 end_stage "tests"
 
 if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
@@ -36,10 +67,10 @@ if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
 
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    # Side by side, and with a display so that the window and editor code
-    # runs under the sanitizers too (tests/CMakeLists.txt says how the tests
-    # are dealt out).
-    (cd build-sanitize && xvfb-run -a ctest --output-on-failure -j "$jobs" -L engine)
+    # Side by side, on the same display as the first pass, so that the window
+    # and editor code runs under the sanitizers too (tests/CMakeLists.txt says
+    # how the tests are dealt out).
+    (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L engine)
     end_stage "sanitizer tests"
 
     seconds=${KALEON_FUZZ_SECONDS:-30}

@@ -3,6 +3,8 @@
 // the XTEST extension, as a user's mouse and keyboard would.
 //
 //   XDriver atoms                  intern the window-manager atoms JUCE asks for
+//   XDriver state                  print whether those atoms exist and how many
+//                                  top-level windows are mapped (a diagnosis)
 //   XDriver find <title> <ms>      print "x y width height" of the mapped window
 //   XDriver count                  print the number of mapped top-level windows
 //   XDriver click <x> <y>          move the pointer there and click button 1
@@ -94,9 +96,12 @@ namespace
         return found;
     }
 
+    const char* const windowManagerAtoms[] = { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS",
+                                               "_NET_WM_PING", "WM_STATE",     "WM_CHANGE_STATE" };
+
     int usage()
     {
-        std::fprintf (stderr, "usage: XDriver atoms | find <title> <ms> | count | click <x> <y> | key <name>\n");
+        std::fprintf (stderr, "usage: XDriver atoms | state | find <title> <ms> | count | click <x> <y> | key <name>\n");
         return 2;
     }
 }
@@ -110,7 +115,8 @@ int main (int argc, char** argv)
 
     if (d == nullptr)
     {
-        std::fprintf (stderr, "XDriver: cannot open the display\n");
+        const char* name = std::getenv ("DISPLAY");
+        std::fprintf (stderr, "XDriver: cannot open the display %s\n", name != nullptr ? name : "(DISPLAY is not set)");
         return 2;
     }
 
@@ -119,9 +125,20 @@ int main (int argc, char** argv)
 
     if (command == "atoms")
     {
-        for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
-                            "WM_CHANGE_STATE" })
+        for (auto* name : windowManagerAtoms)
             XInternAtom (d, name, False);
+    }
+    else if (command == "state")
+    {
+        std::printf ("display %s answers (%s, release %d); window-manager atoms:", DisplayString (d), ServerVendor (d),
+                     VendorRelease (d));
+
+        for (auto* name : windowManagerAtoms)
+            std::printf (" %s %s", name, XInternAtom (d, name, True) != None ? "present" : "MISSING");
+
+        int n = 0;
+        forEachTopLevel (d, [&] (Window) { ++n; });
+        std::printf ("; %d mapped top-level windows\n", n);
     }
     else if (command == "find" && argc == 4)
     {
