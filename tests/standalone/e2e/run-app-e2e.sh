@@ -35,16 +35,18 @@ cleanup()
 }
 trap cleanup EXIT
 
-# An X server on the first free display. It keeps the atoms interned below for
+# An X server on a free display that Xvfb picks itself (-displayfd), so that
+# runs side by side never race for one. It keeps the atoms interned below for
 # its whole life (-noreset): JUCE asks for window-manager atoms that only exist
 # once some client has made them, and fails on a bare server otherwise.
-for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-[ -n "${display:-}" ] || fail "no free X display"
-
-Xvfb "$display" -screen 0 1600x1200x24 -noreset -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -noreset -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
+for _ in $(seq 1 200); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "the X server did not start"; }
+display=":$(head -n 1 "$work/display")"
 export DISPLAY=$display
 
 for _ in $(seq 1 100); do
