@@ -8,6 +8,14 @@ namespace
     std::atomic<DialogService*> installedService { nullptr };
 }
 
+void DialogService::showMessageWithoutWaiting (const juce::String& title, const juce::String& message, bool warning)
+{
+    if (warning)
+        showWarning (title, message);
+    else
+        showMessage (title, message);
+}
+
 int DialogService::showPopupMenu (const juce::PopupMenu&, juce::Component*)
 {
     return 0;

@@ -12,8 +12,8 @@ class PopupMenu;
 // uses the JUCE implementation; tests install a scripted double, so that the
 // logic behind a dialog runs without a display.
 //
-// All calls are made on the message thread and are modal: they return when the
-// user has answered.
+// All calls are made on the message thread and, except the one that says so,
+// are modal: they return when the user has answered.
 class DialogService
 {
 public:
@@ -24,6 +24,13 @@ public:
 
     // The same with a warning icon, for failures.
     virtual void showWarning (const juce::String& title, const juce::String& message) = 0;
+
+    // The same boxes (a warning when warning is true), shown without waiting:
+    // the call returns at once and runs no modal loop, so a host's call or a
+    // timer that reports a failure is never entered again while the box is
+    // up. The default shows the waiting box; a service that can do better
+    // overrides it.
+    virtual void showMessageWithoutWaiting (const juce::String& title, const juce::String& message, bool warning);
 
     // A question with the buttons "OK" and "Cancel"; true only for "OK".
     virtual bool askOkCancel (const juce::String& title, const juce::String& message) = 0;

@@ -37,6 +37,16 @@ void WarningAlert (const juce::String& title, const juce::String& message)
     showOnMessageThread (message, [title, message] { DialogService::get().showWarning (title, message); });
 }
 
+void MessageStringWithoutWaiting (const juce::String& text)
+{
+    showOnMessageThread (text, [text] { DialogService::get().showMessageWithoutWaiting ({}, text, false); });
+}
+
+void WarningAlertWithoutWaiting (const juce::String& title, const juce::String& message)
+{
+    showOnMessageThread (message, [title, message] { DialogService::get().showMessageWithoutWaiting (title, message, true); });
+}
+
 bool MessageStringCancel (const juce::String& message)
 {
     return DialogService::get().askOkCancel ({}, message);

@@ -16,6 +16,12 @@ void MessageString (const juce::String& text);
 // as MessageString.
 void WarningAlert (const juce::String& title, const juce::String& message);
 
+// MessageString and WarningAlert shown without waiting, from any thread: the
+// call never runs a modal loop (see DialogService::showMessageWithoutWaiting).
+// The plug-in reports through these, as its calls come from a host.
+void MessageStringWithoutWaiting (const juce::String& text);
+void WarningAlertWithoutWaiting (const juce::String& title, const juce::String& message);
+
 // An "OK"/"Cancel" question with no title; true only for "OK". Message thread only.
 bool MessageStringCancel (const juce::String& message);
 

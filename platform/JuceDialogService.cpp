@@ -12,6 +12,18 @@ void JuceDialogService::showWarning (const juce::String& title, const juce::Stri
     juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
+void JuceDialogService::showMessageWithoutWaiting (const juce::String& title, const juce::String& message, bool warning)
+{
+    // The box deletes itself when it is closed; it holds no pointer to its caller.
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (warning ? juce::MessageBoxIconType::WarningIcon
+                                                             : juce::MessageBoxIconType::NoIcon)
+                                      .withTitle (title)
+                                      .withMessage (message)
+                                      .withButton ("OK"),
+                                  nullptr);
+}
+
 bool JuceDialogService::askOkCancel (const juce::String& title, const juce::String& message)
 {
     return juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::NoIcon, title, message,

@@ -28,6 +28,13 @@ void ScriptedDialogs::showWarning (const juce::String& title, const juce::String
     dialogs.push_back ({ Kind::warning, title, message });
 }
 
+void ScriptedDialogs::showMessageWithoutWaiting (const juce::String& title, const juce::String& message, bool warning)
+{
+    Shown box { warning ? Kind::warning : Kind::message, title, message };
+    box.waited = false;
+    dialogs.push_back (box);
+}
+
 bool ScriptedDialogs::askOkCancel (const juce::String& title, const juce::String& message)
 {
     dialogs.push_back ({ Kind::okCancel, title, message });

@@ -33,6 +33,7 @@ public:
         juce::File initialFile;          // where a file chooser opened
         juce::String pattern;            // a file chooser's pattern
         juce::URL page;                  // a web page asked to open
+        bool waited = true;              // false for a box shown without waiting
     };
 
     ScriptedDialogs();
@@ -51,6 +52,7 @@ public:
 
     void showMessage (const juce::String& title, const juce::String& message) override;
     void showWarning (const juce::String& title, const juce::String& message) override;
+    void showMessageWithoutWaiting (const juce::String& title, const juce::String& message, bool warning) override;
     bool askOkCancel (const juce::String& title, const juce::String& message) override;
     bool askForText (const juce::String& title, const juce::String& message, juce::String& text) override;
     int showPopupMenu (const juce::PopupMenu& menu, juce::Component* target) override; // 0 unless a choice was queued
