@@ -43,7 +43,7 @@ PresetLibrary::PresetLibrary (int banks, int perBank, int starredCount)
     for (int b = 0; b < bankCount && ok; ++b)
     {
         p.bankName = bankNameFor (b);
-        p.bankFolder.getChildFile (p.bankName).createDirectory();
+        p.bankFolder.getChildFile (p.bankName.get()).createDirectory();
 
         for (int i = 0; i < presetsPerBank; ++i)
         {

@@ -319,7 +319,7 @@ void SubhostView::deletePreset()
     if (! PresetPaths::isRegularFile (file) || ! file.deleteFile())
         return;
 
-    p.presetName = {};
+    p.presetName = juce::String();
     p.UnloadAllPlugins();
 
     const auto next = firstPresetIn (file.getParentDirectory());
@@ -421,8 +421,8 @@ void SubhostView::savePreset()
         return;
     }
 
-    const auto previousPreset = p.presetName;
-    const auto previousBank = p.bankName;
+    const auto previousPreset = p.presetName.get();
+    const auto previousBank = p.bankName.get();
     p.presetName = name;
     p.bankName = bank;
 

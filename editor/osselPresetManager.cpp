@@ -185,7 +185,7 @@ void osselPresetManager::pressPreset (int k, int xInColumn)
     }
     else
     {
-        auto bank = processor->bankName;
+        auto bank = processor->bankName.get();
         processor->toggleStarPresetName (bank, name);
     }
 }
@@ -286,7 +286,7 @@ void osselPresetManager::draw (juce::Graphics* g)
                 g->setColour (k == currentEntry ? currentPresetColour : otherPresetColour);
                 g->drawText (name, textBox, juce::Justification::centredLeft, true);
 
-                auto bank = processor->bankName;
+                auto bank = processor->bankName.get();
                 auto* star = processor->getIsPresetStarred (bank, name) ? starCreme.get() : starGrey.get();
 
                 if (star != nullptr && star->isValid())

@@ -131,7 +131,11 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
     if (error.isNotEmpty())
     {
         instance.reset();
-        WarningAlert ("Error", "Sorry, cannot load " + description.name + "\n\n" + error);
+        // The plug-in may be loading inside a host's call: its box never waits.
+        if (processor.multiOutputBuild)
+            WarningAlertWithoutWaiting ("Error", "Sorry, cannot load " + description.name + "\n\n" + error);
+        else
+            WarningAlert ("Error", "Sorry, cannot load " + description.name + "\n\n" + error);
         missingPluginName = description.name;
         pluginMissing = true;
         hostedStateSize = 0;
@@ -549,7 +553,16 @@ bool VirtualInstrument::queueMidiMessage (const juce::MidiMessage& message)
 void VirtualInstrument::setMidiProgram (int program)
 {
     const auto p = (unsigned int) program <= 126u ? program : 127;
-    queueMidiMessage (juce::MidiMessage::programChange (1, p));
+
+    // A full queue (a host that has stopped calling the audio thread) must
+    // not swallow the program the user chose last: it waits behind the queue
+    // instead, replacing one that waited there before. Once one waits there,
+    // the later ones follow it, so that the last chosen is the last sent.
+    if (overflowProgramChange.load() == 0 && queueMidiMessage (juce::MidiMessage::programChange (1, p)))
+        return;
+
+    overflowProgramChange = 0xC0u | ((juce::uint32) p << 8) | (2u << 24);
+    pendingMidiFlag = true;
 }
 
 namespace VirtualInstrumentMidi
@@ -626,16 +639,22 @@ void VirtualInstrument::processBlock (juce::AudioBuffer<float>& buffer, const ju
         buildLayerMidi (incomingMidi);
     }
 
-    if (const int waiting = pendingMidiFifo.getNumReady(); waiting > 0)
+    if (const int waiting = pendingMidiFifo.getNumReady(); waiting > 0 || overflowProgramChange.load() != 0)
     {
         // Each entry is one packed word, written before the FIFO publishes it,
         // so a message is never seen half written.
-        std::array<juce::uint32, pendingMidiCapacity> batch {};
+        std::array<juce::uint32, pendingMidiCapacity + 1> batch {};
         int count = 0;
+
+        if (waiting > 0)
         {
             const auto scope = pendingMidiFifo.read (waiting);
             scope.forEach ([this, &batch, &count] (int index) { batch[(size_t) count++] = pendingMidiData[(size_t) index]; });
         }
+
+        // The program that found the queue full is newer than all it held.
+        if (const auto overflow = overflowProgramChange.exchange (0); overflow != 0)
+            batch[(size_t) count++] = overflow;
 
         for (int i = 0; i < count; ++i)
         {
@@ -652,7 +671,7 @@ void VirtualInstrument::processBlock (juce::AudioBuffer<float>& buffer, const ju
     // second look finds the message. The flag never says "nothing waits"
     // while something does.
     pendingMidiFlag = false;
-    if (pendingMidiFifo.getNumReady() > 0)
+    if (pendingMidiFifo.getNumReady() > 0 || overflowProgramChange.load() != 0)
         pendingMidiFlag = true;
 
     hostedPlugin->processBlock (buffer, layerMidi);

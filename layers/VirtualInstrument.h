@@ -227,6 +227,9 @@ private:
     static constexpr int pendingMidiCapacity = 32;
     juce::AbstractFifo pendingMidiFifo { pendingMidiCapacity };
     std::array<juce::uint32, pendingMidiCapacity> pendingMidiData {};
+    // A program change (packed as in the queue, 0: none) that found the queue
+    // full; the audio thread sends it after everything the queue held.
+    std::atomic<juce::uint32> overflowProgramChange { 0 };
 
     // The thread that is mirroring a hosted change into an Easy value, or null.
     // A report arriving on that same thread meanwhile is the instrument

@@ -65,7 +65,7 @@ void PluginProcessor::loadBankTable()
         return;
 
     bankNames.sort (true);
-    currentBankIndex = bankNames.indexOf (bankName);
+    currentBankIndex = bankNames.indexOf (bankName.get());
 }
 
 void PluginProcessor::loadPresetTable()
@@ -110,5 +110,5 @@ void PluginProcessor::loadPresetTable()
     presetCount = presetNames.size();
     presetNamesByDate = presetNames;
     presetNames.sort (true);
-    currentPresetIndex = presetNames.indexOf (presetName);
+    currentPresetIndex = presetNames.indexOf (presetName.get());
 }

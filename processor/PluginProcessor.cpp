@@ -12,6 +12,8 @@
 #include "platform/XmlReading.h"
 #include "processor/SettingsStore.h"
 
+#include <optional>
+
 juce::AudioProcessor::BusesProperties PluginProcessor::makeBuses (bool multiOutput)
 {
     if (! multiOutput)
@@ -106,7 +108,7 @@ PluginProcessor::PluginProcessor()
     if (bankFolder.isDirectory())
     {
         starFile = bankFolder.getChildFile ("Star.txt");
-        auto defaultBank = bankFolder.getChildFile (bankName);
+        auto defaultBank = bankFolder.getChildFile (bankName.get());
 
         if (! defaultBank.isDirectory())
             defaultBank.createDirectory();
@@ -159,6 +161,15 @@ PluginProcessor::PluginProcessor()
 PluginProcessor::~PluginProcessor()
 {
     // Nothing may run on a half-destroyed processor: the timer goes first.
+    // A host may release the plug-in on a thread of its own while the timer
+    // runs on the message thread, and stopping a timer does not wait for a
+    // running tick: holding the message thread's lock does (see
+    // setStateInformation for why this cannot deadlock).
+    std::optional<juce::MessageManagerLock> messageThreadLock;
+
+    if (! isOnMessageThread())
+        messageThreadLock.emplace();
+
     stopTimer();
 
     // A scan on a thread of its own works on this processor.
@@ -241,7 +252,71 @@ void PluginProcessor::saveSettings()
     // Saved as one step (beside the file, then renamed over it), so a failure
     // leaves the old file whole; the user hears of it as of a failed preset save.
     if (settings != nullptr && ! settings->saveIfNeeded())
-        MessageString ("Could not save settings file: " + settings->getFile().getFullPathName());
+        tellUser ("Could not save settings file: " + settings->getFile().getFullPathName());
+}
+
+bool PluginProcessor::isOnPluginsOwnMessageThread()
+{
+    // The application's message thread is its main thread and a host's is
+    // its own UI thread; neither is a juce::Thread. Only the thread JUCE's
+    // wrapper starts for the plug-in, until an editor attaches to the host's
+    // run loop, is both.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager != nullptr && messageManager->isThisTheMessageThread()
+        && juce::Thread::getCurrentThread() != nullptr;
+}
+
+void PluginProcessor::tellHostOfValue (int index)
+{
+    if (index < 0 || index >= getParameters().size())
+        return;
+
+    // JUCE's VST3 wrapper passes a change it hears of on its message thread
+    // straight to the host's edit controller, which a host calls from its own
+    // UI thread only. When that message thread is the plug-in's own, the
+    // change goes to the audio thread instead: the wrapper queues a change it
+    // hears of there and hands it to the host with the block's results.
+    if (! isOnPluginsOwnMessageThread())
+    {
+        getParameters()[index]->sendValueChangedMessageToListeners (getParameter (index));
+        return;
+    }
+
+    hostValueChangeWaiting[(size_t) index] = true;
+    hostValueChangesWaiting = true;
+}
+
+void PluginProcessor::passOnWaitingHostValueChanges()
+{
+    // A few hundred a block at most, so that a whole chunk's worth does not
+    // weigh on one block; the rest wait for the next.
+    constexpr int maxPerBlock = 256;
+    const auto& parameters = getParameters();
+    int passedOn = 0;
+
+    for (int i = 0; i < parameters.size() && i < NUM_HOST_PARAMETERS; ++i)
+    {
+        if (! hostValueChangeWaiting[(size_t) i].load (std::memory_order_relaxed))
+            continue;
+
+        if (passedOn == maxPerBlock)
+        {
+            hostValueChangesWaiting = true;
+            return;
+        }
+
+        hostValueChangeWaiting[(size_t) i] = false;
+        parameters[i]->sendValueChangedMessageToListeners (getParameter (i));
+        ++passedOn;
+    }
+}
+
+void PluginProcessor::tellUser (const juce::String& text)
+{
+    if (multiOutputBuild)
+        MessageStringWithoutWaiting (text);
+    else
+        MessageString (text);
 }
 
 //==============================================================================
@@ -389,10 +464,12 @@ bool PluginProcessor::runFadeSteps (juce::AudioBuffer<float>& buffer)
         if (gain < 0.0f)
         {
             mixGains[FADE_GAIN] = 0.0f;
-            fadeOutActive = false;
             // A hosted editor window that had to be closed needs time to go;
             // a plug-in's host takes longer over it than the application.
+            // The countdown is armed before the fade-out is cleared, so that
+            // another thread never sees the load neither fading nor waiting.
             fadeOutCountdown = pluginWindowWasOpen.exchange (false) ? (multiOutputBuild ? 50 : 10) : 1;
+            fadeOutActive = false;
             buffer.clear();
             return false;
         }
@@ -518,6 +595,9 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     const auto t0 = juce::Time::getMillisecondCounterHiRes();
+
+    if (hostValueChangesWaiting.exchange (false))
+        passOnWaitingHostValueChanges();
 
     if (resetEffectsRequest.exchange (false))
         resetEffects();

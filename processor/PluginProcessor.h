@@ -6,6 +6,7 @@
 #include "dsp/TParaEQ.h"
 #include "params/ParameterIndex.h"
 #include "params/RelaxedAtomic.h"
+#include "processor/SharedName.h"
 
 #include <array>
 #include <atomic>
@@ -203,23 +204,24 @@ public:
     bool showStarredOnly = false;
     bool orderByDate = false;
 
-    // Current preset and the load protocol.
-    juce::String presetName, bankName;
+    // Current preset and the load protocol. A host may save (and so copy the
+    // names) on a thread of its own while the message thread replaces them.
+    SharedName presetName, bankName;
     juce::String clipboardPresetName, clipboardBankName;
     juce::MemoryBlock clipboardState, editedState, originalState;
     std::atomic<bool> presetEdited { false }, editStateChanged { false }, guiRebuildRequest { false };
     std::atomic<bool> presetLoading { false }, loadInProgress { false }, reloadRequest { false }, reloadingFromFile { false };
     std::atomic<bool> fadeOutActive { false }, fadeInActive { false };
     std::atomic<int> fadeOutCountdown { -1 }, deferredChunkCountdown { -1 }, loadEndCountdown { -1 }, hostedStateCountdown { -1 };
-    // A chunk waiting for the timer. A host may hand one over on any thread
-    // while the timer takes one on the message thread, so the chunk, its
-    // countdown and deferredChunkTakenWhole change together under
-    // deferredChunkLock (the countdown is atomic for those who only look).
-    // The audio thread never takes the lock.
+    // A chunk waiting for the timer (for an editor window to close). The
+    // chunk and its countdown change together under deferredChunkLock, which
+    // a host saving on a thread of its own takes to read them (the countdown
+    // is atomic for those who only look). The audio thread never takes it.
     juce::CriticalSection deferredChunkLock;
     juce::MemoryBlock deferredChunk;
-    // True for a chunk that came on another thread: the timer takes it as a
-    // whole (windows, unloading, then applying or waiting), not only reads it.
+    // True for a chunk whose host call could not reach the message thread in
+    // time: the timer takes it as a whole (windows, unloading, then applying
+    // or waiting), not only reads it.
     bool deferredChunkTakenWhole = false;
     // Counts the chunks handed over to wait; a chunk taken from the wait
     // knows by it whether a newer one has come since.
@@ -227,6 +229,16 @@ public:
     // The chunk the timer is applying right now (empty otherwise): until it
     // is in place, a host that saves gets it back.
     juce::MemoryBlock applyingChunk;
+    // The preset a load is on its way to, as it will be in place (read when
+    // the load was asked for, under deferredChunkLock): until the reload has
+    // applied it, a host that saves gets it rather than the emptied layers.
+    juce::MemoryBlock presetBeingLoaded;
+    // Set when a host state comes while a preset load is on its way: the
+    // state is newer, so the load's reload leaves the file alone.
+    std::atomic<bool> presetReloadSuperseded { false };
+    // A load request, before it unloads: reads presetBeingLoaded and drops a
+    // chunk still waiting for an editor window, which is older.
+    void noteLoadRequest();
     juce::HeapBlock<char> pendingHostedStates;
     size_t pendingHostedStatesSize = 0;   // bytes in pendingHostedStates
     std::array<juce::int32, NUM_LAYERS> hostedStateSizes {};
@@ -255,7 +267,7 @@ public:
     static constexpr size_t layerGainSlot (int layer) noexcept { return (size_t) (26 + layer); }
 
     // Audio road and monitors.
-    double currentSampleRate = 44100.0;
+    RelaxedAtomic<double> currentSampleRate { 44100.0 };
     int currentBlockSize = 512;
     std::array<TParaEQ, NUM_EQS> equalizers;
     std::unique_ptr<TFX_Unit[]> fxUnits;   // large: kept on the heap, made once
@@ -275,6 +287,21 @@ public:
     std::array<RelaxedAtomic<float>, NUM_MULTI_SLOTS> multiControlValue {};
     std::array<RelaxedAtomic<int>, NUM_MULTI_SLOTS> multiControlTarget {};
     juce::Array<int> tapTimes;
+
+    // Reports a failure to the user. In the plug-in the box is shown without
+    // waiting: a modal loop inside a host's call or inside the timer would
+    // let the host, or the timer, call in again half way through.
+    void tellUser (const juce::String& text);
+
+    // Tells the host that parameter index has a new value. From the plug-in's
+    // own message thread (see isOnPluginsOwnMessageThread) the news waits for
+    // the audio thread's next block, the one thread besides the host's UI
+    // thread that JUCE's wrapper may hand it to the host from.
+    void tellHostOfValue (int index);
+
+    // True on the thread that JUCE's plug-in wrapper runs as the message
+    // thread until an editor attaches to the host's run loop.
+    static bool isOnPluginsOwnMessageThread();
 
     // True on the thread that is running processBlock, while it runs it.
     static bool isAudioThread() noexcept;
@@ -304,15 +331,21 @@ private:
     bool unloadEveryLayer();
     // Ticks between applying a chunk or reloading a preset and the fade-in.
     int loadEndTicks() const noexcept;
-    // Keeps a copy of the chunk for the timer, which takes it after the ticks.
-    void deferChunk (const void* data, int sizeInBytes, int ticks, bool takeWhole);
     // setStateInformation on the message thread. serial is deferredChunkSerial
     // as the caller saw it: a chunk handed over since then is newer, and this
     // one gives way to it.
     void takeChunk (const void* data, int sizeInBytes, juce::uint64 serial);
     bool inTimerCallback = false;
+    // Changes waiting for the audio thread to pass them on (tellHostOfValue).
+    std::array<std::atomic<bool>, NUM_HOST_PARAMETERS> hostValueChangeWaiting {};
+    std::atomic<bool> hostValueChangesWaiting { false };
+    void passOnWaitingHostValueChanges();
     static bool isOnMessageThread();
     void reloadPresetFromFile();
+    // The file of bankName/presetName, when it is a plain file of a sane size.
+    bool readPresetFile (juce::MemoryBlock& bytes) const;
+    // Preset bytes with the controller map the reload keeps in place of theirs.
+    juce::MemoryBlock withCurrentControllerMap (const juce::MemoryBlock& presetBytes) const;
     void handleIncomingMidi (juce::MidiBuffer& midi);
     void prepareScratch (int numChannels, int numSamples);
     static int layerBufferChannels (int layer, int numChannels) noexcept;

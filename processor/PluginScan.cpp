@@ -105,7 +105,7 @@ bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
         textFormat.lineWrapLength = 60;
 
         if (! writeFileAtomically (installedPluginsFile, xml->toString (textFormat)))
-            MessageString ("Could not save plugin list file: " + installedPluginsFile.getFullPathName());
+            tellUser ("Could not save plugin list file: " + installedPluginsFile.getFullPathName());
     }
 
     scanning = false;

@@ -26,8 +26,10 @@
 #include "layers/VirtualInstrument.h"
 #include "layerui/PluginWindow.h"
 #include "platform/Dialogs.h"
+#include "processor/ChunkLayout.h"
 #include "processor/PresetPaths.h"
 
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -35,6 +37,7 @@ namespace
 {
     void startLoad (PluginProcessor& p)
     {
+        p.noteLoadRequest();
         p.UnloadAllPlugins();
         p.presetLoading = true;
         p.loadInProgress = true;
@@ -154,8 +157,8 @@ void PluginProcessor::timerCallback()
 
     if (deferredChunkCountdown >= 0)
     {
-        // The host may hand over a newer chunk on its own thread at any
-        // moment: the count and the chunk change together, under the lock.
+        // A host that saves on a thread of its own reads the chunk and its
+        // count: they change together, under the lock.
         juce::MemoryBlock chunk;
         bool takeWhole = false;
         juce::uint64 serial = 0;
@@ -180,7 +183,7 @@ void PluginProcessor::timerCallback()
         }
 
         // The host read the parameters back when it handed the chunk over,
-        // before it was applied; the values the chunk changed are sent to it
+        // before it was applied; it hears of the values the chunk changed
         // once they are in place.
         const auto& parameters = getParameters();
         std::vector<float> valuesBefore;
@@ -188,16 +191,16 @@ void PluginProcessor::timerCallback()
         for (auto* parameter : parameters)
             valuesBefore.push_back (parameter->getValue());
 
-        // A chunk that came on another thread is taken now as if it had come
-        // here: it may still find an editor window open and wait for it.
+        // A chunk a host's call could not hand over in time is taken now as
+        // that call would have taken it: it may still find a window open.
         if (takeWhole)
             takeChunk (chunk.getData(), (int) chunk.getSize(), serial);
         else
             setStateInformationNow (chunk.getData(), (int) chunk.getSize());
 
         for (int i = 0; i < parameters.size(); ++i)
-            if (const auto value = parameters[i]->getValue(); value != valuesBefore[(size_t) i])
-                parameters[i]->sendValueChangedMessageToListeners (value);
+            if (parameters[i]->getValue() != valuesBefore[(size_t) i])
+                tellHostOfValue (i);
 
         const juce::ScopedLock sl (deferredChunkLock);
         applyingChunk.reset();
@@ -294,6 +297,68 @@ void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t s
     }
 }
 
+bool PluginProcessor::readPresetFile (juce::MemoryBlock& bytes) const
+{
+    // Names come from users and from chunks: only a preset and bank that are
+    // single names inside the bank folder are read. Only a plain file of a
+    // sane size is read: a named pipe would block the message thread for
+    // good, and a huge file cannot be a preset.
+    const auto file = PresetPaths::presetFile (bankFolder, bankName, presetName);
+    return file != juce::File()
+           && PresetPaths::isRegularFile (file)
+           && file.getSize() <= (juce::int64) std::numeric_limits<int>::max()
+           && file.loadFileAsData (bytes)
+           && bytes.getSize() <= (size_t) std::numeric_limits<int>::max();
+}
+
+juce::MemoryBlock PluginProcessor::withCurrentControllerMap (const juce::MemoryBlock& presetBytes) const
+{
+    // The reload keeps the player's controller map, not the file's.
+    juce::MemoryBlock bytes (presetBytes);
+
+    if (bytes.getSize() < (size_t) ChunkLayout::fixedHeaderSize)
+        return bytes;
+
+    const auto* header = static_cast<const char*> (bytes.getData());
+    const auto numValues = (int) juce::ByteOrder::littleEndianInt (header + ChunkLayout::numParametersOffset);
+    const auto numLayers = (int) juce::ByteOrder::littleEndianInt (header + ChunkLayout::numLayersOffset);
+
+    if (numLayers < 0 || numLayers > NUM_LAYERS)
+        return bytes;
+
+    for (int k = 0; k < NUM_ZMR_ENTRIES && PARAM_ZMR_MAP + k < numValues; ++k)
+    {
+        const auto offset = ChunkLayout::valueOffset (numLayers, PARAM_ZMR_MAP + k);
+
+        if (offset + 4 > (long long) bytes.getSize())
+            break;
+
+        const float value = parameterValues[(size_t) (PARAM_ZMR_MAP + k)].load();
+        juce::uint32 bits = 0;
+        std::memcpy (&bits, &value, 4);
+        bits = juce::ByteOrder::swapIfBigEndian (bits);
+        bytes.copyFrom (&bits, (size_t) offset, 4);
+    }
+
+    return bytes;
+}
+
+void PluginProcessor::noteLoadRequest()
+{
+    juce::MemoryBlock bytes;
+    const bool read = readPresetFile (bytes);
+    const juce::ScopedLock sl (deferredChunkLock);
+    presetBeingLoaded = read ? withCurrentControllerMap (bytes) : juce::MemoryBlock();
+    presetReloadSuperseded = false;
+
+    // The user asked for this sound after the host handed over the chunk
+    // that still waits for an editor window: the newer request wins.
+    deferredChunkCountdown = -1;
+    deferredChunkTakenWhole = false;
+    deferredChunk.reset();
+    ++deferredChunkSerial;
+}
+
 void PluginProcessor::reloadPresetFromFile()
 {
     reloadRequest = false;
@@ -303,19 +368,28 @@ void PluginProcessor::reloadPresetFromFile()
     for (int k = 0; k < NUM_ZMR_ENTRIES; ++k)
         zmrBackup[(size_t) k] = getParameter (PARAM_ZMR_MAP + k);
 
+    // A host state that came while this load was on its way is newer: the
+    // file is left alone and the load ends with the host's sound.
+    if (presetReloadSuperseded.exchange (false))
+    {
+        reloadingFromFile = false;
+        fadeOutActive = false;
+        loadEndCountdown = loadEndTicks();
+        return;
+    }
+
     setDefaultVariables();
 
-    // Names come from users and from chunks: only a preset and bank that are
-    // single names inside the bank folder are read.
-    const auto file = PresetPaths::presetFile (bankFolder, bankName, presetName);
     juce::MemoryBlock bytes;
-    // Only a plain file of a sane size is read: a named pipe would block the
-    // message thread for good, and a huge file cannot be a preset.
-    const bool read = file != juce::File()
-                      && PresetPaths::isRegularFile (file)
-                      && file.getSize() <= (juce::int64) std::numeric_limits<int>::max()
-                      && file.loadFileAsData (bytes)
-                      && bytes.getSize() <= (size_t) std::numeric_limits<int>::max();
+    const bool read = readPresetFile (bytes);
+
+    // Until the file is in place, a host that saves (on a thread of its own)
+    // gets the file's sound rather than a half-loaded one.
+    {
+        const juce::ScopedLock sl (deferredChunkLock);
+        applyingChunk = read ? withCurrentControllerMap (bytes) : juce::MemoryBlock();
+        presetBeingLoaded.reset();
+    }
 
     if (read)
     {
@@ -334,7 +408,12 @@ void PluginProcessor::reloadPresetFromFile()
     }
     else
     {
-        MessageString ("Could not load Presert file: " + bankName + "/" + presetName);
+        tellUser ("Could not load Presert file: " + bankName + "/" + presetName);
+    }
+
+    {
+        const juce::ScopedLock sl (deferredChunkLock);
+        applyingChunk.reset();
     }
 
     reloadingFromFile = false;

@@ -11,6 +11,7 @@
 #include "layerui/PluginWindow.h"
 #include "params/ParameterEncoding.h"
 #include "platform/Dialogs.h"
+#include "platform/MessageThreadCall.h"
 #include "processor/ChunkLayout.h"
 
 #include <cstring>
@@ -219,6 +220,14 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
             destData = deferredChunk;
             return;
         }
+
+        // A preset load on its way: the layers are emptied, the file is what
+        // they will hold.
+        if (checkChunk (presetBeingLoaded.getData(), (int) presetBeingLoaded.getSize()).verdict == CheckedChunk::Verdict::accepted)
+        {
+            destData = presetBeingLoaded;
+            return;
+        }
     }
 
     destData.reset();
@@ -283,15 +292,34 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Instruments are created, swapped and deleted, and their editor windows
     // closed, on the message thread only: the layers read their instances
-    // there without a lock, and a window closed from another thread would have
-    // to wait for the message thread, which may itself be waiting for the
-    // host. A chunk handed over on any other thread is therefore copied and
-    // taken on the timer's next tick that no reload wait holds back, as if
-    // the host had given it there; meanwhile a host that saves gets it back.
+    // there without a lock, and JUCE creates a hosted instrument only there.
+    // A host hands its state over on a thread of its own (on Linux, until an
+    // editor has attached to the host's run loop, that is not JUCE's message
+    // thread) and reads the parameters back as soon as this returns, so the
+    // state is applied by the message thread while the host's thread waits.
+    // Nothing of ours is locked meanwhile, and in the plug-in nothing on the
+    // message thread runs a modal loop or waits for a host's thread.
+    //
+    // Once an editor has attached, the message thread is the host's own UI
+    // thread; a host that calls from another thread while its UI thread waits
+    // for that call would wait for good. The wait therefore has an end: a
+    // call not taken within two seconds is withdrawn, and the chunk is taken
+    // on the timer's next tick instead, as a host's UI thread would take it.
     if (! isOnMessageThread())
     {
-        if (data != nullptr && sizeInBytes > 0)
-            deferChunk (data, sizeInBytes, 0, true);
+        const bool applied = MessageThreadCall::runWithin (2000, [this, data, sizeInBytes]
+        {
+            setStateInformation (data, sizeInBytes);
+        });
+
+        if (! applied && checkChunk (data, sizeInBytes).verdict == CheckedChunk::Verdict::accepted)
+        {
+            const juce::ScopedLock sl (deferredChunkLock);
+            deferredChunk.replaceAll (data, (size_t) sizeInBytes);
+            deferredChunkTakenWhole = true;
+            deferredChunkCountdown = 0;
+            ++deferredChunkSerial;
+        }
 
         return;
     }
@@ -324,6 +352,15 @@ void PluginProcessor::takeChunk (const void* data, int sizeInBytes, juce::uint64
             if (PluginWindow::hasWindowFor (layer->hostedPlugin.get()))
                 windowOpen = true;
 
+    // A preset load still on its way (fading out, or waiting to read its
+    // file) is older than this chunk: it must not read its file over it.
+    if (! reloadingFromFile && loadInProgress && (fadeOutActive || fadeOutCountdown >= 0 || reloadRequest))
+    {
+        presetReloadSuperseded = true;
+        const juce::ScopedLock sl (deferredChunkLock);
+        presetBeingLoaded.reset();
+    }
+
     // The chunk waits for its own windows itself; telling the next preset
     // load that a window was closed would only make that load wait as well.
     unloadEveryLayer();
@@ -355,21 +392,14 @@ void PluginProcessor::takeChunk (const void* data, int sizeInBytes, juce::uint64
     setStateInformationNow (data, sizeInBytes);
 }
 
-void PluginProcessor::deferChunk (const void* data, int sizeInBytes, int ticks, bool takeWhole)
-{
-    const juce::ScopedLock sl (deferredChunkLock);
-    deferredChunk.replaceAll (data, (size_t) sizeInBytes);
-    deferredChunkTakenWhole = takeWhole;
-    deferredChunkCountdown = ticks;
-    ++deferredChunkSerial;
-}
-
 bool PluginProcessor::isOnMessageThread()
 {
     // Without a message manager there is no message thread to hand work to
-    // (and no timer that could do it): the caller is the only thread.
+    // (and no timer that could do it): the caller is the only thread. A
+    // thread that holds the message thread's lock stands in for it (handing
+    // work over from there would wait for good).
     auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    return messageManager == nullptr || messageManager->isThisTheMessageThread();
+    return messageManager == nullptr || messageManager->currentThreadHasLockedMessageManager();
 }
 
 void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
@@ -384,7 +414,7 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
     if (chunk.verdict != CheckedChunk::Verdict::accepted)
     {
         if (chunk.verdict == CheckedChunk::Verdict::tooShort)
-            MessageString ("restoring chunk too short");
+            tellUser ("restoring chunk too short");
 
         // The wait text goes away as after a chunk that was applied.
         if (! fromFile)
@@ -514,7 +544,7 @@ bool PluginProcessor::loadChunkInstrument (VirtualInstrument& layer, const juce:
             for (int i = 0; i < NAME_SLOTS; ++i)
                 setParameter (B + LAYER_PLUGIN_NAME + i, 0.0f);
 
-            MessageString ("Cant load plugin " + name);
+            tellUser ("Cant load plugin " + name);
         }
     }
 
@@ -525,7 +555,7 @@ bool PluginProcessor::loadChunkInstrument (VirtualInstrument& layer, const juce:
         if (layer.hasInstrument())
             emptyLayerNow (layer);
 
-        MessageString ("Cant find plugin " + name);
+        tellUser ("Cant find plugin " + name);
         layer.pluginMissing = true;
         layer.missingPluginName = name;
     }

@@ -81,7 +81,7 @@ protected:
         processor.presetLoading = false;
         processor.bankName = bankNameFor (0);
         processor.currentBankIndex = 0;
-        processor.presetName = {};
+        processor.presetName = juce::String();
         processor.targetBankIndex = -1;
     }
 

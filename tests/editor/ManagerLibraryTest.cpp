@@ -146,7 +146,7 @@ TEST_P (ManagerLibrary, TheLastBankIsScrolledToDrawnAndOpened)
     {
         SCOPED_TRACE (c.how);
         auto& list = open();
-        const auto firstBank = processor.bankName;
+        const auto firstBank = processor.bankName.get();
         ASSERT_EQ (list.firstVisibleBank(), 0);
         ASSERT_TRUE (isChildOfView (&list));
 

@@ -381,8 +381,8 @@ TEST_F (PresetCommands, CarriedUnsafeNamesAreRefused)
                 case Field::clipboardBank:   processor.clipboardBankName = carried; break;
                 case Field::clipboardPreset: processor.clipboardPresetName = carried; break;
             }
-            const auto bankBefore = processor.bankName;
-            const auto presetBefore = processor.presetName;
+            const auto bankBefore = processor.bankName.get();
+            const auto presetBefore = processor.presetName.get();
             const auto before = tree->snapshot();
 
             // Whatever is asked is answered yes, with a name nobody uses.

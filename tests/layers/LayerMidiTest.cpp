@@ -690,6 +690,31 @@ TEST_F (LayerMidi, OnlyTheLastProgramQueuedBeforeABlockIsSent)
     EXPECT_EQ (play ({}), (Events { programChange (1, 3), cc (1, 32, 1), programChange (1, 9) }));
 }
 
+// A host that has stopped calling the audio thread lets the queue fill up;
+// the program the user chose last is still the one that arrives, after what
+// the queue held.
+TEST_F (LayerMidi, AProgramChosenWhileTheQueueIsFullReplacesTheOneWaiting)
+{
+    int queued = 0;
+    while (layer (0).queueMidiMessage (juce::MidiMessage::controllerEvent (1, 7, queued % 128)) && queued < 1000)
+        ++queued;
+    ASSERT_LT (queued, 1000);
+
+    layer (0).setMidiProgram (4);
+    layer (0).setMidiProgram (11);
+    EXPECT_TRUE (layer (0).pendingMidiFlag);
+
+    const auto sent = play ({});
+    ASSERT_EQ ((int) sent.size(), queued + 1);
+    EXPECT_EQ (sent.back(), programChange (1, 11));
+    EXPECT_FALSE (layer (0).pendingMidiFlag);
+    EXPECT_EQ (play ({}), Events {});
+
+    // Once the queue has room again, programs go through it as before.
+    layer (0).setMidiProgram (6);
+    EXPECT_EQ (play ({}), (Events { programChange (1, 6) }));
+}
+
 // The message thread keeps choosing programs while the audio thread plays
 // blocks: every message that arrives is a whole program change, the programs
 // arrive in the order chosen (some replaced by later ones), and once the

@@ -16,6 +16,8 @@
 #include "support/TestInstruments.h"
 #include "support/XErrors.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -255,6 +257,192 @@ TEST_F (KaleonMultiHost, AStateRoundTripThroughTheHostGivesBackTheSameChunk)
     p.setStateInformation (garbageState.getData(), (int) garbageState.getSize());
     pump (100);
     EXPECT_EQ (routing->getCurrentValueAsText(), "13-14");
+}
+
+// A host reads the parameters back as soon as setState returns, and a user
+// or automation may change one at once: the state must be in place by then,
+// and nothing the plug-in still had waiting may overwrite the change later.
+TEST_F (KaleonMultiHost, AStateIsInPlaceWhenTheHostsCallReturnsAndALaterEditSurvives)
+{
+    prepare();
+    auto& p = *plugin.instance;
+    auto* routing = plugin.parameterNamed ("Layer3 Outputs");
+    auto* volume = plugin.parameterNamed ("Master Volume");
+    ASSERT_NE (routing, nullptr);
+    ASSERT_NE (volume, nullptr);
+
+    juce::MidiBuffer midi;
+    routing->setValueNotifyingHost (OutputBuses::valueOfBus (6));
+    volume->setValueNotifyingHost (0.25f);
+    playBlock (p, midi);
+    const auto saved = hostState (p);
+
+    routing->setValueNotifyingHost (OutputBuses::valueOfBus (2));
+    volume->setValueNotifyingHost (0.75f);
+    playBlock (p, midi);
+
+    p.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (routing->getCurrentValueAsText(), "13-14");
+    EXPECT_NEAR (volume->getValue(), 0.25f, 1.0e-6f);
+
+    // The user's edit right after the load stays, through two seconds of
+    // the plug-in's timer and audio.
+    routing->setValueNotifyingHost (OutputBuses::valueOfBus (4));
+    for (int i = 0; i < 100; ++i)
+    {
+        pump (20);
+        playBlock (p, midi);
+    }
+
+    EXPECT_EQ (routing->getCurrentValueAsText(), "9-10");
+    EXPECT_NEAR (volume->getValue(), 0.25f, 1.0e-6f);
+}
+
+// A state the plug-in refuses leaves everything as it was: the parameters,
+// the instruments and what the host saves next. The plug-in says so in a box
+// that does not wait, so the host can release it at once.
+TEST_F (KaleonMultiHost, ARefusedStateChangesNothingAndTheInstanceCanGoAtOnce)
+{
+    tolerateXErrors();
+    installTestInstrument ("Tarvel");
+    plugin = HostedKaleonMulti::load (kRate, kBlock);
+    ASSERT_NE (plugin.instance, nullptr) << plugin.error.toStdString();
+    prepare();
+
+    auto& p = *plugin.instance;
+    auto* routing = plugin.parameterNamed ("Layer3 Outputs");
+    ASSERT_NE (routing, nullptr);
+    juce::MidiBuffer midi;
+    routing->setValueNotifyingHost (OutputBuses::valueOfBus (5));
+    playBlock (p, midi);
+
+    const auto good = chunkOfInstance (p);
+    ASSERT_GE (good.getSize(), (size_t) ChunkLayout::statesOffset (4, 1507));
+
+    auto withInt = [&good] (size_t offset, juce::int32 value)
+    {
+        juce::MemoryBlock bytes (good);
+        bytes.copyFrom (&value, offset, 4);
+        return bytes;
+    };
+
+    struct Case { const char* what; juce::MemoryBlock chunk; };
+    const Case cases[] = {
+        { "too short", juce::MemoryBlock (good.getData(), 40) },
+        { "truncated in the values", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "a huge value count", withInt (ChunkLayout::numParametersOffset, 0x7fffffff) },
+        { "a huge layer count", withInt (ChunkLayout::numLayersOffset, 0x7fffffff) },
+        { "a hosted state larger than the chunk", withInt (ChunkLayout::sizesOffset, 0x7fffff00) },
+        { "a negative hosted state size", withInt (ChunkLayout::sizesOffset + 4, -64) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto state = HostedKaleonMulti::hostStateWithComponentState (c.chunk);
+        p.setStateInformation (state.getData(), (int) state.getSize());
+
+        EXPECT_EQ (routing->getCurrentValueAsText(), "11-12");
+        const auto after = chunkOfInstance (p);
+        EXPECT_TRUE (after == good) << "the saved state is the one before";
+    }
+
+    // Released while the refusals' boxes are still on their way or up.
+    const auto last = HostedKaleonMulti::hostStateWithComponentState (cases[0].chunk);
+    p.setStateInformation (last.getData(), (int) last.getSize());
+    plugin.instance->releaseResources();
+    plugin.instance.reset();
+    pump (300);
+}
+
+// Hosts hand states over on more than one thread. Before an editor attaches,
+// the plug-in's message thread is its own: a state handed over while that
+// thread is busy applying another waits its turn, and each call returns with
+// its state in place. Once an editor has attached, the message thread is the
+// host's UI thread; JUCE's host locks that thread while a worker thread hands
+// a state over, and the call still returns, the state landing on the
+// plug-in's next ticks.
+TEST_F (KaleonMultiHost, StatesFromSeveralHostThreadsNeverDeadlock)
+{
+    tolerateXErrors();
+    installTestInstrument ("Tarvel");
+    plugin = HostedKaleonMulti::load (kRate, kBlock);
+    ASSERT_NE (plugin.instance, nullptr) << plugin.error.toStdString();
+    prepare();
+
+    auto& p = *plugin.instance;
+    auto* routing = plugin.parameterNamed ("Layer3 Outputs");
+    ASSERT_NE (routing, nullptr);
+    juce::MidiBuffer midi;
+
+    routing->setValueNotifyingHost (OutputBuses::valueOfBus (7));
+    playBlock (p, midi);
+    const auto saved = hostState (p);
+    routing->setValueNotifyingHost (OutputBuses::valueOfBus (1));
+    playBlock (p, midi);
+    const auto other = hostState (p);
+
+    // Without an editor: two host threads at once, again and again.
+    for (int round = 0; round < 10; ++round)
+    {
+        std::atomic<bool> returned { false };
+        std::thread worker ([&]
+        {
+            p.setStateInformation (other.getData(), (int) other.getSize());
+            returned = true;
+        });
+
+        p.setStateInformation (saved.getData(), (int) saved.getSize());
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        // JUCE's host takes its own message thread's lock on the worker.
+        while (! returned && juce::Time::getMillisecondCounter() < deadline)
+            pump (5);
+
+        ASSERT_TRUE (returned.load()) << "round " << round;
+        worker.join();
+    }
+
+    p.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (routing->getCurrentValueAsText(), "15-16");
+
+    // With the editor attached to the host's loop.
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    juce::DocumentWindow window ("KaleonMulti", juce::Colours::black, 0);
+    window.setContentNonOwned (editor.get(), true);
+    window.setVisible (true);
+    pump (200);
+
+    std::atomic<bool> returned { false };
+    std::thread worker ([&]
+    {
+        p.setStateInformation (other.getData(), (int) other.getSize());
+        returned = true;
+    });
+
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (! returned && juce::Time::getMillisecondCounter() < deadline)
+        pump (10);
+
+    const bool done = returned.load();
+    if (done)
+        worker.join();
+    else
+        worker.detach();
+    ASSERT_TRUE (done) << "the worker's call never returned";
+
+    for (int i = 0; i < 100 && routing->getCurrentValueAsText() != "3-4"; ++i)
+    {
+        pump (20);
+        playBlock (p, midi);
+    }
+
+    EXPECT_EQ (routing->getCurrentValueAsText(), "3-4");
+
+    window.clearContentComponent();
+    window.setVisible (false);
+    editor.reset();
+    pump (50);
 }
 
 // pluginval: "Plugin state restoration" with hosted instruments

@@ -16,7 +16,9 @@
 #include "support/XErrors.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -78,7 +80,7 @@ enum class Build { application, plugIn };
 // "Tarvel" and "Ossel". The tests give every timer tick and audio block.
 class MultiPresetTiming : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         installTestInstrument ("Tarvel");
@@ -679,10 +681,156 @@ TEST_F (MultiPresetTiming, ARefusedChunkLeavesTheLayersAndParametersAsTheyWere)
 }
 
 //==============================================================================
+// Requests that compete: the newest wins, and a host that saves meanwhile
+// gets the sound that will be in place.
+
+TEST_F (MultiPresetTiming, AHostChunkDuringAPresetLoadWinsOverThePresetsFile)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (MultiPresetTiming&)> advance; // from the load request
+    };
+
+    const Case cases[] = {
+        { "fading out", [] (MultiPresetTiming& t) { t.blocks (50); } },
+        { "waiting after the fade-out", [] (MultiPresetTiming& t) { ASSERT_TRUE (t.fadeOut()); } },
+        { "with the reload asked for", [] (MultiPresetTiming& t)
+          {
+              ASSERT_TRUE (t.fadeOut());
+              t.tick (2);
+              ASSERT_TRUE (t.p().reloadRequest);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        build (Build::plugIn);
+        const auto chunk = hostChunk();   // leaves Ossel in layer 1, "Before"
+        saveAs ("Other");
+
+        p().loadPreset ("Other");
+        c.advance (*this);
+        p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+        expectHostSound();
+
+        // The load runs to its end without reading its file over the chunk.
+        for (int i = 0; i < 400 && (p().presetLoading || p().loadInProgress); ++i)
+        {
+            blocks (1);
+            tick();
+        }
+
+        EXPECT_FALSE (p().presetLoading);
+        EXPECT_FALSE (p().loadInProgress);
+        EXPECT_EQ (p().mixGains[PluginProcessor::FADE_GAIN], 1.0f);
+        expectHostSound();
+        EXPECT_TRUE (dialogs.shown().empty());
+    }
+}
+
+TEST_F (MultiPresetTiming, AHostSavingDuringAPresetLoadGetsThePresetItWillHold)
+{
+    ASSERT_TRUE (load (1, "Ossel"));
+    p().presetName = "Other";
+    const auto file = saveAs ("Other");
+    layer (1).unloadPluginNow();
+    nameLayer (p(), 1, {});
+    p().presetName = "Before";
+
+    p().loadPreset ("Other");
+    EXPECT_FALSE (layer (1).hasInstrument());
+
+    auto saved = [this]
+    {
+        juce::MemoryBlock state;
+        p().getStateInformation (state);
+        return state;
+    };
+
+    blocks (50);
+    EXPECT_TRUE (saved() == file) << "fading out";
+    ASSERT_TRUE (fadeOut());
+    EXPECT_TRUE (saved() == file) << "waiting to reload";
+
+    ASSERT_GT (ticksUntilReload(), 0);
+    EXPECT_EQ (layer (1).pluginName, "Ossel");
+    EXPECT_EQ (p().presetName, "Other");
+
+    // From now on the layers themselves hold the sound.
+    ASSERT_TRUE (load (2, "Tarvel"));
+    EXPECT_FALSE (saved() == file);
+}
+
+TEST_F (MultiPresetTiming, APresetLoadAskedForAfterAWaitingHostChunkWins)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "an editor window needs an X display (DISPLAY is not set); run under xvfb-run";
+
+    const auto chunk = hostChunk();
+    saveAs ("Other");
+    openWindow (1);
+    p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+    ASSERT_EQ (p().deferredChunkCountdown, 50);
+
+    p().loadPreset ("Other");
+    EXPECT_EQ (p().deferredChunkCountdown, -1);
+
+    for (int i = 0; i < 400 && (p().presetLoading || p().loadInProgress); ++i)
+    {
+        blocks (1);
+        tick();
+    }
+
+    EXPECT_EQ (p().presetName, "Other");
+    EXPECT_EQ (layer (1).pluginName, "Ossel");
+    EXPECT_FALSE (layer (0).hasInstrument());
+}
+
+TEST_F (MultiPresetTiming, ThePlugInsMessagesNeverWaitAndTheApplicationsDo)
+{
+    for (const auto which : { Build::plugIn, Build::application })
+    {
+        SCOPED_TRACE (which == Build::plugIn ? "plug-in" : "application");
+        build (which);
+
+        const char tooShort[] = { 'z', 't', 'v', 'q', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0 };
+        juce::MemoryBlock chunk (tooShort, sizeof (tooShort));
+        ChunkBytes::putInt (chunk, 12, 1507);
+        p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        ASSERT_EQ (dialogs.messages(), juce::StringArray ("restoring chunk too short"));
+        EXPECT_EQ (dialogs.shown().back().waited, which == Build::application);
+    }
+}
+
+//==============================================================================
 // A host restoring a state on a thread of its own, while the message thread
 // goes on with its loop.
 
-TEST_F (MultiPresetTiming, AChunkFromAHostThreadIsTakenOnTheMessageThreadAtTheNextTick)
+// Calls setStateInformation with the chunk on a thread of its own, as a host
+// does, and runs the message loop until the call has returned.
+bool setStateFromHostThread (PluginProcessor& p, const juce::MemoryBlock& chunk,
+                             std::function<void()> whileWaiting = {})
+{
+    std::atomic<bool> returned { false };
+    std::thread host ([&p, &chunk, &returned]
+    {
+        juce::MemoryBlock hostsBuffer (chunk);
+        p.setStateInformation (hostsBuffer.getData(), (int) hostsBuffer.getSize());
+        returned = true;
+    });
+
+    if (whileWaiting)
+        whileWaiting();
+
+    const bool done = runMessageLoopUntil ([&returned] { return returned.load(); }, 20000);
+    host.join();
+    return done;
+}
+
+TEST_F (MultiPresetTiming, AChunkFromAHostThreadIsInPlaceWhenTheCallReturns)
 {
     struct Case
     {
@@ -707,50 +855,90 @@ TEST_F (MultiPresetTiming, AChunkFromAHostThreadIsTakenOnTheMessageThreadAtTheNe
         if (c.windowOpen)
             openWindow (1);
 
-        std::atomic<bool> returned { false };
-        std::thread host ([this, &chunk, &returned]
-        {
-            juce::MemoryBlock hostsBuffer (chunk);
-            p().setStateInformation (hostsBuffer.getData(), (int) hostsBuffer.getSize());
-            returned = true;
-        });
-
-        const bool done = runMessageLoopUntil ([&returned] { return returned.load(); });
-        host.join();
-        ASSERT_TRUE (done);
-
-        // Nothing was swapped or closed on the host's thread.
-        EXPECT_EQ (instance (1), before);
-        EXPECT_FALSE (layer (1).unloading);
-        EXPECT_EQ (PluginWindow::hasWindowFor (before), c.windowOpen);
-        EXPECT_EQ (p().presetName, "Before");
-        EXPECT_EQ (p().deferredChunkCountdown, 0);
-
-        // A host that saves before the chunk is taken gets back what it gave.
-        juce::MemoryBlock saved;
-        p().getStateInformation (saved);
-        EXPECT_TRUE (saved == chunk);
-
-        tick();
+        ASSERT_TRUE (setStateFromHostThread (p(), chunk));
 
         if (c.windowOpen)
         {
-            // Taken on the message thread, the chunk meets the window there.
+            // The window went with its instrument; the chunk waits for it,
+            // and a host that saves meanwhile gets back what it handed over.
             EXPECT_FALSE (PluginWindow::hasWindowFor (before));
             EXPECT_EQ (p().deferredChunkCountdown, 50);
             EXPECT_EQ (p().presetName, "Before");
 
-            // The layers are empty while the window goes; the state a host
-            // saves meanwhile is still the sound it handed over.
+            juce::MemoryBlock saved;
             p().getStateInformation (saved);
             EXPECT_TRUE (saved == chunk);
             tick (51);
         }
+        else
+        {
+            EXPECT_EQ (p().deferredChunkCountdown, -1);
+        }
 
+        // Without a single tick when no window was open: the host reads the
+        // parameters back as soon as the call returns.
         expectHostSound();
         EXPECT_EQ (statesTaken (0), 1);
         EXPECT_EQ (p().loadEndCountdown, 20);
         expectLoadEndsAfter (20);
+        EXPECT_TRUE (dialogs.shown().empty());
+    }
+}
+
+TEST_F (MultiPresetTiming, AChunkFromAHostThreadWaitsForABusyMessageThreadWithoutDeadlock)
+{
+    // The host's thread waits for the message thread to finish what it is
+    // doing, whatever that is, and never the other way round.
+    struct Case
+    {
+        const char* what;
+        bool needsDisplay;
+        std::function<void (MultiPresetTiming&)> keepBusy;
+    };
+
+    const Case cases[] = {
+        { "in the processor's timer, applying a chunk that waited for a window", true,
+          [] (MultiPresetTiming& t)
+          {
+              t.openWindow (1);
+              auto older = t.emptyChunkNamed ("Older");
+              t.p().setStateInformation (older.getData(), (int) older.getSize());
+              t.tick (50);
+              std::this_thread::sleep_for (std::chrono::milliseconds (50));
+              t.tick(); // applies the waiting chunk while the host thread waits
+          } },
+        { "opening an instrument's editor window", true,
+          [] (MultiPresetTiming& t)
+          {
+              std::this_thread::sleep_for (std::chrono::milliseconds (50));
+              t.openWindow (1);
+              PluginWindow::closeWindowFor (t.instance (1));
+          } },
+        { "telling the host of a parameter value", false,
+          [] (MultiPresetTiming& t)
+          {
+              std::this_thread::sleep_for (std::chrono::milliseconds (50));
+              t.p().setParameterNotifyingHost (PARAM_MASTER_VOLUME, 0.3f);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (c.needsDisplay && ! hasDisplay())
+        {
+            ADD_FAILURE() << "an editor window needs an X display; run under xvfb-run";
+            continue;
+        }
+
+        build (Build::plugIn);
+        const auto chunk = hostChunk();
+        ASSERT_TRUE (setStateFromHostThread (p(), chunk, [this, &c] { c.keepBusy (*this); }));
+
+        // The host's chunk came last and is the sound now.
+        expectHostSound();
+        EXPECT_EQ (p().deferredChunkCountdown, -1);
     }
 }
 

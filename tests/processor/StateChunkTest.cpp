@@ -366,7 +366,7 @@ TEST_F (StateChunk, RefusesMalformedChunksWithoutTouchingTheSound)
         processor.presetLoading = false;
         processor.loadEndCountdown = -1;
         const auto values = storedValues();
-        const auto preset = processor.presetName, bank = processor.bankName;
+        const auto preset = processor.presetName.get(), bank = processor.bankName.get();
 
         processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
 
