@@ -15,6 +15,7 @@
 #include "editor/osselBankManager.h"
 #include "editor/osselPresetManager.h"
 #include "params/ParameterIndex.h"
+#include "platform/RegularFile.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/myButton.h"
 #include "widgets/myKickTextButton.h"
@@ -161,7 +162,7 @@ void SubhostView::showManagerPage()
     if (p.showStarredOnly)
     {
         juce::StringArray starLines;
-        if (p.starFile.getFullPathName().isNotEmpty() && p.starFile.existsAsFile())
+        if (isRegularFile (p.starFile))
             p.starFile.readLines (starLines);
 
         p.starredPresetNames.clear();

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FolderListing.h"
+#include "platform/RegularFile.h"
 
 
 LayoutFiles::LayoutFiles (const juce::File& layoutsFolder) : folder (layoutsFolder) {}
@@ -71,9 +72,12 @@ bool LayoutFiles::read (const juce::File& file, juce::StringArray& lines)
 {
     lines.clear();
 
+    if (! isRegularFile (file))
+        return false;
+
     juce::FileInputStream in (file);
 
-    if (! in.openedOk() || file.isDirectory())
+    if (! in.openedOk())
         return false;
 
     lines = splitLines (in.readEntireStreamAsString());

@@ -43,7 +43,8 @@ public:
     static juce::StringArray splitLines (const juce::String& text);
 
     // Reads a layout's lines; false (and no lines) when the file cannot be
-    // opened, a vanished file included.
+    // opened, a vanished file included, or is not a regular file (a pipe
+    // would make the read wait for ever).
     static bool read (const juce::File& file, juce::StringArray& lines);
 
     // Replaces the file with these lines in one step: on failure the old file,

@@ -1,7 +1,12 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -30,22 +35,88 @@ namespace
         return true;
     }
 
+    // The name of the temporary file a write of the target uses: hidden, and
+    // without the target's extension, so that if the program dies mid-write
+    // the leftover is never taken for a preset or a list.
+    juce::String temporaryPrefix (const juce::File& target)
+    {
+        return "." + target.getFileName() + ".tmp";
+    }
+
+    juce::String temporaryName (const juce::File& target)
+    {
+        return temporaryPrefix (target) + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+    }
+
+    bool isTemporaryName (const char* name, const std::string& prefix)
+    {
+        if (std::strncmp (name, prefix.c_str(), prefix.size()) != 0)
+            return false;
+
+        const char* digits = name + prefix.size();
+        const auto n = std::strlen (digits);
+
+        return n >= 1 && n <= 16 && std::strspn (digits, "0123456789abcdef") == n;
+    }
+
+    // Removes what earlier writes of this target left when they were cut
+    // short (the program killed or the machine stopped mid-write): the files
+    // beside it named as its temporary files are, and nothing else. A write
+    // still running (another thread, or the application and the plug-in at
+    // once) holds a lock on its temporary file, and that file is left to it.
+    void removeLeftovers (const juce::File& target)
+    {
+        const auto folder = target.getParentDirectory().getFullPathName();
+        const auto prefix = temporaryPrefix (target).toStdString();
+        DIR* dir = ::opendir (folder.toRawUTF8());
+
+        if (dir == nullptr)
+            return;
+
+        while (const auto* entry = ::readdir (dir))
+        {
+            if (! isTemporaryName (entry->d_name, prefix))
+                continue;
+
+            const auto path = folder.toStdString() + "/" + entry->d_name;
+            struct stat info;
+
+            if (::lstat (path.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
+                continue;
+
+            const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+
+            if (fd < 0)
+                continue;
+
+            if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+                ::unlink (path.c_str());
+
+            ::close (fd);
+        }
+
+        ::closedir (dir);
+    }
+
     // The bytes in a new file, on the disk before the call returns: the rename
     // that follows must never put a name on data still in the page cache,
-    // which a power cut would leave as an empty or partial file.
-    bool writeDurably (const juce::File& file, const void* data, size_t numBytes)
+    // which a power cut would leave as an empty or partial file. The file
+    // stays open, and locked against removeLeftovers, until the caller has
+    // renamed it; the descriptor is returned, or -1 when the write failed.
+    int writeDurably (const juce::File& file, const void* data, size_t numBytes)
     {
         const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 
         if (fd < 0)
-            return false;
+            return -1;
 
-        bool ok = (numBytes == 0 || writeAll (fd, data, numBytes)) && ::fsync (fd) == 0;
+        ::flock (fd, LOCK_EX | LOCK_NB);
 
-        if (::close (fd) != 0)
-            ok = false;
+        if ((numBytes == 0 || writeAll (fd, data, numBytes)) && ::fsync (fd) == 0)
+            return fd;
 
-        return ok;
+        ::close (fd);
+        return -1;
     }
 
     // Makes a rename inside the folder durable. Some file systems cannot sync a
@@ -71,19 +142,21 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t num
     if (! target.getParentDirectory().createDirectory().wasOk())
         return false;
 
-    // A hidden name without the target's extension: if the program dies
-    // mid-write, the leftover is never taken for a preset or a list.
-    auto tempName = "." + target.getFileName() + ".tmp"
-                  + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+    removeLeftovers (target);
 
     // The temporary file is deleted when this goes out of scope, unless it
     // was renamed over the target.
-    juce::TemporaryFile temp (target, target.getSiblingFile (tempName));
+    juce::TemporaryFile temp (target, target.getSiblingFile (temporaryName (target)));
 
-    if (! writeDurably (temp.getFile(), data, numBytes))
+    const int fd = writeDurably (temp.getFile(), data, numBytes);
+
+    if (fd < 0)
         return false;
 
-    if (! temp.overwriteTargetFileWithTemporary())
+    const bool renamed = temp.overwriteTargetFileWithTemporary();
+    ::close (fd);
+
+    if (! renamed)
         return false;
 
     syncFolder (target.getParentDirectory());

@@ -1,5 +1,7 @@
 #include "platform/XmlReading.h"
 
+#include "platform/RegularFile.h"
+
 #include <limits>
 
 namespace
@@ -111,6 +113,536 @@ namespace
     }
 }
 
+namespace
+{
+    // Follows JUCE's XML reader (juce_XmlDocument.cpp) step by step over the
+    // same characters, with the same character tests, keeping only the depth
+    // of the element being read. Where the reader carries on after an error,
+    // so does this, since the reader's recursion has happened all the same.
+    class NestingScan
+    {
+    public:
+        NestingScan (const juce::String& text, int depthLimit) : input (text.getCharPointer()), limit (depthLimit) {}
+
+        std::optional<int> run()
+        {
+            if (input.isEmpty())
+                return 0;
+
+            if (! skipHeader() || ! skipDoctype())
+                return 0;
+
+            element (1);
+
+            if (cannotFollow)
+                return std::nullopt;
+
+            return deepest;
+        }
+
+    private:
+        using Pointer = juce::String::CharPointerType;
+
+        Pointer input;
+        const int limit;
+        int deepest = 0;
+        bool outOfData = false;
+        bool hasDoctype = false;
+        bool cannotFollow = false;
+
+        bool stopped() const { return cannotFollow || deepest > limit; }
+
+        static bool isIdentifierChar (juce::juce_wchar c) noexcept
+        {
+            static const juce::uint32 legalChars[] = { 0, 0x7ff6000, 0x87fffffe, 0x7fffffe, 0 };
+
+            if ((int) c < (int) juce::numElementsInArray (legalChars) * 32)
+                return (legalChars[c >> 5] & (juce::uint32) (1 << (c & 31))) != 0;
+
+            return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+        }
+
+        static Pointer endOfToken (Pointer p) noexcept
+        {
+            while (isIdentifierChar (*p))
+                ++p;
+
+            return p;
+        }
+
+        juce::juce_wchar readNextChar() noexcept
+        {
+            const auto c = input.getAndAdvance();
+
+            if (c == 0)
+            {
+                outOfData = true;
+                --input;
+            }
+
+            return c;
+        }
+
+        // White space, comments and processing instructions.
+        void skipNextWhiteSpace()
+        {
+            for (;;)
+            {
+                input.incrementToEndOfWhitespace();
+
+                if (input.isEmpty())
+                {
+                    outOfData = true;
+                    break;
+                }
+
+                if (*input == '<')
+                {
+                    if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                    {
+                        input += 4;
+                        const auto close = input.indexOf (juce::CharPointer_ASCII ("-->"));
+
+                        if (close < 0)
+                        {
+                            outOfData = true;
+                            break;
+                        }
+
+                        input += close + 3;
+                        continue;
+                    }
+
+                    if (input[1] == '?')
+                    {
+                        input += 2;
+                        const auto close = input.indexOf (juce::CharPointer_ASCII ("?>"));
+
+                        if (close < 0)
+                        {
+                            outOfData = true;
+                            break;
+                        }
+
+                        input += close + 2;
+                        continue;
+                    }
+                }
+
+                break;
+            }
+        }
+
+        bool skipHeader()
+        {
+            skipNextWhiteSpace();
+
+            if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<?xml"), 5) == 0)
+            {
+                const auto end = juce::CharacterFunctions::find (input, juce::CharPointer_ASCII ("?>"));
+
+                if (end.isEmpty())
+                    return false;
+
+                input = end + 2;
+                skipNextWhiteSpace();
+            }
+
+            return true;
+        }
+
+        // The reader ends the DOCTYPE where its count of "<" and ">" comes
+        // back to zero, quotes or not.
+        bool skipDoctype()
+        {
+            if (juce::CharacterFunctions::compareUpTo (input, juce::CharPointer_ASCII ("<!DOCTYPE"), 9) != 0)
+                return true;
+
+            input += 9;
+            const auto start = input;
+
+            for (int n = 1; n > 0;)
+            {
+                const auto c = readNextChar();
+
+                if (outOfData)
+                    return false;
+
+                if (c == '<')
+                    ++n;
+                else if (c == '>')
+                    --n;
+            }
+
+            hasDoctype = juce::String (start, input - 1).trim().isNotEmpty();
+            return true;
+        }
+
+        // The text an entity reference stands for, where the reader would
+        // read it as elements; empty otherwise.
+        juce::String entity()
+        {
+            ++input;
+
+            if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("amp;"), 4) == 0)  { input += 4; return {}; }
+            if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("quot;"), 5) == 0) { input += 5; return {}; }
+            if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("apos;"), 5) == 0) { input += 5; return {}; }
+            if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("lt;"), 3) == 0)   { input += 3; return {}; }
+            if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII ("gt;"), 3) == 0)   { input += 3; return {}; }
+
+            if (*input == '#')
+            {
+                ++input;
+
+                if (*input == 'x' || *input == 'X')
+                {
+                    ++input;
+                    int numChars = 0;
+
+                    while (input[0] != ';')
+                    {
+                        // The reader steps over the character that ended
+                        // the digits; at the end of the text that is the
+                        // terminator itself.
+                        if (input[0] == 0)
+                        {
+                            cannotFollow = true;
+                            return {};
+                        }
+
+                        if (juce::CharacterFunctions::getHexDigitValue (input[0]) < 0 || ++numChars > 8)
+                            break;
+
+                        ++input;
+                    }
+
+                    ++input;
+                }
+                else if (input[0] >= '0' && input[0] <= '9')
+                {
+                    int numChars = 0;
+
+                    for (;;)
+                    {
+                        const auto c = input[0];
+
+                        if (c == 0)
+                            return {};
+
+                        if (c == ';' || ++numChars > 12)
+                            break;
+
+                        ++input;
+                    }
+
+                    ++input;
+                }
+
+                return {};
+            }
+
+            const auto start = input;
+            const auto semicolon = input.indexOf ((juce::juce_wchar) ';');
+
+            if (semicolon < 0)
+            {
+                outOfData = true;
+                return {};
+            }
+
+            input += semicolon + 1;
+
+            // Without a DOCTYPE the reader stands the name in for itself.
+            if (hasDoctype)
+            {
+                cannotFollow = true;
+                return {};
+            }
+
+            return juce::String (start, (size_t) semicolon);
+        }
+
+        void quotedString()
+        {
+            const auto quote = readNextChar();
+
+            while (! outOfData && ! stopped())
+            {
+                const auto c = readNextChar();
+
+                if (c == quote)
+                    break;
+
+                --input;
+
+                if (c == '&')
+                {
+                    entity();
+                    continue;
+                }
+
+                for (;;)
+                {
+                    const auto character = *input;
+
+                    if (character == quote)
+                    {
+                        ++input;
+                        return;
+                    }
+
+                    if (character == '&')
+                        break;
+
+                    if (character == 0)
+                    {
+                        outOfData = true;
+                        break;
+                    }
+
+                    ++input;
+                }
+            }
+        }
+
+        // An element at the given depth, if the text holds one here.
+        bool element (int depth)
+        {
+            skipNextWhiteSpace();
+
+            if (outOfData || *input != '<')
+                return false;
+
+            ++input;
+            auto end = endOfToken (input);
+
+            if (end == input)
+            {
+                skipNextWhiteSpace();
+                end = endOfToken (input);
+
+                if (end == input)
+                    return false;
+            }
+
+            deepest = juce::jmax (deepest, depth);
+
+            if (stopped())
+                return true;
+
+            input = end;
+
+            for (;;)
+            {
+                skipNextWhiteSpace();
+                const auto c = *input;
+
+                if (c == '/' && input[1] == '>')
+                {
+                    input += 2;
+                    break;
+                }
+
+                if (c == '>')
+                {
+                    ++input;
+                    children (depth);
+                    break;
+                }
+
+                if (isIdentifierChar (c))
+                {
+                    input = endOfToken (input);
+                    skipNextWhiteSpace();
+
+                    if (readNextChar() != '=')
+                        return true;
+
+                    skipNextWhiteSpace();
+                    const auto next = *input;
+
+                    if (next == '"' || next == '\'')
+                    {
+                        quotedString();
+
+                        if (stopped())
+                            return true;
+
+                        continue;
+                    }
+                }
+
+                break;
+            }
+
+            return true;
+        }
+
+        void children (int depth)
+        {
+            while (! stopped())
+            {
+                const auto beforeWhiteSpace = input;
+                skipNextWhiteSpace();
+
+                if (outOfData)
+                    return;
+
+                if (*input == '<')
+                {
+                    const auto c1 = input[1];
+
+                    if (c1 == '/')
+                    {
+                        const auto close = input.indexOf ((juce::juce_wchar) '>');
+
+                        if (close >= 0)
+                            input += close + 1;
+
+                        return;
+                    }
+
+                    if (c1 == '!' && juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
+                    {
+                        input += 9;
+
+                        for (;;)
+                        {
+                            const auto c0 = *input;
+
+                            if (c0 == 0)
+                            {
+                                outOfData = true;
+                                break;
+                            }
+
+                            if (c0 == ']' && input[1] == ']' && input[2] == '>')
+                            {
+                                input += 3;
+                                break;
+                            }
+
+                            ++input;
+                        }
+                    }
+                    else if (! element (depth + 1))
+                    {
+                        return;
+                    }
+
+                    continue;
+                }
+
+                input = beforeWhiteSpace;
+                characters (depth);
+
+                // Text right after a processing instruction: the reader goes
+                // back before the instruction, finds no text there and starts
+                // again, for ever (readableText removes such instructions).
+                if (input == beforeWhiteSpace && ! outOfData)
+                {
+                    cannotFollow = true;
+                    return;
+                }
+            }
+        }
+
+        // A run of text inside an element at the given depth.
+        void characters (int depth)
+        {
+            for (;;)
+            {
+                const auto c = *input;
+
+                if (c == '<')
+                {
+                    if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                    {
+                        input += 4;
+                        const auto close = input.indexOf (juce::CharPointer_ASCII ("-->"));
+
+                        if (close < 0)
+                        {
+                            outOfData = true;
+                            return;
+                        }
+
+                        input += close + 3;
+                        continue;
+                    }
+
+                    return;
+                }
+
+                if (c == 0)
+                {
+                    outOfData = true;
+                    return;
+                }
+
+                if (c == '&')
+                {
+                    const auto expansion = entity();
+
+                    if (stopped())
+                        return;
+
+                    // The reader reads such a text as more children of this
+                    // element, then goes on after the reference.
+                    if (expansion.startsWithChar ('<') && expansion[1] != 0)
+                    {
+                        const auto oldInput = input;
+                        const auto oldOutOfData = outOfData;
+
+                        input = expansion.getCharPointer();
+                        outOfData = false;
+
+                        while (! stopped() && element (depth + 1))
+                        {
+                        }
+
+                        input = oldInput;
+                        outOfData = oldOutOfData;
+
+                        if (stopped())
+                            return;
+                    }
+
+                    continue;
+                }
+
+                for (;; ++input)
+                {
+                    const auto next = *input;
+
+                    if (next == '\r' && input[1] == '\n')
+                        continue;
+
+                    if (next == '<' || next == '&')
+                        break;
+
+                    if (next == 0)
+                    {
+                        outOfData = true;
+                        return;
+                    }
+                }
+            }
+        }
+    };
+}
+
+std::optional<int> XmlReading::nestingDepth (const juce::String& text, int limit)
+{
+    return NestingScan (text, limit).run();
+}
+
+bool XmlReading::nestsWithin (const juce::String& text, int limit)
+{
+    const auto depth = nestingDepth (text, limit);
+    return depth.has_value() && *depth <= limit;
+}
+
 std::optional<juce::String> XmlReading::readableText (const void* data, size_t numBytes)
 {
     auto* bytes = static_cast<const juce::uint8*> (data);
@@ -131,16 +663,37 @@ std::optional<juce::String> XmlReading::readableText (const void* data, size_t n
     return withoutInnerProcessingInstructions (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) numBytes));
 }
 
-std::unique_ptr<juce::XmlElement> XmlReading::parse (const juce::File& file)
+std::unique_ptr<juce::XmlElement> XmlReading::parse (const juce::File& file, bool* nestingRefused)
 {
+    if (nestingRefused != nullptr)
+        *nestingRefused = false;
+
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
+    if (! isRegularFile (file) || ! file.loadFileAsData (bytes))
         return nullptr;
 
     const auto text = readableText (bytes.getData(), bytes.getSize());
 
     if (! text.has_value())
+        return nullptr;
+
+    if (! nestsWithin (*text, maxDepth))
+    {
+        if (nestingRefused != nullptr)
+            *nestingRefused = true;
+
+        return nullptr;
+    }
+
+    return juce::parseXML (*text);
+}
+
+std::unique_ptr<juce::XmlElement> XmlReading::parseValue (const juce::String& value)
+{
+    const auto text = readableText (value.toRawUTF8(), value.getNumBytesAsUTF8());
+
+    if (! text.has_value() || ! nestsWithin (*text, maxValueDepth))
         return nullptr;
 
     return juce::parseXML (*text);

@@ -7,13 +7,46 @@
 
 // XML files that come from outside reach JUCE's XML reader only through here.
 //
-// The reader trusts its text in two ways a damaged file breaks: it steps over
+// The reader trusts its text in ways a damaged file breaks: it steps over
 // a UTF-8 sequence by the length its first byte announces, so a broken
-// sequence near the end walks it past the end of the text; and it loops for
+// sequence near the end walks it past the end of the text; it loops for
 // ever on a processing instruction ("<?...?>") followed by text inside an
-// element. None of the program's own XML files holds either.
+// element; and it recurses once per level of nesting. None of the program's
+// own XML files holds the first two or nests more than a few levels.
 namespace XmlReading
 {
+    // The deepest nesting of elements any outside file may have. JUCE's reader
+    // (and its writer, and the destructor of what it read) recurses once per
+    // level, so a file nested thousands deep crashes the program on its stack.
+    // Kaleon's own files nest four deep at most: a settings or session file
+    // holds the device state (DEVICESETUP > MIDIINPUT) inside PROPERTIES >
+    // VALUE, and the plug-in list is KNOWNPLUGINS > PLUGIN.
+    constexpr int maxDepth = 32;
+
+    // A properties file stores a value that holds XML as elements inside its
+    // own two (PROPERTIES > VALUE), so such a value may nest only this deep if
+    // the file saved with it is to stay readable.
+    constexpr int maxValueDepth = maxDepth - 2;
+
+    // How deeply JUCE's reader would nest the elements of this text, found
+    // without building anything, in time that grows with the text's length
+    // alone: it goes through the text the
+    // way the reader does (comments, CDATA sections, processing instructions,
+    // the DOCTYPE with its internal subset, quoted attribute values, entity
+    // references whose text the reader reads as elements), so nothing hides a
+    // level from it or makes it see one the reader does not. The count stops
+    // one past the limit. Nothing when the reader's way cannot be
+    // followed: a reference to an entity of the
+    // document's own DOCTYPE (whose text may hold elements, name itself or
+    // name another file for the reader to open), or a character reference cut
+    // off by the end of the text (which sends the reader past the end), or
+    // text after a processing instruction inside an element (where the reader
+    // loops for ever; readableText removes those).
+    std::optional<int> nestingDepth (const juce::String& text, int limit);
+
+    // The text nests no deeper than the limit, and can be followed.
+    bool nestsWithin (const juce::String& text, int limit);
+
     // The text the given bytes hold, in a form the reader can take: UTF-16
     // with a byte-order mark is converted, UTF-8 (with or without a byte-order
     // mark) must be well formed and hold no zero byte, and every processing
@@ -21,7 +54,15 @@ namespace XmlReading
     // the bytes are not such text.
     std::optional<juce::String> readableText (const void* data, size_t numBytes);
 
-    // The document element of the file, or null when the file cannot be read,
-    // is not readable text or is not well-formed XML.
-    std::unique_ptr<juce::XmlElement> parse (const juce::File& file);
+    // The document element of the file, or null when the file is not a
+    // regular file, cannot be read, is not readable text, nests deeper than
+    // maxDepth (or cannot be followed, see nestingDepth) or is not
+    // well-formed XML. nestingRefused, when given, tells whether the file was
+    // refused for its nesting.
+    std::unique_ptr<juce::XmlElement> parse (const juce::File& file, bool* nestingRefused = nullptr);
+
+    // The XML held in a value of a properties file (what
+    // PropertySet::getXmlValue gives), or null when the value is empty, not
+    // readable text, nests deeper than maxValueDepth or is not XML.
+    std::unique_ptr<juce::XmlElement> parseValue (const juce::String& value);
 }

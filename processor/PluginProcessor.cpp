@@ -7,8 +7,10 @@
 #include "plugin/OutputBuses.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
+#include "platform/DamagedFile.h"
 #include "platform/Dialogs.h"
 #include "platform/KaleonFolders.h"
+#include "platform/RegularFile.h"
 #include "platform/XmlReading.h"
 #include "processor/SettingsStore.h"
 
@@ -216,8 +218,10 @@ void PluginProcessor::readSettings()
 
 void PluginProcessor::readKnownPluginList()
 {
+    // A pipe or device in the list's place is never opened: the scan's new
+    // list replaces it.
     if (installedPluginsFile.getFullPathName().isEmpty()
-        || ! installedPluginsFile.existsAsFile()
+        || ! isRegularFile (installedPluginsFile)
         || installedPluginsFile.getSize() < 10)
     {
         rescanPlugins (false);
@@ -228,10 +232,20 @@ void PluginProcessor::readKnownPluginList()
     knownPlugins.clearBlacklistedFiles();
 
     // Through the guarded reader: the file may have been damaged or edited.
-    if (auto xml = XmlReading::parse (installedPluginsFile))
+    bool nestingRefused = false;
+
+    if (auto xml = XmlReading::parse (installedPluginsFile, &nestingRefused))
     {
         knownPlugins.recreateFromXml (*xml);
         knownPlugins.sort (juce::KnownPluginList::sortAlphabetically, true);
+    }
+    else if (nestingRefused)
+    {
+        // Nested past anything a scan writes and past what the reader can
+        // take (or in a way it cannot be followed): no list of ours. Set
+        // aside, like a damaged settings file, and made anew as if missing.
+        setAsideAsDamaged (installedPluginsFile);
+        rescanPlugins (false);
     }
 }
 

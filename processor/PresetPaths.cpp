@@ -1,6 +1,6 @@
 #include "processor/PresetPaths.h"
 
-#include <sys/stat.h>
+#include "platform/RegularFile.h"
 
 namespace PresetPaths
 {
@@ -18,8 +18,7 @@ namespace PresetPaths
 
     bool isRegularFile (const juce::File& file)
     {
-        struct stat info;
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+        return ::isRegularFile (file);
     }
 
     juce::File bankDirectory (const juce::File& bankFolder, const juce::String& bank)

@@ -10,7 +10,9 @@ namespace PresetPaths
 {
     bool isSafeName (const juce::String& name);
 
-    // A regular file (not a folder, pipe or device), following links.
+    // A regular file (not a folder, pipe or device), following links: the
+    // platform's one check (platform/RegularFile.h), under the name the preset
+    // code has always called it by.
     bool isRegularFile (const juce::File& file);
 
     // bankFolder / bank, or an invalid File when the name is not safe.

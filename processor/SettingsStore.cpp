@@ -1,6 +1,8 @@
 #include "processor/SettingsStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/DamagedFile.h"
+#include "platform/RegularFile.h"
 #include "platform/XmlReading.h"
 
 #include <cstring>
@@ -10,17 +12,38 @@
 namespace
 {
     // The properties object reads its file with JUCE's XML reader, which a
-    // damaged file can send past the end of its text or into an endless loop.
-    // So the file is checked first: one in JUCE's binary form is left to it
-    // when all its strings are clean text; text is rewritten in the form the
-    // reader can take when it differs (stray processing instructions dropped,
-    // UTF-16 made UTF-8); anything else is no settings file and is set aside
-    // beside it, so start-up goes on without it.
+    // damaged file can send past the end of its text, into an endless loop or
+    // (nested deep enough) off its stack; and it opens whatever lies at the
+    // path, so a pipe there would make it wait for ever. So the file is
+    // checked first: one in JUCE's binary form is left to it when all its
+    // strings are clean text; text is rewritten in the form the reader can
+    // take when it differs (stray processing instructions dropped, UTF-16 made
+    // UTF-8); anything else is no settings file and is set aside beside it, so
+    // start-up goes on without it. A folder in its place is left where it is:
+    // reading it does no harm, and it is the user's.
+
+    // A value as it may stay in the settings: text the XML reader can take,
+    // nesting no deeper than the file may hold it. Saving as XML hands every
+    // value to the reader (a value holding XML is nested as elements), and so
+    // does every reader of an XML value.
+    std::optional<juce::String> usableValue (const void* data, size_t numBytes)
+    {
+        auto text = XmlReading::readableText (data, numBytes);
+
+        if (text.has_value() && ! XmlReading::nestsWithin (*text, XmlReading::maxValueDepth))
+            return std::nullopt;
+
+        return text;
+    }
+
+    std::optional<juce::String> usableValue (const juce::String& value)
+    {
+        return usableValue (value.toRawUTF8(), value.getNumBytesAsUTF8());
+    }
 
     // JUCE's binary form: a count, then that many keys and values, each a
-    // string ended by a zero byte. Every one must be text the XML reader can
-    // take, as each is compared, escaped and possibly parsed later.
-    bool binaryStringsAreText (juce::InputStream& in)
+    // string ended by a zero byte.
+    bool binaryStringsAreUsable (juce::InputStream& in)
     {
         auto count = in.readInt();
 
@@ -33,7 +56,7 @@ namespace
                 for (char c; in.read (&c, 1) == 1 && c != 0;)
                     s.writeByte (c);
 
-                if (! XmlReading::readableText (s.getData(), s.getDataSize()).has_value())
+                if (! usableValue (s.getData(), s.getDataSize()).has_value())
                     return false;
             }
         }
@@ -41,55 +64,77 @@ namespace
         return true;
     }
 
-    void makeReadable (const juce::File& file)
+    // Text the properties object reads whole: a complete document of the
+    // properties form, nesting no deeper than any outside file may, with
+    // every value that the file holds as an attribute usable. A file cut short
+    // anywhere is not one: the reader finds its elements unclosed or a quote
+    // unmatched, except when the cut falls inside the last closing tag, which
+    // the reader lets pass; so the text must also end as the writer ends it.
+    bool isWholeSettingsText (const juce::String& text)
     {
-        juce::MemoryBlock bytes;
+        if (! text.trimEnd().endsWithChar ('>') || ! XmlReading::nestsWithin (text, XmlReading::maxDepth))
+            return false;
 
-        if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
-            return;
+        const auto doc = juce::parseXMLIfTagMatches (text, "PROPERTIES");
 
-        const bool binary = bytes.getSize() >= 4 && std::memcmp (bytes.getData(), "PROP", 4) == 0;
-        const bool compressed = bytes.getSize() >= 4 && std::memcmp (bytes.getData(), "CPRP", 4) == 0;
+        if (doc == nullptr)
+            return false;
 
-        if (binary || compressed)
-        {
-            juce::MemoryInputStream raw (bytes.begin() + 4, bytes.getSize() - 4, false);
+        for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
+            if (! usableValue (e->getStringAttribute ("val")).has_value())
+                return false;
 
-            if (compressed)
-            {
-                juce::GZIPDecompressorInputStream unpacked (raw);
-
-                if (binaryStringsAreText (unpacked))
-                    return;
-            }
-            else if (binaryStringsAreText (raw))
-            {
-                return;
-            }
-        }
-
-        const auto text = binary || compressed ? std::nullopt
-                                               : XmlReading::readableText (bytes.getData(), bytes.getSize());
-
-        if (text.has_value())
-        {
-            if (juce::MemoryBlock (text->toRawUTF8(), text->getNumBytesAsUTF8()) == bytes
-                || writeFileAtomically (file, *text))
-                return;
-        }
-
-        const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
-        aside.deleteFile();
-
-        if (! file.moveFileTo (aside))
-            file.deleteFile();
+        return true;
     }
 
-    // Saving as XML hands every value to the same reader (a value holding XML
-    // is nested as elements), and so does every caller of getXmlValue. Values
-    // from the binary form, or escaped inside an attribute, never passed the
-    // check above: each is given the same treatment here, and a key or value
-    // that is no text at all is dropped.
+    void makeReadable (const juce::File& file)
+    {
+        if (! file.exists() || file.isDirectory())
+            return;
+
+        if (isRegularFile (file))
+        {
+            juce::MemoryBlock bytes;
+
+            if (! file.loadFileAsData (bytes))
+                return;   // unreadable: the properties object finds it so too
+
+            const bool binary = bytes.getSize() >= 4 && std::memcmp (bytes.getData(), "PROP", 4) == 0;
+            const bool compressed = bytes.getSize() >= 4 && std::memcmp (bytes.getData(), "CPRP", 4) == 0;
+
+            if (binary || compressed)
+            {
+                juce::MemoryInputStream raw (bytes.begin() + 4, bytes.getSize() - 4, false);
+
+                if (compressed)
+                {
+                    juce::GZIPDecompressorInputStream unpacked (raw);
+
+                    if (binaryStringsAreUsable (unpacked))
+                        return;
+                }
+                else if (binaryStringsAreUsable (raw))
+                {
+                    return;
+                }
+            }
+            else if (const auto text = XmlReading::readableText (bytes.getData(), bytes.getSize());
+                     text.has_value() && isWholeSettingsText (*text))
+            {
+                if (juce::MemoryBlock (text->toRawUTF8(), text->getNumBytesAsUTF8()) == bytes
+                    || writeFileAtomically (file, *text))
+                    return;
+            }
+        }
+
+        setAsideAsDamaged (file);
+    }
+
+    // Values from the binary form, or escaped inside an attribute, passed the
+    // check above as what they become once readable: each is replaced by that
+    // form here (stray processing instructions dropped). A key or value that
+    // is not usable at all (another program changed the file meanwhile) is
+    // dropped.
     void keepOnlyReadableValues (juce::PropertiesFile& props)
     {
         const auto keys = props.getAllProperties().getAllKeys();
@@ -97,8 +142,8 @@ namespace
         for (auto& key : keys)
         {
             const auto value = props.getValue (key);
-            const auto readableKey = XmlReading::readableText (key.toRawUTF8(), key.getNumBytesAsUTF8());
-            const auto readable = XmlReading::readableText (value.toRawUTF8(), value.getNumBytesAsUTF8());
+            const auto readableKey = usableValue (key);
+            const auto readable = usableValue (value);
 
             if (! readableKey.has_value() || *readableKey != key || ! readable.has_value())
                 props.removeValue (key);
@@ -121,7 +166,12 @@ std::shared_ptr<juce::PropertiesFile> SettingsStore::open (const juce::File& fil
         return existing;
 
     makeReadable (file);
-    auto created = std::make_shared<juce::PropertiesFile> (file, options);
+
+    // Something other than a regular file that could not be set aside (its
+    // folder is not writable) is never opened: the settings then live in
+    // memory only, as they would if the file could not be saved.
+    const bool unsafe = file.exists() && ! file.isDirectory() && ! isRegularFile (file);
+    auto created = std::make_shared<juce::PropertiesFile> (unsafe ? juce::File() : file, options);
     keepOnlyReadableValues (*created);
     entry = created;
     return created;

@@ -77,13 +77,17 @@ if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
     # Each target fuzzes a copy of its seed corpus. The targets run side by
     # side, as many at once as there are cores; each one's result is shown
     # when it ends, and any failure fails the run after the batch.
+    # A target's fuzz/<target>.options adds options of its own (one line).
     fuzz_one() {
-        local target=$1 corpus_name work status=0
+        local target=$1 corpus_name work status=0 options=()
         corpus_name=$(echo "${target%Fuzz}" | tr '[:upper:]' '[:lower:]')
         work=$(mktemp -d)
         cp -r "fuzz/corpus/$corpus_name/." "$work/" 2>/dev/null || true
-        build-sanitize/fuzz/"$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 "$work" \
-            >"$work.log" 2>&1 || status=$?
+        if [ -f "fuzz/$target.options" ]; then
+            read -r -a options < "fuzz/$target.options" || true
+        fi
+        build-sanitize/fuzz/"$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+            "${options[@]}" "$work" >"$work.log" 2>&1 || status=$?
         echo "Fuzzed $target for ${seconds} s (exit status $status)"
         # JUCE logs each of its assertions, so a full log can be long: the
         # final statistics when all went well, the end of the log otherwise.

@@ -2,6 +2,7 @@
 
 #include "layers/CustomPlayHead.h"
 #include "platform/KaleonFolders.h"
+#include "platform/XmlReading.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
 #include "standalone/MemoryBlockText.h"
@@ -51,7 +52,7 @@ StandalonePluginHolder::StandalonePluginHolder (DeviceTypeSetup deviceTypeSetup)
     std::unique_ptr<juce::XmlElement> storedDevice;
 
     if (settings->isValidFile())
-        storedDevice = settings->getXmlValue ("audioSetup");
+        storedDevice = XmlReading::parseValue (settings->getValue ("audioSetup"));
     else
         settings->save();
 

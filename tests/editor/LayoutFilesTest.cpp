@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "layerui/LayoutFiles.h"
+#include "support/FifoWatch.h"
 #include "support/TempHome.h"
 
 namespace layoutFilesTest
@@ -106,6 +107,20 @@ TEST_F (LayoutFilesOnDisk, ReadsTheLinesOfAFileAndNothingOfAMissingOne)
     EXPECT_FALSE (LayoutFiles::read (folder().getChildFile ("Gone.ossel"), lines));
     EXPECT_TRUE (lines.isEmpty());
     EXPECT_FALSE (LayoutFiles::read (folder(), lines));
+}
+
+// A pipe named like a layout is listed like any file in the folder, but
+// reading it would wait for a writer for ever: it reads as a file that cannot
+// be opened, and is not opened.
+TEST_F (LayoutFilesOnDisk, APipeNamedLikeALayoutReadsAsUnreadableWithoutBeingOpened)
+{
+    FifoWatch pipe (folder().getChildFile ("Pipe.ossel"));
+    ASSERT_TRUE (pipe.made());
+
+    juce::StringArray lines { "left from before" };
+    EXPECT_FALSE (LayoutFiles::read (folder().getChildFile ("Pipe.ossel"), lines));
+    EXPECT_TRUE (lines.isEmpty());
+    EXPECT_FALSE (pipe.openedForReading());
 }
 
 TEST_F (LayoutFilesOnDisk, ListsTheWordsOwnFilesByName)

@@ -3,7 +3,10 @@
 #include "platform/AtomicFile.h"
 #include "support/TempHome.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <functional>
@@ -185,5 +188,76 @@ TEST (AtomicFile, AWriteThatFailsPartWayKeepsTheOldFileAndRemovesTheTemporaryOne
     }
 
     EXPECT_EQ (contentOf (target), bytesOfLength (64));
+    EXPECT_EQ (namesIn (folder), juce::StringArray ("installedPlugins.xml"));
+}
+
+// A write killed part-way leaves its hidden temporary file beside the target;
+// the next write of the same target removes it, and touches nothing else.
+TEST (AtomicFile, TheNextWriteRemovesWhatAKilledWriteOfTheSameFileLeft)
+{
+    TempHome home;
+    const auto folder = home.folder().getChildFile ("bank");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto target = folder.getChildFile ("Lead.prm");
+
+    const juce::StringArray leftovers { ".Lead.prm.tmp1a2b", ".Lead.prm.tmpffffffffffffffff", ".Lead.prm.tmp0" };
+    const juce::StringArray others {
+        "Lead.prm.tmp1a2b",                     // not hidden
+        ".Lead.prm.tmp",                        // no digits
+        ".Lead.prm.tmp1A2B",                    // not as we write them
+        ".Lead.prm.tmp12345678901234567",       // longer than any we write
+        ".Lead.prm.tmp1a2b.old",
+        ".Lead.prm.tmpxyz",
+        ".Lead.prm1.tmp1a2b",                   // another target's
+        ".Pad.prm.tmp1a2b",
+        ".Lead.prm.tmp1a2b.tmp3c",              // digits, then more
+        "Pad.prm",
+    };
+
+    for (auto& name : leftovers)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("half written"));
+
+    for (auto& name : others)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("kept"));
+
+    // A folder of our pattern is no temporary file of ours either.
+    ASSERT_TRUE (folder.getChildFile (".Lead.prm.tmpabc").createDirectory().wasOk());
+    ASSERT_TRUE (folder.getChildFile (".Lead.prm.tmpabc/inside").replaceWithText ("kept"));
+
+    ASSERT_TRUE (writeFileAtomically (target, juce::String ("new")));
+
+    auto expected = others;
+    expected.add ("Lead.prm");
+    expected.add (".Lead.prm.tmpabc");
+    expected.sort (false);
+
+    EXPECT_EQ (namesIn (folder), expected);
+    EXPECT_EQ (target.loadFileAsString(), "new");
+    EXPECT_EQ (folder.getChildFile (".Lead.prm.tmpabc/inside").loadFileAsString(), "kept");
+
+    for (auto& name : others)
+        EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), "kept") << name;
+}
+
+TEST (AtomicFile, ATemporaryFileStillBeingWrittenIsLeftToItsWriter)
+{
+    TempHome home;
+    const auto folder = home.folder().getChildFile ("data");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto target = folder.getChildFile ("installedPlugins.xml");
+
+    // Another writer of the same file (the plug-in while the application
+    // saves) holds the lock on its temporary file as it writes.
+    const auto running = folder.getChildFile (".installedPlugins.xml.tmp5e1f");
+    const int fd = ::open (running.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::flock (fd, LOCK_EX | LOCK_NB), 0);
+
+    EXPECT_TRUE (writeFileAtomically (target, juce::String ("the list")));
+    EXPECT_TRUE (running.existsAsFile());
+
+    // Once its writer is gone, it is a leftover like any other.
+    ::close (fd);
+    EXPECT_TRUE (writeFileAtomically (target, juce::String ("the list again")));
     EXPECT_EQ (namesIn (folder), juce::StringArray ("installedPlugins.xml"));
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/XmlReading.h"
 #include "processor/PluginProcessor.h"
+#include "processor/SettingsStore.h"
+#include "support/FifoWatch.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 
@@ -44,6 +47,15 @@ protected:
     void write (const juce::File& file, const std::string& bytes)
     {
         settingsFolder.createDirectory();
+
+        // JUCE deletes a file it is asked to fill with nothing.
+        if (bytes.empty())
+        {
+            file.deleteFile();
+            ASSERT_TRUE (file.create().wasOk());
+            return;
+        }
+
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
     }
 };
@@ -87,7 +99,8 @@ TEST_F (DamagedFiles, SettingsThatBrokeTheReaderStartAtTheDefaultScale)
     struct Case { const char* name; std::string bytes; bool setAside; };
     const Case cases[] = {
         { "broken sequence at end (read past the end)", "<PROPERTIES>\xff",                  true },
-        { "instruction before text (endless loop)",     "<PROPERTIES><?\?>x",                 false },
+        // Without its instruction the text is cut short, so it goes aside too.
+        { "instruction before text (endless loop)",     "<PROPERTIES><?\?>x",                 true },
         { "binary form, broken key",                    binarySettings ({ { "sc\xe2le", "0.75" } }), true },
     };
 
@@ -143,5 +156,267 @@ TEST_F (DamagedFiles, NestedXmlValueThatLoopedTheReaderOnSaveIsCleaned)
 
     juce::PropertiesFile again (settingsFile, juce::PropertiesFile::Options());
     EXPECT_EQ (again.getDoubleValue ("scale"), 0.75);
+}
+// Elements nested depth levels deep, in text.
+std::string nestedElements (int depth, const std::string& open = "<a>", const std::string& close = "</a>")
+{
+    std::string text;
+
+    for (int i = 0; i < depth; ++i)
+        text += open;
+
+    for (int i = 0; i < depth; ++i)
+        text += close;
+
+    return text;
+}
+
+// A settings file as a run leaves it: both owners' keys, the device state
+// nested as elements, a long state text.
+std::string settingsAsARunLeavesThem()
+{
+    juce::XmlElement doc ("PROPERTIES");
+
+    auto add = [&doc] (const char* name) -> juce::XmlElement&
+    {
+        auto* e = doc.createNewChildElement ("VALUE");
+        e->setAttribute ("name", name);
+        return *e;
+    };
+
+    auto* device = add ("audioSetup").createNewChildElement ("DEVICESETUP");
+    device->setAttribute ("deviceType", "ALSA");
+    device->setAttribute ("audioOutputDeviceName", "Speakers");
+    device->createNewChildElement ("MIDIINPUT")->setAttribute ("name", "Keys");
+    add ("filterState").setAttribute ("val", "24.VAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA");
+    add ("scale").setAttribute ("val", "0.75");
+    add ("tempo").setAttribute ("val", "96");
+    add ("windowX").setAttribute ("val", "40");
+
+    return doc.toString().toStdString();
+}
+
+TEST_F (DamagedFiles, SettingsNestedPastTheLimitAreSetAsideAndStartAtTheDefaultScale)
+{
+    const int limit = XmlReading::maxDepth;
+    const auto withValue = [] (const std::string& value)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"scale\" val=\"0.75\"/>\n"
+               "  <VALUE name=\"audioSetup\">" + value + "</VALUE>\n</PROPERTIES>\n";
+    };
+    const auto escaped = [] (int depth) { return "<VALUE name=\"audioSetup\" val=\"" + nestedElements (depth, "&lt;a&gt;", "&lt;/a&gt;") + "\"/>"; };
+    const auto withEscaped = [&escaped] (int depth)
+    {
+        return "<PROPERTIES><VALUE name=\"scale\" val=\"0.75\"/>" + escaped (depth) + "</PROPERTIES>";
+    };
+
+    struct Case { const char* name; std::string bytes; bool setAside; };
+    const Case cases[] = {
+        // PROPERTIES and VALUE are two of the levels.
+        { "at the limit",                       withValue (nestedElements (limit - 2)),                      false },
+        { "one past the limit",                 withValue (nestedElements (limit - 1)),                      true },
+        { "thirty thousand levels",             withValue (nestedElements (30000)),                          true },
+        { "escaped value as deep as it may be", withEscaped (XmlReading::maxValueDepth),                     false },
+        { "escaped value one past",             withEscaped (XmlReading::maxValueDepth + 1),                 true },
+        { "escaped value thirty thousand deep", withEscaped (30000),                                         true },
+        { "binary form, value one past",
+          binarySettings ({ { "scale", "0.75" }, { "audioSetup", nestedElements (XmlReading::maxValueDepth + 1) } }), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto aside = settingsFolder.getChildFile ("Kaleon.settings.damaged");
+        aside.deleteFile();
+        write (settingsFile, c.bytes);
+
+        auto p = std::make_unique<PluginProcessor>();
+
+        EXPECT_EQ (p->getParameter (PARAM_SCALE), c.setAside ? 0.5f : 0.75f);
+        EXPECT_EQ (aside.existsAsFile(), c.setAside);
+
+        if (c.setAside)
+        {
+            juce::MemoryBlock kept;
+            ASSERT_TRUE (aside.loadFileAsData (kept));
+            EXPECT_EQ (kept, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+            EXPECT_FALSE (p->settings->containsKey ("audioSetup"));
+        }
+        else
+        {
+            // Saved with the deep value, the file stays within the limit.
+            EXPECT_TRUE (p->settings->containsKey ("audioSetup"));
+            ASSERT_TRUE (p->settings->save());
+        }
+
+        p.reset();
+        EXPECT_TRUE (XmlReading::nestsWithin (settingsFile.loadFileAsString(), XmlReading::maxDepth));
+        juce::PropertiesFile again (settingsFile, juce::PropertiesFile::Options());
+        EXPECT_EQ (again.getDoubleValue ("scale"), c.setAside ? 0.5 : 0.75);
+    }
+}
+
+TEST_F (DamagedFiles, SettingsCutShortAreSetAsideInsteadOfOverwritten)
+{
+    const auto whole = settingsAsARunLeavesThem();
+    const auto cutAfter = [&whole] (const std::string& marker, size_t extra = 0)
+    {
+        const auto at = whole.find (marker);
+        EXPECT_NE (at, std::string::npos) << marker;
+        return whole.substr (0, at + marker.size() + extra);
+    };
+
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        { "nothing left",                   std::string() },
+        { "inside the declaration",         cutAfter ("<?xml ver") },
+        { "after the root's start tag",     cutAfter ("<PROPERTIES>") },
+        { "inside the nested device state", cutAfter ("<DEVICESETUP deviceType=\"AL") },
+        { "inside a value",                 cutAfter ("val=\"24.VAAAA") },
+        { "between two values",             cutAfter ("val=\"0.75\"/>") },
+        { "inside the last closing tag",    cutAfter ("</PROPERTIE") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto aside = settingsFolder.getChildFile ("Kaleon.settings.damaged");
+        aside.deleteFile();
+        write (settingsFile, c.bytes);
+
+        auto p = std::make_unique<PluginProcessor>();
+
+        // As after a garbage file: the default scale, the cut file kept aside.
+        EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.5f);
+        EXPECT_FALSE (p->settings->containsKey ("tempo"));
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (aside.loadFileAsData (kept));
+        EXPECT_EQ (kept, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+    }
+}
+
+// Every place a settings file can be cut, through the store both owners open
+// it with; the whole file, with or without its last line end, is read.
+TEST_F (DamagedFiles, EveryCutOfASettingsFileIsSetAside)
+{
+    const auto whole = settingsAsARunLeavesThem();
+    const auto end = whole.rfind ('>') + 1;
+    const auto aside = settingsFolder.getChildFile ("Kaleon.settings.damaged");
+
+    for (size_t length = 0; length <= whole.size(); ++length)
+    {
+        SCOPED_TRACE (length);
+        aside.deleteFile();
+        const auto bytes = whole.substr (0, length);
+        write (settingsFile, bytes);
+
+        const auto store = SettingsStore::open (settingsFile, juce::PropertiesFile::Options());
+
+        if (length < end)
+        {
+            EXPECT_TRUE (aside.existsAsFile());
+            EXPECT_EQ (store->getAllProperties().size(), 0);
+        }
+        else
+        {
+            EXPECT_FALSE (aside.existsAsFile());
+            EXPECT_EQ (store->getValue ("tempo"), "96");
+        }
+    }
+}
+
+TEST_F (DamagedFiles, APipeInTheSettingsPlaceIsSetAsideUnopened)
+{
+    FifoWatch pipe (settingsFile);
+    ASSERT_TRUE (pipe.made());
+
+    auto p = std::make_unique<PluginProcessor>();
+
+    EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.5f);
+    EXPECT_TRUE (FifoWatch::isPipe (settingsFolder.getChildFile ("Kaleon.settings.damaged")));
+    EXPECT_TRUE (settingsFile.existsAsFile());   // written afresh by the start-up
+    EXPECT_FALSE (FifoWatch::isPipe (settingsFile));
+    EXPECT_FALSE (pipe.openedForReading());
+}
+
+TEST_F (DamagedFiles, APluginListNestedPastTheLimitIsSetAsideAndScannedAnew)
+{
+    const int limit = XmlReading::maxDepth;
+    const auto listWith = [] (const std::string& extra)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<KNOWNPLUGINS>\r\n"
+               "  <PLUGIN name=\"Tarvel\" format=\"VST\" category=\"Synth\" manufacturer=\"Velmorane\" version=\"1.0.0\""
+               " file=\"/nowhere/Tarvel.so\" uniqueId=\"5461726c\" isInstrument=\"1\" fileTime=\"0\" infoUpdateTime=\"0\""
+               " numInputs=\"0\" numOutputs=\"2\" isShell=\"0\" hasARAExtension=\"0\" uid=\"1\"/>\r\n"
+               + extra + "</KNOWNPLUGINS>\r\n";
+    };
+
+    struct Case { const char* name; std::string bytes; bool setAside; };
+    const Case cases[] = {
+        // KNOWNPLUGINS is one of the levels.
+        { "at the limit",           listWith (nestedElements (limit - 1)), false },
+        { "one past the limit",     listWith (nestedElements (limit)),     true },
+        { "thirty thousand levels", listWith (nestedElements (30000)),     true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto aside = settingsFolder.getChildFile ("installedPlugins.xml.damaged");
+        aside.deleteFile();
+        write (pluginsFile, c.bytes);
+
+        auto p = std::make_unique<PluginProcessor>();
+
+        EXPECT_EQ (aside.existsAsFile(), c.setAside);
+
+        if (c.setAside)
+        {
+            juce::MemoryBlock kept;
+            ASSERT_TRUE (aside.loadFileAsData (kept));
+            EXPECT_EQ (kept, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+
+            // As when the list is missing: scanned, and written anew.
+            EXPECT_EQ (p->scanStatus, "Found 0 Velmorane Instruments");
+            EXPECT_EQ (p->knownPlugins.getNumTypes(), 0);
+            const auto rewritten = XmlReading::parse (pluginsFile);
+            ASSERT_NE (rewritten, nullptr);
+            EXPECT_TRUE (rewritten->hasTagName ("KNOWNPLUGINS"));
+        }
+        else
+        {
+            EXPECT_TRUE (p->scanStatus.isEmpty());
+            ASSERT_EQ (p->knownPlugins.getNumTypes(), 1);
+            EXPECT_EQ (p->knownPlugins.getTypes()[0].name, "Tarvel");
+        }
+    }
+}
+
+TEST_F (DamagedFiles, APluginListCutShortGivesAnEmptyListWithoutScan)
+{
+    const std::string list =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<KNOWNPLUGINS>\r\n"
+        "  <PLUGIN name=\"Tarvel\" format=\"VST\" category=\"Synth\" manufacturer=\"Velmorane\" versi";
+    write (pluginsFile, list);
+
+    auto p = std::make_unique<PluginProcessor>();
+
+    EXPECT_EQ (p->knownPlugins.getNumTypes(), 0);
+    EXPECT_TRUE (p->scanStatus.isEmpty());
+    EXPECT_EQ (pluginsFile.loadFileAsString().toStdString(), list);
+    EXPECT_FALSE (settingsFolder.getChildFile ("installedPlugins.xml.damaged").exists());
+}
+
+TEST_F (DamagedFiles, APipeInThePluginListPlaceIsScannedOverUnopened)
+{
+    FifoWatch pipe (pluginsFile);
+    ASSERT_TRUE (pipe.made());
+
+    auto p = std::make_unique<PluginProcessor>();
+
+    EXPECT_EQ (p->scanStatus, "Found 0 Velmorane Instruments");
+    EXPECT_FALSE (FifoWatch::isPipe (pluginsFile));
+    EXPECT_NE (XmlReading::parse (pluginsFile), nullptr);
+    EXPECT_FALSE (pipe.openedForReading());
 }
 }

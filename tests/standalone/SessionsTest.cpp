@@ -6,6 +6,8 @@
 #include "standalone/SessionCommands.h"
 #include "standalone/SessionFile.h"
 #include "standalone/StandalonePluginHolder.h"
+#include "platform/XmlReading.h"
+#include "support/FifoWatch.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 #include "tests/standalone/FakeAudioDevices.h"
@@ -290,5 +292,91 @@ TEST_F (Sessions, ASessionWhoseDeviceDoesNotOpenFallsBackToTheDefault)
     EXPECT_TRUE (dialogs.warnings().isEmpty());
     EXPECT_EQ (device(), outputA);
     EXPECT_EQ (holder.sessionName, "broken");
+}
+// A session nested past what the reader can take, cut short, or a pipe in
+// the chosen file's place: refused with the reader's own message before
+// anything of it is applied, the pipe without being opened.
+TEST_F (Sessions, ASessionTooDeepCutShortOrAPipeIsRefusedAsUnreadable)
+{
+    const auto nest = [] (int depth)
+    {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "<a>";
+        for (int i = 0; i < depth; ++i) text += "</a>";
+        return juce::String (text);
+    };
+
+    const auto encodedState = MemoryBlockText::encode (chunk());
+
+    // PROPERTIES, VALUE and DEVICESETUP are three of the levels.
+    const auto withDevice = [&] (int levelsInside)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"audioSetup\">"
+               "<DEVICESETUP deviceType=\"" + typeName + "\" audioOutputDeviceName=\"" + outputB + "\">"
+               + nest (levelsInside) + "</DEVICESETUP></VALUE>\n"
+               "  <VALUE name=\"filterState\" val=\"" + encodedState + "\"/>\n"
+               "  <VALUE name=\"tempo\" val=\"100\"/>\n</PROPERTIES>\n";
+    };
+
+    const auto limit = XmlReading::maxDepth;
+    const auto atTheLimit = withDevice (limit - 3);
+
+    ASSERT_TRUE (choose (holder.deviceManager, outputA).isEmpty());
+    holder.processor->setParameter (1, 0.4f);
+    holder.processor->customPlayHead->setBPM (133.0f);
+    holder.sessionName = "running";
+    const auto before = chunk();
+
+    struct Case { const char* name; juce::String content; bool pipe = false; };
+    const Case cases[] = {
+        { "one past the limit",         withDevice (limit - 2) },
+        { "thirty thousand levels",     withDevice (30000) },
+        { "cut inside the device",      atTheLimit.upToFirstOccurrenceOf ("<a><a>", true, false) },
+        { "cut inside the state",       atTheLimit.upToFirstOccurrenceOf (encodedState.substring (0, 20), true, false) },
+        { "cut before the end",         atTheLimit.upToLastOccurrenceOf ("</VALUE>", true, false) },
+        { "pipe",                       {}, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = sessionFile (juce::String (c.name).replaceCharacter (' ', '_') + ".ksess");
+        std::unique_ptr<FifoWatch> pipe;
+
+        if (c.pipe)
+        {
+            pipe = std::make_unique<FifoWatch> (file);
+            ASSERT_TRUE (pipe->made());
+        }
+        else
+        {
+            ASSERT_TRUE (file.replaceWithText (c.content));
+        }
+
+        dialogs.clear();
+        load (file);
+
+        ASSERT_EQ (dialogs.warnings().size(), 1);
+        EXPECT_EQ (dialogs.shown().back().title, "Error whilst loading");
+        EXPECT_EQ (dialogs.shown().back().message, "Couldn't read from the specified file!");
+        EXPECT_EQ (chunk(), before);
+        EXPECT_EQ (tempo(), 133.0);
+        EXPECT_EQ (device(), outputA);
+        EXPECT_EQ (holder.sessionName, "running");
+
+        if (pipe != nullptr)
+            EXPECT_FALSE (pipe->openedForReading());
+    }
+
+    // The same session nested just within the limit loads whole.
+    const auto file = sessionFile ("at_the_limit.ksess");
+    ASSERT_TRUE (file.replaceWithText (atTheLimit));
+    dialogs.clear();
+    load (file);
+
+    EXPECT_TRUE (dialogs.warnings().isEmpty());
+    EXPECT_EQ (device(), outputB);
+    EXPECT_EQ (tempo(), 100.0);
+    EXPECT_EQ (holder.sessionName, "at_the_limit");
 }
 }

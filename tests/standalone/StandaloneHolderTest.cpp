@@ -3,6 +3,8 @@
 #include "layers/CustomPlayHead.h"
 #include "processor/PluginProcessor.h"
 #include "standalone/StandalonePluginHolder.h"
+#include "platform/XmlReading.h"
+#include "support/FifoWatch.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 #include "tests/standalone/FakeAudioDevices.h"
@@ -140,6 +142,82 @@ TEST_F (StandaloneHolder, AnUnreadableSettingsFileIsReplacedByTheDefaults)
     auto& h = start();
     EXPECT_EQ (currentDeviceName (h.deviceManager), outputA);
     EXPECT_EQ (storedValues (settingsFile())["tempo"].getDoubleValue(), 120.0);
+}
+
+// A settings file nested past what the reader can take, cut short, or a pipe
+// in its place: set aside, and the start goes on as a first run. Nested just
+// within the limit, the stored device and tempo are kept.
+TEST_F (StandaloneHolder, ASettingsFileTooDeepCutShortOrAPipeIsSetAsideForAFirstRun)
+{
+    const auto nest = [] (int depth)
+    {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "<a>";
+        for (int i = 0; i < depth; ++i) text += "</a>";
+        return juce::String (text);
+    };
+
+    // PROPERTIES, VALUE and DEVICESETUP are three of the levels.
+    const auto withDevice = [&] (int levelsInside)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"audioSetup\">"
+               "<DEVICESETUP deviceType=\"" + typeName + "\" audioOutputDeviceName=\"" + outputB
+               + "\" audioInputDeviceName=\"\" audioDeviceRate=\"44100.0\" audioDeviceBufferSize=\"512\">"
+               + nest (levelsInside) + "</DEVICESETUP></VALUE>\n"
+               "  <VALUE name=\"tempo\" val=\"96\"/>\n  <VALUE name=\"scale\" val=\"0.75\"/>\n</PROPERTIES>\n";
+    };
+
+    const auto limit = XmlReading::maxDepth;
+    const auto atTheLimit = withDevice (limit - 3);
+
+    struct Case { const char* name; juce::String content; bool setAside; bool pipe = false; };
+    const Case cases[] = {
+        { "at the limit",           atTheLimit,                                                    false },
+        { "one past the limit",     withDevice (limit - 2),                                        true },
+        { "thirty thousand levels", withDevice (30000),                                            true },
+        { "cut inside the device",  atTheLimit.upToFirstOccurrenceOf ("<a><a>", true, false),      true },
+        { "cut inside the tempo",   atTheLimit.upToFirstOccurrenceOf ("val=\"9", true, false),     true },
+        { "pipe",                   {},                                                            true, true },
+    };
+
+    const auto aside = settingsFile().getSiblingFile ("Kaleon.settings.damaged");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        aside.deleteFile();
+        settingsFile().getParentDirectory().createDirectory();
+        std::unique_ptr<FifoWatch> pipe;
+
+        if (c.pipe)
+        {
+            settingsFile().deleteFile();
+            pipe = std::make_unique<FifoWatch> (settingsFile());
+            ASSERT_TRUE (pipe->made());
+        }
+        else
+        {
+            ASSERT_TRUE (settingsFile().replaceWithText (c.content, false, false, nullptr));
+        }
+
+        auto& h = start();
+
+        EXPECT_EQ (currentDeviceName (h.deviceManager), c.setAside ? outputA : outputB);
+        EXPECT_DOUBLE_EQ (playHeadTempo(), c.setAside ? 120.0 : 96.0);
+        EXPECT_EQ (aside.exists(), c.setAside);
+
+        if (c.pipe)
+            EXPECT_TRUE (FifoWatch::isPipe (aside));
+        else if (c.setAside)
+            EXPECT_TRUE (aside.loadFileAsString() == c.content);   // too long to print
+
+        const auto stored = quitAndRead();
+        EXPECT_EQ (stored["tempo"].getDoubleValue(), c.setAside ? 120.0 : 96.0);
+        EXPECT_TRUE (XmlReading::nestsWithin (settingsFile().loadFileAsString(), limit));
+
+        if (pipe != nullptr)
+            EXPECT_FALSE (pipe->openedForReading());
+    }
 }
 
 TEST_F (StandaloneHolder, AStoredDeviceThatDoesNotOpenFallsBackToTheDefault)

@@ -1,0 +1,109 @@
+// Feeds arbitrary bytes as a session file (".ksess") to the session reader
+// that "Load session" uses. These must hold: a file gives a whole session or
+// none, and none comes with a reason; a session holds a state that is not
+// empty and a tempo from 30 to 500; and written back as the application
+// writes sessions, it reads in again to the same contents.
+//
+// Only the entry point is defined here: the build links it with libFuzzer, or
+// with a small driver that replays the files given on the command line.
+
+#include "standalone/SessionFile.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+    [[noreturn]] void fail (const char* what)
+    {
+        std::fprintf (stderr, "invariant broken: %s\n", what);
+        std::abort();
+    }
+
+    // A folder of this process's own, removed at exit. Never destroyed, so
+    // that it is still there when the exit handler runs.
+    const juce::File& folder()
+    {
+        static const juce::File* made = []
+        {
+            auto* f = new juce::File (juce::File::createTempFile ("kaleon-fuzz-sessions"));
+            f->createDirectory();
+            std::atexit ([] { folder().deleteRecursively(); });
+            return f;
+        }();
+
+        return *made;
+    }
+
+    // What the device manager reads of a device state: its tag and attributes.
+    // Text in the device's place is no device state to it (and the writer's
+    // line ends may change in it).
+    bool sameDevice (const juce::XmlElement* a, const juce::XmlElement* b)
+    {
+        if (a == nullptr || b == nullptr)
+            return a == b;
+
+        if (a->isTextElement() || b->isTextElement())
+            return a->isTextElement() && b->isTextElement();
+
+        if (a->getTagName() != b->getTagName() || a->getNumAttributes() != b->getNumAttributes())
+            return false;
+
+        for (int i = 0; i < a->getNumAttributes(); ++i)
+            if (a->getAttributeName (i) != b->getAttributeName (i) || a->getAttributeValue (i) != b->getAttributeValue (i))
+                return false;
+
+        return true;
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const auto input = folder().getChildFile ("input.ksess");
+
+    if (! input.replaceWithData (data, size))
+        fail ("could not write the input file");
+
+    const auto result = SessionFile::read (input);
+
+    if (! result.contents.has_value())
+    {
+        if (result.problem.isEmpty())
+            fail ("a session refused without a reason");
+
+        return 0;
+    }
+
+    const auto& session = *result.contents;
+
+    if (session.processorState.isEmpty())
+        fail ("a session with an empty state");
+
+    if (! std::isfinite (session.tempo) || session.tempo < 30.0f || session.tempo > 500.0f)
+        fail ("a session tempo outside 30 to 500");
+
+    // Sessions store the tempo as a whole number.
+    const auto written = folder().getChildFile ("written.ksess");
+    const int tempo = (int) session.tempo;
+
+    if (! SessionFile::write (written, session.deviceState.get(), session.processorState, tempo))
+        fail ("could not write the session back");
+
+    const auto again = SessionFile::read (written);
+
+    if (! again.contents.has_value())
+        fail ("a written session does not read back");
+
+    if (again.contents->processorState != session.processorState)
+        fail ("the state reads back otherwise");
+
+    if (again.contents->tempo != (float) tempo)
+        fail ("the tempo reads back otherwise");
+
+    if (! sameDevice (session.deviceState.get(), again.contents->deviceState.get()))
+        fail ("the device state reads back otherwise");
+
+    return 0;
+}
