@@ -11,9 +11,10 @@ namespace
     // laid out with 4-byte alignment and no padding. Offsets are from the start
     // of the state, or of one program inside a bank.
     //
-    // Every form: chunkMagic 0, byteSize 4 (never read), fxMagic 8, version 12,
-    // fxID 16, fxVersion 20, then a count at 24. The reader asks for these 28
-    // bytes before it reads anything.
+    // Every form: chunkMagic 0, byteSize 4 (JUCE writes 0 there and never reads
+    // it, so it is not looked at), fxMagic 8, version 12, fxID 16, fxVersion 20,
+    // then a count at 24. The reader asks for these 28 bytes before it reads
+    // anything.
     constexpr juce::int64 headerSize = 28;
     constexpr juce::int64 fxMagicOffset = 8;
     constexpr juce::int64 versionOffset = 12;
