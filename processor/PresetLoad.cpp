@@ -23,6 +23,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "layers/CustomPlayHead.h"
+#include "layers/HostedStateCheck.h"
 #include "layers/VirtualInstrument.h"
 #include "layerui/PluginWindow.h"
 #include "platform/Dialogs.h"
@@ -260,6 +261,7 @@ void PluginProcessor::handHostedStatesToInstruments()
 void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t statesSize)
 {
     size_t position = 0;
+    juce::StringArray refused;
 
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
@@ -279,7 +281,12 @@ void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t s
         // bytes are skipped, so that the later layers get their own.
         if (auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr)
         {
-            instrument->setStateInformation (states + position, size);
+            // A damaged state is not handed over: the instrument keeps the
+            // settings it was just loaded with.
+            if (HostedStateCheck::mayHandOver (*instrument, states + position, (size_t) size))
+                instrument->setStateInformation (states + position, size);
+            else
+                refused.addIfNotAlreadyThere (layer->pluginName);
 
             // The program was stored as program / programs; rounding (not
             // truncating) gives back the program that was saved, where the
@@ -295,6 +302,9 @@ void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t s
 
         position += (size_t) size;
     }
+
+    if (! refused.isEmpty())
+        MessageString (HostedStateCheck::refusedStatesMessage (refused));
 }
 
 bool PluginProcessor::readPresetFile (juce::MemoryBlock& bytes) const

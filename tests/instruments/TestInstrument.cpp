@@ -194,7 +194,8 @@ public:
         effect.numParams = numParameters;
         effect.numInputs = 0;
         effect.numOutputs = Protocol::kNumOutputs;
-        effect.flags = effFlagsIsSynth | effFlagsCanReplacing | effFlagsCanDoubleReplacing | effFlagsProgramChunks
+        effect.flags = effFlagsIsSynth | effFlagsCanReplacing | effFlagsCanDoubleReplacing
+                     | (Protocol::keepsStateInChunkFor (product) ? effFlagsProgramChunks : 0)
                      | (hasEditor ? effFlagsHasEditor : 0);
         effect.object = this;
         effect.uniqueID = Protocol::uniqueIdFor (product);

@@ -16,6 +16,9 @@
 //   colour inside the window the host gives it; "Ossel" also installs an X
 //   error handler of its own whenever the host asks its editor's size or
 //   opens it, as an editor that starts GTK does;
+// - state: a chunk of its own (below), except for "Quillo", which keeps its
+//   state in its parameters alone (no effFlagsProgramChunks), so that JUCE
+//   saves it as a program bank ("FxBk") or a program ("FxCk") of values;
 // - descriptive name (effGetEffectName): the product name, except for "Marauk";
 // - sound: a sine at the equal-tempered frequency of the last held note
 //   (A4 = 440 Hz at note 69), amplitude velocity / 127, on both outputs; note
@@ -108,6 +111,13 @@ namespace TestInstrumentProtocol
     inline int numParametersFor (const std::string& product)
     {
         return product == "Thudra2" ? kNumParametersOfThudra2 : kNumParameters;
+    }
+
+    constexpr const char* kProductWithParameterState = "Quillo";
+
+    inline bool keepsStateInChunkFor (const std::string& product)
+    {
+        return product != kProductWithParameterState;
     }
 
     inline bool hasEditorFor (const std::string& product)

@@ -8,8 +8,10 @@
 #include "standalone/StandalonePluginHolder.h"
 #include "platform/XmlReading.h"
 #include "support/FifoWatch.h"
+#include "support/HostedStates.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
+#include "support/TestInstruments.h"
 #include "tests/standalone/FakeAudioDevices.h"
 
 #include <memory>
@@ -254,6 +256,56 @@ TEST_F (Sessions, ADamagedSessionLeavesTheRunningStateUnchanged)
 
     load (sessionFile ("missing_file.ksess"));
     EXPECT_EQ (dialogs.shown().back().message, "Couldn't read from the specified file!");
+}
+
+// An instrument state in a session that would lead JUCE's reader outside its
+// bytes is left out: that instrument starts with its own settings on its
+// stored program, one message names it, and the rest of the session comes
+// back.
+TEST_F (Sessions, ADamagedInstrumentStateStartsThatInstrumentWithItsOwnSettings)
+{
+    auto& p = *holder.processor;
+    installTestInstrument ("Quillo");
+    installTestInstrument ("Ossel");
+    ASSERT_TRUE (p.rescanPlugins (false));
+
+    p.stopTimer();
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        p.getLayer (L)->stopTimer();
+
+    auto instrument = [&p] (int L) -> juce::AudioPluginInstance& { return *p.getLayer (L)->hostedPlugin; };
+
+    ASSERT_TRUE (HostedStates::loadByName (p, 0, "Quillo"));
+    ASSERT_TRUE (HostedStates::loadByName (p, 1, "Ossel"));
+    instrument (0).getParameters()[7]->setValue (0.9f);
+    instrument (0).setCurrentProgram (2);
+    instrument (1).getParameters()[7]->setValue (0.7f);
+    p.setParameter (1, 0.3f);
+    const auto ossel = HostedStates::parametersOf (instrument (1));
+
+    auto state = chunk();
+    HostedStates::negateBankValueCount (state, 0);
+    const auto file = sessionFile ("Damaged.ksess");
+    ASSERT_TRUE (SessionFile::write (file, nullptr, state, 100));
+
+    instrument (1).getParameters()[7]->setValue (0.1f);
+    p.setParameter (1, 0.9f);
+    dialogs.clear();
+
+    load (file);
+    for (int t = 0; t < 10; ++t)
+        p.timerCallback();
+
+    EXPECT_TRUE (dialogs.warnings().isEmpty());
+    EXPECT_EQ (dialogs.messages(), juce::StringArray ("Saved state of Quillo is damaged; it starts with its own settings"));
+    EXPECT_EQ (holder.sessionName, "Damaged");
+    EXPECT_FLOAT_EQ (volume(), 0.3f);
+
+    ASSERT_EQ (p.getLayer (0)->pluginName, "Quillo");
+    EXPECT_EQ (HostedStates::parametersOf (instrument (0)), HostedStates::defaultParameters());
+    EXPECT_EQ (instrument (0).getCurrentProgram(), 2);
+    ASSERT_EQ (p.getLayer (1)->pluginName, "Ossel");
+    EXPECT_EQ (HostedStates::parametersOf (instrument (1)), ossel);
 }
 
 TEST_F (Sessions, ASessionWithoutDeviceChoiceOrWithOtherKeysStillLoads)
