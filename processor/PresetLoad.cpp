@@ -304,7 +304,7 @@ void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t s
     }
 
     if (! refused.isEmpty())
-        MessageString (HostedStateCheck::refusedStatesMessage (refused));
+        tellUser (HostedStateCheck::refusedStatesMessage (refused));
 }
 
 bool PluginProcessor::readPresetFile (juce::MemoryBlock& bytes) const
