@@ -805,6 +805,70 @@ TEST_F (MultiPresetTiming, ThePlugInsMessagesNeverWaitAndTheApplicationsDo)
     }
 }
 
+// Until an editor attaches to a Linux host's run loop, JUCE's wrapper runs
+// the plug-in's timers on a message thread of the plug-in's own, and passes
+// on any value news heard there straight to the host's edit controller,
+// which the host calls from its own UI thread only. The news of a chunk that
+// waited for a window reaches the host through the audio thread instead.
+TEST_F (MultiPresetTiming, ValueNewsFromThePlugInsOwnMessageThreadGoesThroughTheAudioThread)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "an editor window needs an X display (DISPLAY is not set); run under xvfb-run";
+
+    struct Recorder final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (index == PARAM_MASTER_VOLUME)
+                heard.push_back ({ value, std::this_thread::get_id() });
+        }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        std::vector<std::pair<float, std::thread::id>> heard;
+    };
+
+    // Stands in for the plug-in's own message thread for one timer tick.
+    struct OwnMessageThread final : juce::Thread
+    {
+        explicit OwnMessageThread (PluginProcessor& p) : juce::Thread ("plug-in message thread"), processor (p) {}
+        void run() override
+        {
+            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+            EXPECT_TRUE (PluginProcessor::isOnPluginsOwnMessageThread());
+            processor.timerCallback();
+        }
+        PluginProcessor& processor;
+    };
+
+    const auto chunk = hostChunk();   // master volume 0.5; 0.8 now
+    openWindow (1);
+    p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+    tick (50);
+    ASSERT_EQ (p().deferredChunkCountdown, 0);
+
+    Recorder recorder;
+    p().addListener (&recorder);
+
+    {
+        OwnMessageThread thread (p());
+        thread.startThread();
+        ASSERT_TRUE (thread.waitForThreadToExit (20000));
+    }
+
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    EXPECT_FLOAT_EQ (p().getParameter (PARAM_MASTER_VOLUME), 0.5f);
+    EXPECT_TRUE (recorder.heard.empty()) << "nothing was passed on from the plug-in's own message thread";
+
+    blocks (1);
+    ASSERT_EQ (recorder.heard.size(), 1u);
+    EXPECT_FLOAT_EQ (recorder.heard[0].first, 0.5f);
+    EXPECT_EQ (recorder.heard[0].second, std::this_thread::get_id());
+    blocks (1);
+    EXPECT_EQ (recorder.heard.size(), 1u) << "each change is passed on once";
+
+    p().removeListener (&recorder);
+}
+
 //==============================================================================
 // A host restoring a state on a thread of its own, while the message thread
 // goes on with its loop.
