@@ -89,6 +89,24 @@ protected:
         plugin.instance->prepareToPlay (kRate, blockSize);
     }
 
+    // A fresh, prepared instance that finds the test instrument "Tarvel".
+    void loadWithTestInstrument()
+    {
+        installTestInstrument ("Tarvel");
+        plugin = HostedKaleonMulti::load (kRate, kBlock);
+        ASSERT_NE (plugin.instance, nullptr) << plugin.error.toStdString();
+        prepare();
+    }
+
+    // Routes a layer or unit to a bus as the host would: the change reaches
+    // the plug-in with the next block.
+    void route (juce::AudioProcessorParameter& routing, int bus)
+    {
+        juce::MidiBuffer midi;
+        routing.setValueNotifyingHost (OutputBuses::valueOfBus (bus));
+        playBlock (*plugin.instance, midi);
+    }
+
     TempHome home;
     HostedKaleonMulti plugin;
 };
@@ -304,17 +322,12 @@ TEST_F (KaleonMultiHost, AStateIsInPlaceWhenTheHostsCallReturnsAndALaterEditSurv
 TEST_F (KaleonMultiHost, ARefusedStateChangesNothingAndTheInstanceCanGoAtOnce)
 {
     tolerateXErrors();
-    installTestInstrument ("Tarvel");
-    plugin = HostedKaleonMulti::load (kRate, kBlock);
-    ASSERT_NE (plugin.instance, nullptr) << plugin.error.toStdString();
-    prepare();
+    ASSERT_NO_FATAL_FAILURE (loadWithTestInstrument());
 
     auto& p = *plugin.instance;
     auto* routing = plugin.parameterNamed ("Layer3 Outputs");
     ASSERT_NE (routing, nullptr);
-    juce::MidiBuffer midi;
-    routing->setValueNotifyingHost (OutputBuses::valueOfBus (5));
-    playBlock (p, midi);
+    route (*routing, 5);
 
     const auto good = chunkOfInstance (p);
     ASSERT_GE (good.getSize(), (size_t) ChunkLayout::statesOffset (4, 1507));
@@ -365,21 +378,16 @@ TEST_F (KaleonMultiHost, ARefusedStateChangesNothingAndTheInstanceCanGoAtOnce)
 TEST_F (KaleonMultiHost, StatesFromSeveralHostThreadsNeverDeadlock)
 {
     tolerateXErrors();
-    installTestInstrument ("Tarvel");
-    plugin = HostedKaleonMulti::load (kRate, kBlock);
-    ASSERT_NE (plugin.instance, nullptr) << plugin.error.toStdString();
-    prepare();
+    ASSERT_NO_FATAL_FAILURE (loadWithTestInstrument());
 
     auto& p = *plugin.instance;
     auto* routing = plugin.parameterNamed ("Layer3 Outputs");
     ASSERT_NE (routing, nullptr);
     juce::MidiBuffer midi;
 
-    routing->setValueNotifyingHost (OutputBuses::valueOfBus (7));
-    playBlock (p, midi);
+    route (*routing, 7);
     const auto saved = hostState (p);
-    routing->setValueNotifyingHost (OutputBuses::valueOfBus (1));
-    playBlock (p, midi);
+    route (*routing, 1);
     const auto other = hostState (p);
 
     // Without an editor: two host threads at once, again and again.
