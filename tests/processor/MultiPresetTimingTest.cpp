@@ -805,6 +805,58 @@ TEST_F (MultiPresetTiming, ThePlugInsMessagesNeverWaitAndTheApplicationsDo)
     }
 }
 
+// A host may save on a worker thread while the message thread loads presets
+// and chunks: every state it gets names a preset and bank that really were
+// current (never a torn or half-replaced name), and nothing crashes.
+TEST_F (MultiPresetTiming, AHostSavingOnAWorkerWhilePresetsAndChunksLoadGetsWholeNames)
+{
+    const juce::StringArray names { p().presetName.get(), "Before", "Chunk A", "Chunk B", "Other" };
+    saveAs ("Other");
+    std::vector<juce::MemoryBlock> chunks { emptyChunkNamed ("Chunk A"), emptyChunkNamed ("Chunk B") };
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 }, strangeNames { 0 };
+    juce::String firstStrange;
+    std::thread host ([&]
+    {
+        while (! stop)
+        {
+            juce::MemoryBlock state;
+            p().getStateInformation (state);
+
+            if (state.getSize() > (size_t) kPresetName + 32)
+            {
+                const auto* field = static_cast<const char*> (state.getData()) + kPresetName;
+                const auto name = juce::String::fromUTF8 (field, (int) strnlen (field, 32));
+
+                if (! names.contains (name) && strangeNames++ == 0)
+                    firstStrange = name;
+            }
+
+            ++saves;
+        }
+    });
+
+    for (int round = 0; round < 30; ++round)
+    {
+        const auto& chunk = chunks[(size_t) (round % 2)];
+        p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+        p().presetName = "Before";
+
+        p().loadPreset ("Other");
+        for (int i = 0; i < 400 && (p().presetLoading || p().loadInProgress); ++i)
+        {
+            blocks (1);
+            tick();
+        }
+    }
+
+    stop = true;
+    host.join();
+    EXPECT_GT (saves.load(), 0);
+    EXPECT_EQ (strangeNames.load(), 0) << "the first: \"" << firstStrange << "\"";
+}
+
 // Until an editor attaches to a Linux host's run loop, JUCE's wrapper runs
 // the plug-in's timers on a message thread of the plug-in's own, and passes
 // on any value news heard there straight to the host's edit controller,
