@@ -37,10 +37,13 @@ public:
     juce::File getLastFile() const;
     void setLastFile (const juce::File& chosen);
 
-    // A tempo the play head may take from a file: a number from 30 to 500.
-    // Nothing when the text is empty, is not a number or lies outside.
+    // A tempo the play head may take from a file: any finite number from 30
+    // (the tempo box's lowest) up to the fastest tap tempo, taps a millisecond
+    // apart. Tapping legitimately goes beyond the box's 500, and such a tempo
+    // stored at quit must not make the next start a first run. Nothing when
+    // the text is empty, is not a number or lies outside.
     static std::optional<float> usableTempo (const juce::String& text);
-    static constexpr float minTempo = 30.0f, maxTempo = 500.0f;
+    static constexpr float minTempo = 30.0f, maxTempo = 60000.0f;
 
     // The play head's tempo as the files keep it: a whole number, truncated.
     int tempoToStore() const;

@@ -102,7 +102,10 @@ TEST_F (StandaloneHolder, FirstRunRuleByStoredTempo)
 
     const Case cases[] = {
         { "30", true, 30.0 },   { "31", true, 31.0 },       { "99.5", true, 99.5 },  { "500", true, 500.0 },
-        { "29.9", false, 120.0 }, { "0", false, 120.0 },    { "-40", false, 120.0 }, { "501", false, 120.0 },
+        // Tap tempo sets more than the tempo box's 500; quitting stores it.
+        { "600", true, 600.0 }, { "5000", true, 5000.0 },   { "60000", true, 60000.0 },
+        { "29", false, 120.0 }, { "29.9", false, 120.0 }, { "0", false, 120.0 },    { "-40", false, 120.0 },
+        { "60001", false, 120.0 }, { "nan", false, 120.0 }, { "inf", false, 120.0 },
         { "garbage", false, 120.0 }, { "12abc", false, 120.0 }, { "", false, 120.0 }, { nullptr, false, 120.0 },
     };
 
@@ -249,7 +252,7 @@ TEST_F (StandaloneHolder, WithoutAnyDeviceTheHolderStillStarts)
 TEST_F (StandaloneHolder, QuitStoresTheTempoAsAWholeNumber)
 {
     struct Case { float tempo; const char* stored; };
-    const Case cases[] = { { 99.5f, "99" }, { 30.0f, "30" }, { 120.9f, "120" }, { 499.99f, "499" } };
+    const Case cases[] = { { 99.5f, "99" }, { 30.0f, "30" }, { 120.9f, "120" }, { 499.99f, "499" }, { 600.7f, "600" } };
 
     for (const auto& c : cases)
     {
@@ -318,13 +321,14 @@ TEST_F (StandaloneHolder, TheLastFileIsTheSessionsFolderUntilOneIsStored)
     EXPECT_EQ (h.getLastFile(), home.folder().getChildFile ("x.ksess"));
 }
 
-TEST_F (StandaloneHolder, UsableTempoTakesNumbersFrom30To500)
+TEST_F (StandaloneHolder, UsableTempoTakesNumbersFrom30ToTheFastestTap)
 {
     EXPECT_EQ (StandalonePluginHolder::usableTempo ("30"), 30.0f);
     EXPECT_EQ (StandalonePluginHolder::usableTempo (" 120.0 "), 120.0f);
     EXPECT_EQ (StandalonePluginHolder::usableTempo ("5e2"), 500.0f);
+    EXPECT_EQ (StandalonePluginHolder::usableTempo ("600"), 600.0f);
 
-    for (auto* text : { "", "29.99", "500.5", "nan", "inf", "1e999", "--5", "1.2.3", "120 bpm", "0x40" })
+    for (auto* text : { "", "29.99", "60000.5", "nan", "inf", "1e999", "--5", "1.2.3", "120 bpm", "0x40" })
     {
         SCOPED_TRACE (text);
         EXPECT_FALSE (StandalonePluginHolder::usableTempo (text).has_value());
