@@ -8,6 +8,7 @@
 // with a small driver that replays the files given on the command line.
 
 #include "standalone/SessionFile.h"
+#include "standalone/StandalonePluginHolder.h"
 
 #include <cmath>
 #include <cstdint>
@@ -78,17 +79,21 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto& session = *result.contents;
 
-    if (session.processorState.isEmpty())
+    if (session.processorState.has_value() && session.processorState->isEmpty())
         fail ("a session with an empty state");
 
-    if (! std::isfinite (session.tempo) || session.tempo < 30.0f || session.tempo > 500.0f)
-        fail ("a session tempo outside 30 to 500");
+    if (session.tempo.has_value()
+        && (! std::isfinite (*session.tempo) || *session.tempo < StandalonePluginHolder::minTempo
+            || *session.tempo > StandalonePluginHolder::maxTempo))
+        fail ("a session tempo no play head takes");
 
-    // Sessions store the tempo as a whole number.
+    // What the application would write back reads back the same. It writes
+    // every key; a key the input left out gets a value of its own here.
+    const juce::MemoryBlock state = session.processorState.value_or (juce::MemoryBlock ("x", 1));
+    const int tempo = (int) session.tempo.value_or (120.0f); // sessions keep whole numbers
     const auto written = folder().getChildFile ("written.ksess");
-    const int tempo = (int) session.tempo;
 
-    if (! SessionFile::write (written, session.deviceState.get(), session.processorState, tempo))
+    if (! SessionFile::write (written, session.deviceState.get(), state, tempo))
         fail ("could not write the session back");
 
     const auto again = SessionFile::read (written);
@@ -96,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (! again.contents.has_value())
         fail ("a written session does not read back");
 
-    if (again.contents->processorState != session.processorState)
+    if (again.contents->processorState != state)
         fail ("the state reads back otherwise");
 
     if (again.contents->tempo != (float) tempo)

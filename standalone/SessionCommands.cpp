@@ -71,8 +71,11 @@ void SessionCommands::load()
                                          contents.deviceState.get(), true, {}, nullptr);
 
     // The processor keeps a copy of its own when it applies the chunk later.
-    holder.processor->setStateInformation (contents.processorState.getData(), (int) contents.processorState.getSize());
-    holder.processor->customPlayHead->setBPM (contents.tempo);
+    if (contents.processorState.has_value())
+        holder.processor->setStateInformation (contents.processorState->getData(), (int) contents.processorState->getSize());
+
+    if (contents.tempo.has_value())
+        holder.processor->customPlayHead->setBPM (*contents.tempo);
 
     holder.sessionName = file.getFileNameWithoutExtension();
 }

@@ -72,26 +72,34 @@ SessionFile::ReadResult SessionFile::read (const juce::File& file)
     const auto state = find (*doc, "filterState");
     const auto tempo = find (*doc, "tempo");
 
-    if (! device.has_value() || ! state.has_value() || ! tempo.has_value())
-        return fail (TRANS ("The file is not a complete session: a device setup, a state and a tempo are needed."));
-
-    if (device->nested == nullptr && device->text.isNotEmpty())
-        return fail (TRANS ("The device setup in the file is damaged."));
-
-    auto decoded = MemoryBlockText::decode (state->text);
-
-    if (state->nested != nullptr || ! decoded.has_value() || decoded->isEmpty())
-        return fail (TRANS ("The processor state in the file is damaged."));
-
-    const auto usable = StandalonePluginHolder::usableTempo (tempo->text);
-
-    if (tempo->nested != nullptr || ! usable.has_value())
-        return fail (TRANS ("The tempo in the file is missing or outside 30 to 500."));
-
+    // A key left out leaves its part of the running setup as it is. A value
+    // that is there but cannot be applied is another matter for the device
+    // and the state: the file is damaged, and none of it is applied.
     Contents contents;
-    if (device->nested != nullptr)
-        contents.deviceState = std::make_unique<juce::XmlElement> (*device->nested);
-    contents.processorState = std::move (*decoded);
-    contents.tempo = *usable;
+
+    if (device.has_value())
+    {
+        if (device->nested == nullptr && device->text.isNotEmpty())
+            return fail (TRANS ("The device setup in the file is damaged."));
+
+        if (device->nested != nullptr)
+            contents.deviceState = std::make_unique<juce::XmlElement> (*device->nested);
+    }
+
+    if (state.has_value())
+    {
+        auto decoded = MemoryBlockText::decode (state->text);
+
+        if (state->nested != nullptr || ! decoded.has_value() || decoded->isEmpty())
+            return fail (TRANS ("The processor state in the file is damaged."));
+
+        contents.processorState = std::move (*decoded);
+    }
+
+    // A tempo no play head could take keeps the one it has, as a start-up
+    // with such a stored tempo would have.
+    if (tempo.has_value() && tempo->nested == nullptr)
+        contents.tempo = StandalonePluginHolder::usableTempo (tempo->text);
+
     return { std::move (contents), {} };
 }

@@ -22,9 +22,9 @@ class SessionFile
 public:
     struct Contents
     {
-        std::unique_ptr<juce::XmlElement> deviceState; // null: no explicit device choice
-        juce::MemoryBlock processorState;
-        float tempo = 120.0f;
+        std::unique_ptr<juce::XmlElement> deviceState;      // null: the device stays as it is
+        std::optional<juce::MemoryBlock> processorState;    // none: the state stays as it is
+        std::optional<float> tempo;                         // none: the tempo stays as it is
     };
 
     // Writes the three keys and nothing else, replacing the file as one step;
@@ -33,9 +33,10 @@ public:
                        const juce::MemoryBlock& processorState, int tempo);
 
     // The file's contents, or the reason it cannot be used: a file that is no
-    // properties file, lacks one of the keys or holds a value that cannot be
-    // applied (a damaged state text, a tempo outside 30 to 500) gives nothing
-    // at all, so a load never applies half a session. Keys of other names are
+    // properties file, or whose device setup or state is there but damaged,
+    // gives nothing at all, so a load never applies half of a damaged
+    // session. A key left out, or a tempo no play head could take, leaves
+    // that part of the running setup as it is. Keys of other names are
     // ignored.
     struct ReadResult
     {

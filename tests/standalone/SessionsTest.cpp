@@ -198,7 +198,7 @@ TEST_F (Sessions, AFailedSaveIsReportedAndTheNameStays)
 TEST_F (Sessions, ADamagedSessionLeavesTheRunningStateUnchanged)
 {
     const juce::String garbageCount ("-5.AAAAAAAA"), hugeCount ("99999999999.AAAA"), shortText ("400.AAAA"),
-                       wordTempo ("fast"), zeroTempo ("0"), slowTempo ("29"), fastTempo ("501"), empty;
+                       noDevice ("not a device"), empty;
 
     struct Case
     {
@@ -217,13 +217,7 @@ TEST_F (Sessions, ADamagedSessionLeavesTheRunningStateUnchanged)
         { "huge state count", sessionText ("filterState", &hugeCount) },
         { "state shorter than its count", sessionText ("filterState", &shortText) },
         { "empty state", sessionText ("filterState", &empty) },
-        { "tempo not a number", sessionText ("tempo", &wordTempo) },
-        { "tempo zero", sessionText ("tempo", &zeroTempo) },
-        { "tempo too slow", sessionText ("tempo", &slowTempo) },
-        { "tempo too fast", sessionText ("tempo", &fastTempo) },
-        { "no tempo", sessionText ("tempo", nullptr) },
-        { "no state", sessionText ("filterState", nullptr) },
-        { "no device key", sessionText ("audioSetup", nullptr) },
+        { "device setup as text", sessionText ("audioSetup", &noDevice) },
     };
 
     ASSERT_TRUE (choose (holder.deviceManager, outputB).isEmpty());
@@ -331,6 +325,73 @@ TEST_F (Sessions, ASessionWithoutDeviceChoiceOrWithOtherKeysStillLoads)
     EXPECT_FLOAT_EQ (volume(), 0.2f);
     EXPECT_EQ (tempo(), 87.0);
     EXPECT_EQ (holder.sessionName, "plain");
+}
+
+// A key left out, or a tempo no play head takes, leaves that part of the
+// running setup as it is; the rest of the session is applied.
+TEST_F (Sessions, ASessionWithoutAKeyOrWithAnUnusableTempoAppliesTheRest)
+{
+    const juce::String word ("fast"), zero ("0"), slow ("29"), tapped ("600");
+
+    struct Case
+    {
+        const char* name;
+        const char* key;
+        const juce::String* replacement; // nullptr: the key is left out
+        bool stateApplied, deviceApplied;
+        double tempoAfter;
+    };
+
+    const Case cases[] = {
+        { "no device setup",    "audioSetup",  nullptr, true,  false, 100.0 },
+        { "no tempo",           "tempo",       nullptr, true,  true,  133.0 },
+        { "tempo not a number", "tempo",       &word,   true,  true,  133.0 },
+        { "tempo zero",         "tempo",       &zero,   true,  true,  133.0 },
+        { "tempo below 30",     "tempo",       &slow,   true,  true,  133.0 },
+        { "tempo 600, tapped",  "tempo",       &tapped, true,  true,  600.0 },
+        { "no state",           "filterState", nullptr, false, true,  100.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        // The session: volume 0.2, tempo 100, the second output.
+        ASSERT_TRUE (choose (holder.deviceManager, outputB).isEmpty());
+        holder.processor->setParameter (1, 0.2f);
+        holder.processor->customPlayHead->setBPM (100.0f);
+        const auto model = sessionFile ("model.ksess");
+        saveAs (model);
+        auto doc = juce::parseXML (model);
+        ASSERT_NE (doc, nullptr);
+        for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
+        {
+            if (e->getStringAttribute ("name") == c.key)
+            {
+                if (c.replacement == nullptr)
+                    doc->removeChildElement (e, true);
+                else
+                    e->setAttribute ("val", *c.replacement);
+                break;
+            }
+        }
+        const auto file = sessionFile (juce::String (c.name).replaceCharacter (' ', '_').removeCharacters (",") + ".ksess");
+        ASSERT_TRUE (file.replaceWithText (doc->toString()));
+
+        // What runs before the load: volume 0.7, tempo 133, the first output.
+        ASSERT_TRUE (choose (holder.deviceManager, outputA).isEmpty());
+        holder.processor->setParameter (1, 0.7f);
+        holder.processor->customPlayHead->setBPM (133.0f);
+        dialogs.clear();
+
+        load (file);
+        EXPECT_TRUE (dialogs.warnings().isEmpty());
+        EXPECT_TRUE (dialogs.messages().isEmpty());
+        EXPECT_FLOAT_EQ (volume(), c.stateApplied ? 0.2f : 0.7f);
+        EXPECT_EQ (device(), c.deviceApplied ? outputB : outputA);
+        EXPECT_EQ (tempo(), c.tempoAfter);
+        EXPECT_EQ (holder.sessionName, file.getFileNameWithoutExtension());
+    }
 }
 
 TEST_F (Sessions, ASessionWhoseDeviceDoesNotOpenFallsBackToTheDefault)
