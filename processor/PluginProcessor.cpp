@@ -599,6 +599,7 @@ bool PluginProcessor::isAudioThread() noexcept
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const AudioThreadScope audioThread;
+    blocksBegun.fetch_add (1, std::memory_order_relaxed);
 
     // The plug-in's work buffers never grow on the audio thread: a block
     // longer than the host announced is run in slices of the prepared size.

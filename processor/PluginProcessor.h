@@ -212,6 +212,9 @@ public:
     std::atomic<bool> presetEdited { false }, editStateChanged { false }, guiRebuildRequest { false };
     std::atomic<bool> presetLoading { false }, loadInProgress { false }, reloadRequest { false }, reloadingFromFile { false };
     std::atomic<bool> fadeOutActive { false }, fadeInActive { false };
+    // Blocks the audio thread has begun; the timer compares it from tick to
+    // tick to see whether audio runs at all (see carryFadesWithoutAudio).
+    std::atomic<juce::uint32> blocksBegun { 0 };
     std::atomic<int> fadeOutCountdown { -1 }, deferredChunkCountdown { -1 }, loadEndCountdown { -1 }, hostedStateCountdown { -1 };
     // A chunk waiting for the timer (for an editor window to close). The
     // chunk and its countdown change together under deferredChunkLock, which
@@ -336,6 +339,14 @@ private:
     // one gives way to it.
     void takeChunk (const void* data, int sizeInBytes, juce::uint64 serial);
     bool inTimerCallback = false;
+    // A fade runs in the audio callback. With no device running (no sound
+    // card, no JACK server, a host that stopped calling) nothing is heard and
+    // the fade would never end, nor the load waiting for it: after a few
+    // ticks of a fade without a block, the timer ends it itself.
+    void carryFadesWithoutAudio();
+    static constexpr int fadeTicksWithoutAudio = 8;
+    juce::uint32 blocksSeenByTimer = 0;
+    int fadeTicksWithoutBlock = 0;
     // Changes waiting for the audio thread to pass them on (tellHostOfValue).
     std::array<std::atomic<bool>, NUM_HOST_PARAMETERS> hostValueChangeWaiting {};
     std::atomic<bool> hostValueChangesWaiting { false };

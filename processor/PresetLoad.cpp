@@ -14,6 +14,9 @@
 //   fade-in    (audio thread) 101 blocks back to full gain; only then is the
 //              next request accepted.
 //
+// Without a running audio device the fades would never end: after eight
+// ticks of a fade with no block the timer takes its steps itself.
+//
 // The same 50 ms tick applies a host chunk that had to wait for an editor
 // window to close (on the 11th tick, the 51st in the plug-in) or that the
 // host handed over on a thread other than the message thread (on the next
@@ -140,6 +143,7 @@ void PluginProcessor::timerCallback()
 
     const juce::ScopedValueSetter<bool> insideTick (inTimerCallback, true);
     customPlayHead->publishHostTempo();
+    carryFadesWithoutAudio();
 
     // While the wait after the fade-out or a deferred chunk counts down,
     // nothing else runs in the tick.
@@ -244,6 +248,30 @@ void PluginProcessor::timerCallback()
     for (auto& peak : peakLevel)
         if (peak > 0.0f)
             peak = (float) ((double) peak * 0.8);
+}
+
+void PluginProcessor::carryFadesWithoutAudio()
+{
+    const auto blocks = blocksBegun.load();
+    const bool fading = fadeOutActive || fadeInActive;
+
+    if (blocks != blocksSeenByTimer || ! fading)
+    {
+        blocksSeenByTimer = blocks;
+        fadeTicksWithoutBlock = 0;
+        return;
+    }
+
+    if (++fadeTicksWithoutBlock < fadeTicksWithoutAudio)
+        return;
+
+    fadeTicksWithoutBlock = 0;
+
+    // The same steps the blocks would take, all at once: the fade-out arms
+    // the reload's wait as its last step, the fade-in ends the load.
+    juce::AudioBuffer<float> noBlock;
+    for (int step = 0; step < 256 && (fadeOutActive || fadeInActive); ++step)
+        runFadeSteps (noBlock);
 }
 
 void PluginProcessor::handHostedStatesToInstruments()

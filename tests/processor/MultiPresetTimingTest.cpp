@@ -439,6 +439,82 @@ TEST_F (MultiPresetTiming, APresetLoadReloadsAfterOneOrFiftyTicksAndFadesInTwent
     }
 }
 
+// With no audio device running (no sound card, no JACK server, a host that
+// stopped calling) no block comes to step the fades: the timer carries them
+// on after a few idle ticks, and the load ends with the preset in place. A
+// device that delivers blocks, however rarely, keeps the fades to itself.
+TEST_F (MultiPresetTiming, APresetLoadEndsWithoutAnAudioDeviceAndWaitsForASlowOne)
+{
+    struct Case
+    {
+        const char* what;
+        Build build;
+        int blocksBeforeStop;  // blocks of the fade-out before the device stops
+        int ticksPerBlock;     // 0: no block after the stop
+    };
+
+    const Case cases[] = {
+        { "application, no device at all",          Build::application, 0,  0 },
+        { "plug-in, no block at all",               Build::plugIn,      0,  0 },
+        { "application, device stops mid fade-out", Build::application, 50, 0 },
+        { "plug-in, a block every seven ticks",     Build::plugIn,      0,  7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        build (c.build);
+
+        ASSERT_TRUE (load (0, "Tarvel"));
+        instance (0)->setCurrentProgram (2);
+        saveAs ("Pad");
+        layer (0).unloadPluginNow();
+        nameLayer (p(), 0, {});
+
+        p().loadPreset ("Pad");
+        ASSERT_TRUE (p().fadeOutActive);
+        blocks (c.blocksBeforeStop);
+        const float gainAtStop = p().mixGains[PluginProcessor::FADE_GAIN];
+
+        int blocksRun = 0;
+        int t = 0;
+        for (; t < 2000 && p().loadInProgress; ++t)
+        {
+            tick();
+
+            if (c.ticksPerBlock > 0 && t % c.ticksPerBlock == 0)
+            {
+                blocks (1);
+                ++blocksRun;
+            }
+
+            // A slow device steps every fade itself, one step per block.
+            if (c.ticksPerBlock > 0 && p().fadeOutActive)
+                ASSERT_NEAR (p().mixGains[PluginProcessor::FADE_GAIN], gainAtStop - 0.01f * (float) blocksRun, 1.0e-4f) << "tick " << t;
+        }
+
+        EXPECT_FALSE (p().loadInProgress) << "the load still waits after " << t << " ticks";
+        EXPECT_FALSE (p().presetLoading);
+        EXPECT_EQ (p().mixGains[PluginProcessor::FADE_GAIN], 1.0f);
+        EXPECT_TRUE (dialogs.shown().empty());
+        ASSERT_EQ (layer (0).pluginName, "Tarvel");
+        EXPECT_EQ (stateOf (0).program, 2);
+        if (c.ticksPerBlock > 0)
+            EXPECT_GE (blocksRun, 202) << "both fades ran on the device's blocks";
+
+        // The next request is taken again.
+        p().loadPreset ("Pad");
+        EXPECT_TRUE (p().fadeOutActive);
+        blocks (101);
+        for (int i = 0; i < 400 && p().loadInProgress; ++i)
+        {
+            tick();
+            blocks (1);
+        }
+        EXPECT_FALSE (p().loadInProgress);
+    }
+}
+
 TEST_F (MultiPresetTiming, EachLayerTakesItsOwnStateAndStoredProgramFromBehindTheValues)
 {
     // Sizes 0, 1200, 0 and 800: layer 1 takes the 1200 bytes right behind the
