@@ -120,6 +120,13 @@ else()
     endforeach()
 endif()
 
+# The application's JACK client is called after it, not JUCE's "JUCEJack".
+# Only the device module's own unit needs to know.
+get_target_property(_kaleon_device_sources juce_audio_devices INTERFACE_SOURCES)
+list(FILTER _kaleon_device_sources INCLUDE REGEX "\\.(cpp|c)$")
+set_property(SOURCE ${_kaleon_device_sources} TARGET_DIRECTORY KaleonCore
+    APPEND PROPERTY COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Kaleon\"")
+
 target_compile_definitions(KaleonCore PUBLIC ${KALEON_CORE_HOSTS_VST3})
-target_link_libraries(KaleonCore PRIVATE KaleonVst2Headers)
+target_link_libraries(KaleonCore PRIVATE KaleonVst2Headers ${CMAKE_DL_LIBS})
 

@@ -1,6 +1,7 @@
 #include "standalone/StandalonePluginHolder.h"
 
 #include "layers/CustomPlayHead.h"
+#include "platform/JackMessages.h"
 #include "platform/KaleonFolders.h"
 #include "platform/XmlReading.h"
 #include "processor/PluginProcessor.h"
@@ -29,6 +30,8 @@ juce::PropertiesFile::Options StandalonePluginHolder::settingsOptions()
 
 StandalonePluginHolder::StandalonePluginHolder (DeviceTypeSetup deviceTypeSetup)
 {
+    quietenJackConnectionMessages();
+
     if (deviceTypeSetup)
         deviceTypeSetup (deviceManager);
 

@@ -156,6 +156,12 @@ expect audioSetup ""
 value filterState | grep -Eq '^[0-9]+\.[.A-Za-z0-9+]+$' || fail "\"filterState\" is missing or not in the memory-block text form"
 grep -q 'name="lastStateFile"' "$settings" && fail "\"lastStateFile\" was written though no session was used"
 note "first start: settings as expected"
+# No JACK server runs here: libjack's own lines about failing to reach one
+# must not reach the terminal.
+if grep -Eiq 'cannot connect to server|jack server is not running' "$work/app.log"; then
+    cat "$work/app.log"
+    fail "libjack's connection messages reached the terminal"
+fi
 
 # --- Second start: a stored position and tempo are used; SIGTERM quits ----------
 sed -i -e 's/<VALUE name="windowX" val="[^"]*"/<VALUE name="windowX" val="50"/' \
@@ -219,6 +225,7 @@ for _ in $(seq 1 100); do
 done
 [ -n "$ports" ] || fail "the application opened no JACK client"
 note "JACK ports of the application: $(echo $ports)"
+echo "$ports" | grep -qv '^Kaleon:' && fail "the application's JACK client is not called Kaleon: $(echo $ports)"
 
 if command -v compare >/dev/null; then
     label_shot "$work/label-jack.png"
@@ -228,4 +235,15 @@ fi
 
 stop_app INT
 note "JACK run: device opened and named"
+
+# --- A tapped tempo beyond the tempo box's 500 survives a restart -------------
+# with the stored device choice: the start is no first run.
+sed -i -e 's|<VALUE name="audioSetup" val=""/>|<VALUE name="audioSetup"><DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system" audioDeviceRate="44100.0" audioDeviceBufferSize="512"/></VALUE>|' \
+       -e 's/<VALUE name="tempo" val="[^"]*"/<VALUE name="tempo" val="600"/' "$settings"
+grep -q 'deviceType="JACK"' "$settings" || fail "could not store a device choice for the test"
+start_app
+stop_app TERM
+expect tempo 600
+grep -q 'deviceType="JACK"' "$settings" || fail "the stored device choice was reset at a start with tempo 600"
+note "tempo 600: kept with the device choice"
 exit 0
