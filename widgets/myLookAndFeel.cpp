@@ -43,6 +43,26 @@ void myLookAndFeel::setKaleonColours()
     setColour (juce::TextEditor::highlightColourId, juce::Colour (0xFF505050));
     setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xFFFFFFFF));
     setColour (juce::CaretComponent::caretColourId, juce::Colour (0xFFFFFFFF));
+
+    // JUCE's own file chooser (the one every desktop gets) sits on the alert
+    // black. The base look writes its title and current folder in black,
+    // unreadable there, and shows the files black on white, with a white
+    // name box whose caret (white, above) cannot be seen: here the chooser
+    // reads light on dark throughout, its boxes the same dark fields as a
+    // name being typed. Scroll bar thumbs, nearly black in the base look,
+    // show on dark lists. Kaleon's pages have no file lists and no list
+    // boxes that take their ground from the look, so they are unchanged.
+    setColour (juce::FileChooserDialogBox::titleTextColourId, juce::Colour (0xFFFFFFFF));
+    setColour (juce::FileBrowserComponent::currentPathBoxBackgroundColourId, juce::Colour (0xFF202020));
+    setColour (juce::FileBrowserComponent::currentPathBoxTextColourId, juce::Colour (0xFFFFFFFF));
+    setColour (juce::FileBrowserComponent::currentPathBoxArrowColourId, juce::Colour (0xFF808080));
+    setColour (juce::FileBrowserComponent::filenameBoxBackgroundColourId, juce::Colour (0xFF202020));
+    setColour (juce::FileBrowserComponent::filenameBoxTextColourId, juce::Colour (0xFFFFFFFF));
+    setColour (juce::ListBox::backgroundColourId, juce::Colour (0xFF181818));
+    setColour (juce::DirectoryContentsDisplayComponent::textColourId, juce::Colour (0xFFC0C0C0));
+    setColour (juce::DirectoryContentsDisplayComponent::highlightColourId, juce::Colour (0xFF505050));
+    setColour (juce::DirectoryContentsDisplayComponent::highlightedTextColourId, juce::Colour (0xFFFFFFFF));
+    setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x40FFFFFF));
 }
 
 juce::Font myLookAndFeel::globalPopupMenuFont()
@@ -205,10 +225,14 @@ juce::Font myLookAndFeel::getPopupMenuFont()
     return globalPopupMenuFont().boldened();
 }
 
-void myLookAndFeel::drawComboBox (juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&)
+void myLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool isButtonDown,
+                                  int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox& box)
 {
     // Nothing: a combo box shows its text, and the image menus paint their
-    // own background.
+    // own background. The file chooser's folder box is the exception: it lies
+    // on a plain ground and needs its field and arrow to read as a box.
+    if (isFileBrowserPathBox (box))
+        juce::LookAndFeel_V3::drawComboBox (g, width, height, isButtonDown, buttonX, buttonY, buttonW, buttonH, box);
 }
 
 juce::Font myLookAndFeel::getComboBoxFont (juce::ComboBox&)
@@ -218,6 +242,13 @@ juce::Font myLookAndFeel::getComboBoxFont (juce::ComboBox&)
 
 void myLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
+    // The folder box's text keeps clear of the arrow drawn beside it.
+    if (isFileBrowserPathBox (box))
+    {
+        juce::LookAndFeel_V3::positionComboBoxText (box, label);
+        return;
+    }
+
     const juce::Font font = getComboBoxFont (box).boldened();
     const float fontHeight = font.getHeight();
     const int w = box.getWidth();
@@ -283,4 +314,40 @@ void myLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     }
 
     g.drawRect (0, 0, w, h);
+}
+
+void myLookAndFeel::drawFileBrowserRow (juce::Graphics& g, int width, int height, const juce::File& file,
+                                        const juce::String& filename, juce::Image* icon,
+                                        const juce::String& fileSizeDescription,
+                                        const juce::String& fileTimeDescription, bool isDirectory,
+                                        bool isItemSelected, int itemIndex,
+                                        juce::DirectoryContentsDisplayComponent& list)
+{
+    // The base class draws the ground, the icon and the name; it would write
+    // a file's size and date in a fixed dark grey that only a light list can
+    // carry, so it gets them empty and they are written here in the row's own
+    // text colour, a little dimmer than the name, where it would put them.
+    juce::LookAndFeel_V3::drawFileBrowserRow (g, width, height, file, filename, icon, {}, {}, isDirectory,
+                                              isItemSelected, itemIndex, list);
+
+    if (width <= 450 || isDirectory)
+        return;
+
+    auto* listComponent = dynamic_cast<juce::Component*> (&list);
+    const int colourId = isItemSelected ? juce::DirectoryContentsDisplayComponent::highlightedTextColourId
+                                        : juce::DirectoryContentsDisplayComponent::textColourId;
+    const auto colour = listComponent != nullptr ? listComponent->findColour (colourId) : findColour (colourId);
+
+    const int sizeX = juce::roundToInt ((float) width * 0.7f);
+    const int dateX = juce::roundToInt ((float) width * 0.8f);
+
+    g.setColour (colour.withMultipliedAlpha (0.75f));
+    g.setFont ((float) height * 0.5f);
+    g.drawFittedText (fileSizeDescription, sizeX, 0, dateX - sizeX - 8, height, juce::Justification::centredRight, 1);
+    g.drawFittedText (fileTimeDescription, dateX, 0, width - 8 - dateX, height, juce::Justification::centredRight, 1);
+}
+
+bool myLookAndFeel::isFileBrowserPathBox (const juce::ComboBox& box)
+{
+    return dynamic_cast<const juce::FileBrowserComponent*> (box.getParentComponent()) != nullptr;
 }

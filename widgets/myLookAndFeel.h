@@ -4,7 +4,8 @@
 
 // Kaleon's look: grey text on black, combo boxes that show only their text,
 // bold popup menus, and labels that wrap into their top-left corner when they
-// are too narrow for one line. The main view installs one shared instance as
+// are too narrow for one line. JUCE's own file chooser takes it too, light on
+// dark like the rest. The main view installs one shared instance as
 // the process-wide default (see SharedLookAndFeel), so every JUCE component
 // without a look of its own - labels, combo boxes, popup menus, alert windows
 // and the dialog helpers' prompts - takes it.
@@ -14,7 +15,7 @@ public:
     myLookAndFeel();
     ~myLookAndFeel() override;
 
-    // Fills the ten colours that differ from the base class's.
+    // Fills the colours that differ from the base class's.
     void setKaleonColours();
 
     // The two shared fonts: plain, 13 high until the main view scales them to
@@ -48,9 +49,18 @@ public:
 
     void drawLabel (juce::Graphics&, juce::Label&) override;
 
+    void drawFileBrowserRow (juce::Graphics&, int width, int height, const juce::File&, const juce::String& filename,
+                             juce::Image* icon, const juce::String& fileSizeDescription,
+                             const juce::String& fileTimeDescription, bool isDirectory, bool isItemSelected,
+                             int itemIndex, juce::DirectoryContentsDisplayComponent&) override;
+
     // Width over height below which a label counts as narrow.
     static constexpr float narrowLabelRatio = 1.6f;
 
 private:
+    // Whether the box is the current-folder box of JUCE's own file browser,
+    // the one combo box that is drawn as a box.
+    static bool isFileBrowserPathBox (const juce::ComboBox& box);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (myLookAndFeel)
 };
