@@ -63,8 +63,11 @@ namespace
     juce::String firstPresetIn (const juce::File& bankDirectory)
     {
         for (auto& file : bankDirectory.findChildFiles (juce::File::findFiles, false, "*"))
-            if (file.getFileExtension() == ".prm" && PresetPaths::isSafeName (file.getFileNameWithoutExtension()))
-                return file.getFileNameWithoutExtension();
+        {
+            const auto name = PresetPaths::nameWithoutExtension (file);
+            if (file.getFileExtension() == ".prm" && PresetPaths::isSafeName (name))
+                return name;
+        }
         return {};
     }
 }
@@ -375,7 +378,7 @@ void SubhostView::loadPreset()
     // another bank switches to that bank first; a file elsewhere cannot be
     // loaded by name at all.
     const auto folder = chosen.getParentDirectory();
-    const auto name = chosen.getFileNameWithoutExtension();
+    const auto name = PresetPaths::nameWithoutExtension (chosen);
 
     if (chosen.getFileExtension() != ".prm" || ! isDirectChild (folder, p.bankFolder)
         || ! PresetPaths::isSafeName (folder.getFileName()) || ! PresetPaths::isSafeName (name))
@@ -407,8 +410,9 @@ void SubhostView::savePreset()
         return;
 
     // The preset always goes into the bank tree, into the bank named after
-    // the chosen file's folder.
-    const auto name = chosen.getFileNameWithoutExtension();
+    // the chosen file's folder. A name typed as the extension alone is empty
+    // and refused here like any other unusable name.
+    const auto name = PresetPaths::nameWithoutExtension (chosen);
     const auto bank = chosen.getParentDirectory().getFileName();
 
     if (refuseUnsafe ("Preset", name) || refuseUnsafe ("Folder", bank))

@@ -338,6 +338,7 @@ juce::Array<juce::File> BackScreenView::listZmrFiles() const
 void BackScreenView::runZmrMenu()
 {
     const auto files = listZmrFiles();
+    const auto current = currentMapFile (files);
 
     juce::PopupMenu menu;
     menu.addItem (clearZmrItem, "Clear ZMR");
@@ -346,10 +347,14 @@ void BackScreenView::runZmrMenu()
     menu.addSeparator();
 
     for (int i = 0; i < files.size(); ++i)
-        menu.addItem (firstZmrFileItem + i, files[i].getFileNameWithoutExtension(), true,
-                      files[i].getFileName() == processor->currentZmrName);
+        menu.addItem (firstZmrFileItem + i, files[i].getFileNameWithoutExtension(), true, files[i] == current);
 
+    juce::Component::SafePointer<BackScreenView> alive (this);
     const int chosen = DialogService::get().showPopupMenu (menu, zmrMenuButton.get());
+
+    // The menu is modal: a host may have closed the editor meanwhile.
+    if (alive == nullptr)
+        return;
 
     if (chosen == clearZmrItem)
         clearZmr();
@@ -361,34 +366,50 @@ void BackScreenView::runZmrMenu()
         loadZmr (files[chosen - firstZmrFileItem]);
 }
 
+juce::File BackScreenView::currentMapFile (const juce::Array<juce::File>& listed) const
+{
+    const auto& name = processor->currentZmrName;
+    if (name.isEmpty())
+        return {};
+
+    if (processor->currentZmrFile.getFileName() == name)
+        return processor->currentZmrFile;
+
+    for (const auto& file : listed)
+        if (file.getFileName() == name)
+            return file;
+
+    return {};
+}
+
 void BackScreenView::clearZmr()
 {
     for (int n = 0; n < NUM_ZMR_ENTRIES; ++n)
         processor->setParameter (PARAM_ZMR_MAP + n, 0.5f);
 
     processor->currentZmrName = {};
-    currentZmrFile = juce::File();
+    processor->currentZmrFile = juce::File();
 }
 
 void BackScreenView::saveZmr()
 {
-    juce::String name ("default");
-    if (! DialogService::get().askForText ("Save ZMR", "Please select ZMR filename to save...", name))
+    juce::Component::SafePointer<BackScreenView> alive (this);
+    const auto chosen = DialogService::get().chooseFileToSave ("Please select ZMR filename to save...",
+                                                              processor->zmrFolder.getChildFile ("default.zmr"),
+                                                              "*.zmr");
+    if (alive == nullptr || chosen == juce::File())
         return;
 
-    // One file inside the ZMR folder, whatever was typed.
-    if (! PresetPaths::isSafeName (name))
-    {
-        MessageString ("\"" + name + "\" cannot be used as a ZMR name: please type a file name without / or \\.");
+    // The chooser asked before naming an existing file, but not about the name
+    // the extension makes of it. Without the extension the map would never be
+    // listed.
+    const auto target = withExtension (chosen, zmrExtension);
+
+    if (target != chosen && PresetPaths::isRegularFile (target)
+        && ! MessageStringCancel ("Replace ZMR   " + target.getFileName() + " ?"))
         return;
-    }
 
-    if (! name.endsWith (zmrExtension))
-        name += zmrExtension;
-
-    const auto target = processor->zmrFolder.getChildFile (name);
-
-    if (PresetPaths::isRegularFile (target) && ! MessageStringCancel ("Replace ZMR   " + name + " ?"))
+    if (alive == nullptr)
         return;
 
     juce::Array<juce::String> lines;
@@ -407,21 +428,22 @@ void BackScreenView::saveZmr()
     }
 
     processor->currentZmrName = target.getFileName();
-    currentZmrFile = target;
+    processor->currentZmrFile = target;
 }
 
 void BackScreenView::deleteZmr()
 {
-    if (! MessageStringCancel ("Delete ZMR   " + processor->currentZmrName + " ?"))
+    juce::Component::SafePointer<BackScreenView> alive (this);
+    const bool confirmed = MessageStringCancel ("Delete ZMR   " + processor->currentZmrName + " ?");
+
+    if (alive == nullptr || ! confirmed)
         return;
 
-    // Only the file this panel saved or loaded under the current name: a file
-    // of the same name elsewhere is never touched.
-    if (processor->currentZmrName.isEmpty() || currentZmrFile.getFileName() != processor->currentZmrName
-        || ! PresetPaths::isRegularFile (currentZmrFile))
-        return;
+    // Only the file the current map came from or went to: a file of the same
+    // name elsewhere is never touched.
+    const auto file = currentMapFile (listZmrFiles());
 
-    if (! currentZmrFile.deleteFile())
+    if (! PresetPaths::isRegularFile (file) || ! file.deleteFile())
         return;
 
     clearZmr();
@@ -435,5 +457,5 @@ void BackScreenView::loadZmr (const juce::File& file)
     auto lines = zmrLines (file.loadFileAsString());
     processor->setZMR (lines, lines.size());
     processor->currentZmrName = file.getFileName();
-    currentZmrFile = file;
+    processor->currentZmrFile = file;
 }

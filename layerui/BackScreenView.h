@@ -68,16 +68,18 @@ public:
 
     std::unique_ptr<RescanThread> rescanThread;
 
-    // The ZMR file last saved or loaded here, with its full path, so that
-    // "Delete ZMR" removes that very file.
-    juce::File currentZmrFile;
-
     // The ids of the ZMR menu's commands; the listed files follow from 4 on.
     enum ZmrMenuItem { clearZmrItem = 1, saveZmrItem = 2, deleteZmrItem = 3, firstZmrFileItem = 4 };
 
     // The ".zmr" files of the ZMR folder (no sub-folders, the extension
     // compared exactly), sorted by name.
     juce::Array<juce::File> listZmrFiles() const;
+
+    // The file of the current map, the one the menu ticks and "Delete ZMR"
+    // removes: where the processor's map was last loaded from or saved to, or,
+    // for a name that came without a place, the listed file of that name.
+    // Invalid when there is no current map.
+    juce::File currentMapFile (const juce::Array<juce::File>& listed) const;
 
     // The version line for this build.
     static juce::String versionText (bool multiOutput);

@@ -25,9 +25,7 @@ juce::File LayoutFiles::defaultSaveTarget (const juce::String& word) const
 
 juce::File LayoutFiles::withExtension (const juce::File& chosen, const juce::String& word)
 {
-    const auto extension = extensionFor (word);
-
-    return chosen.getFileExtension() == extension ? chosen : chosen.getSiblingFile (chosen.getFileName() + extension);
+    return ::withExtension (chosen, extensionFor (word));
 }
 
 juce::String LayoutFiles::textOf (const juce::StringArray& lines)

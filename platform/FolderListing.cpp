@@ -20,3 +20,8 @@ juce::Array<juce::File> filesWithExtension (const juce::File& folder, const juce
     });
     return files;
 }
+
+juce::File withExtension (const juce::File& chosen, const juce::String& extension)
+{
+    return chosen.getFileExtension() == extension ? chosen : chosen.getSiblingFile (chosen.getFileName() + extension);
+}

@@ -8,3 +8,8 @@
 // names that differ only in case keep a fixed order). Empty when the folder
 // is not set, does not exist or cannot be listed.
 juce::Array<juce::File> filesWithExtension (const juce::File& folder, const juce::String& extension);
+
+// The file a save chooser's answer names: the chosen file with the extension
+// ("." included) added to its name, unless it ends with exactly that
+// extension already, so that what is saved is listed afterwards.
+juce::File withExtension (const juce::File& chosen, const juce::String& extension);

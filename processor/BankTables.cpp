@@ -100,7 +100,7 @@ void PluginProcessor::loadPresetTable()
         if (file.getFileExtension() != ".prm")
             continue;
 
-        const auto name = file.getFileNameWithoutExtension();
+        const auto name = PresetPaths::nameWithoutExtension (file);
 
         // ".prm" alone would be a preset without a name.
         if (PresetPaths::isSafeName (name))

@@ -254,7 +254,14 @@ public:
     // an editor with art of its own. Fixed for the processor's life by the
     // wrapper that creates it (see the constructor).
     const bool multiOutputBuild;
+    // The ZMR file (the MIDI-controller map as text) last loaded or saved from
+    // the back panel: its file name, "" when none, and where it lies, which a
+    // save may have put outside the ZMR folder. Kept here rather than in the
+    // panel, which goes with every editor a host closes, so that "Delete ZMR"
+    // still finds the file when the editor has been opened again. Run-time
+    // only: no state chunk holds them.
     juce::String currentZmrName;
+    juce::File currentZmrFile;
 
     // The slots of mixGains: the gains the parameter setter works out (and the
     // preset-load fades step) and the block road applies.

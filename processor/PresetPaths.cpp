@@ -16,6 +16,11 @@ namespace PresetPaths
                && ! name.startsWithChar ('~');
     }
 
+    juce::String nameWithoutExtension (const juce::File& file)
+    {
+        return file.getFileName().dropLastCharacters (file.getFileExtension().length());
+    }
+
     bool isRegularFile (const juce::File& file)
     {
         return ::isRegularFile (file);

@@ -10,6 +10,13 @@ namespace PresetPaths
 {
     bool isSafeName (const juce::String& name);
 
+    // The name a chosen or listed file gives a preset: its file name without
+    // the extension (from the last dot on). A file named ".prm" gives the
+    // empty name, which isSafeName refuses; juce::File's own
+    // getFileNameWithoutExtension would give ".prm", a preset whose file is
+    // the hidden ".prm.prm".
+    juce::String nameWithoutExtension (const juce::File& file);
+
     // A regular file (not a folder, pipe or device), following links: the
     // platform's one check (platform/RegularFile.h), under the name the preset
     // code has always called it by.

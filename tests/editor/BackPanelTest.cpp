@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "editor/PluginEditor.h"
+#include "editor/SubhostView.h"
 #include "layerui/BackLayout.h"
 #include "layerui/BackScreenView.h"
 #include "params/ParameterEncoding.h"
@@ -104,10 +106,21 @@ protected:
         clickOn (*panel->zmrMenuButton);
     }
 
-    void saveZmrAs (const juce::String& typed)
+    // "Save ZMR" with this file chosen in the save chooser.
+    void saveZmrTo (const juce::File& chosen)
     {
-        dialogs.queueText (typed);
+        dialogs.queueFile (chosen);
         chooseZmrItem (BackScreenView::saveZmrItem);
+    }
+
+    // The same with a name typed in the chooser's ZMR folder.
+    void saveZmrAs (const juce::String& typed) { saveZmrTo (zmrFile (typed)); }
+
+    // The whole text a save writes for the current map: each line ended by
+    // one carriage return.
+    juce::String savedText()
+    {
+        return zmrOf (processor).joinIntoString ("\r") + "\r";
     }
 
     // The texts of the file items of the last ZMR menu shown, and which is ticked.
@@ -288,6 +301,13 @@ TEST_F (BackPanel, ZmrFilesAreSavedListedLoadedAndDeleted)
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (processor.currentZmrName, "live set.zmr");
 
+    // The chooser opens on the default name in the ZMR folder.
+    const auto& chooser = dialogs.shown().back();
+    EXPECT_EQ (chooser.kind, ScriptedDialogs::Kind::saveFile);
+    EXPECT_EQ (chooser.title, "Please select ZMR filename to save...");
+    EXPECT_EQ (chooser.initialFile, zmrFile ("default.zmr"));
+    EXPECT_EQ (chooser.pattern, "*.zmr");
+
     // 128 lines, each ended by one carriage return, no line feed.
     juce::MemoryBlock bytes;
     file.loadFileAsData (bytes);
@@ -386,7 +406,7 @@ TEST_F (BackPanel, AFailedSaveIsReportedAndKeepsTheOldFileAndName)
     EXPECT_EQ (processor.currentZmrName, "first.zmr");
     EXPECT_EQ (first.loadFileAsString(), firstText);
 
-    // Declining to replace an existing file keeps it too.
+    // Declining to replace the file that the added extension names keeps it too.
     dialogs.queueOkCancel (false);
     saveZmrAs ("first");
     EXPECT_EQ (first.loadFileAsString(), firstText);
@@ -397,55 +417,183 @@ TEST_F (BackPanel, AFailedSaveIsReportedAndKeepsTheOldFileAndName)
     EXPECT_TRUE (first.loadFileAsString().startsWith ("18\r"));
 }
 
-TEST_F (BackPanel, TypedNamesAreOneFileInTheZmrFolder)
+TEST_F (BackPanel, ChosenNamesGetTheZmrExtensionOnce)
 {
     open();
 
     struct Case
     {
-        const char* typed;
-        const char* savedAs; // nullptr: refused with a message
+        const char* chosen;
+        const char* savedAs;
     };
     const Case cases[] {
-        { "", nullptr },         { ".", nullptr },        { "..", nullptr },
-        { "~x", nullptr },       { "../up", nullptr },    { "a\\b", nullptr },
-        { "sub/map", nullptr },  { "map", "map.zmr" },    { "map.zmr", "map.zmr" },
+        { "map", "map.zmr" },         { "map.zmr", "map.zmr" },
         { "map.ZMR", "map.ZMR.zmr" }, { "v1.2", "v1.2.zmr" },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.typed);
+        SCOPED_TRACE (c.chosen);
         processor.zmrFolder.deleteRecursively();
-        processor.currentZmrName = "before.zmr";
         dialogs.clear();
 
-        saveZmrAs (c.typed);
+        saveZmrAs (c.chosen);
 
-        if (c.savedAs == nullptr)
-        {
-            EXPECT_EQ (dialogs.messages().size(), 1);
-            EXPECT_EQ (processor.currentZmrName, "before.zmr");
-            EXPECT_EQ (processor.zmrFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
-            EXPECT_FALSE (processor.zmrFolder.getParentDirectory().getChildFile ("up.zmr").exists());
-            EXPECT_FALSE (home.folder().getChildFile ("~x.zmr").exists());
-        }
-        else
-        {
-            EXPECT_TRUE (dialogs.messages().isEmpty());
-            EXPECT_EQ (processor.currentZmrName, c.savedAs);
-            EXPECT_TRUE (zmrFile (c.savedAs).existsAsFile());
-            EXPECT_EQ (processor.zmrFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
-        }
+        EXPECT_TRUE (dialogs.messages().isEmpty());
+        EXPECT_EQ (processor.currentZmrName, c.savedAs);
+        EXPECT_TRUE (zmrFile (c.savedAs).existsAsFile());
+        EXPECT_EQ (processor.zmrFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     }
 
-    // A cancelled prompt saves nothing and says nothing.
+    // A cancelled chooser saves nothing and says nothing.
     processor.zmrFolder.deleteRecursively();
+    processor.currentZmrName = "before.zmr";
     dialogs.clear();
-    dialogs.queueTextCancel();
     chooseZmrItem (BackScreenView::saveZmrItem);
     EXPECT_FALSE (processor.zmrFolder.exists());
     EXPECT_TRUE (dialogs.messages().isEmpty());
+    EXPECT_EQ (processor.currentZmrName, "before.zmr");
+}
+
+TEST_F (BackPanel, SaveWritesTheWholeMapWhereverTheChooserPoints)
+{
+    open();
+    chooseZmrItem (BackScreenView::clearZmrItem);
+    setMapTarget (processor, 7, 232);
+    setMapTarget (processor, 127, 1506);
+
+    // A folder of the user's own, outside the ZMR folder and not there yet.
+    const auto outside = home.folder().getChildFile ("Live maps").getChildFile ("stage.zmr");
+    saveZmrTo (outside);
+
+    ASSERT_TRUE (outside.existsAsFile());
+    juce::MemoryBlock bytes;
+    outside.loadFileAsData (bytes);
+    EXPECT_EQ (bytes.toString(), savedText());
+    EXPECT_EQ (bytes.getSize(), (size_t) savedText().length());
+    EXPECT_EQ (processor.currentZmrName, "stage.zmr");
+    EXPECT_EQ (processor.currentZmrFile, outside);
+    EXPECT_FALSE (processor.zmrFolder.getChildFile ("stage.zmr").exists());
+    EXPECT_FALSE (dialogs.shown().back().overwriteAsked);
+    EXPECT_TRUE (dialogs.messages().isEmpty());
+
+    // Nothing is left beside it: the write went through a temporary file.
+    EXPECT_EQ (outside.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+TEST_F (BackPanel, TheChoosersOverwriteQuestionDeclinedLeavesTheOldFile)
+{
+    open();
+    const auto old = zmrFile ("old.zmr");
+    ASSERT_TRUE (old.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (old.replaceWithText ("5\r6\r"));
+    setMapTarget (processor, 0, 17);
+
+    dialogs.queueOverwrite (false);
+    saveZmrTo (old);
+    EXPECT_TRUE (dialogs.shown().back().overwriteAsked);
+    EXPECT_EQ (old.loadFileAsString(), "5\r6\r");
+    EXPECT_EQ (processor.currentZmrName, "");
+    EXPECT_TRUE (dialogs.messages().isEmpty());
+
+    // Answered yes, the map replaces it; no second question is asked.
+    dialogs.clear();
+    dialogs.queueOverwrite (true);
+    saveZmrTo (old);
+    EXPECT_TRUE (dialogs.shown().back().overwriteAsked);
+    EXPECT_EQ (old.loadFileAsString(), savedText());
+    EXPECT_EQ (processor.currentZmrName, "old.zmr");
+    for (const auto& shown : dialogs.shown())
+        EXPECT_NE (shown.kind, ScriptedDialogs::Kind::okCancel) << shown.message;
+}
+
+// Hosts close and reopen the editor all the time; the back panel goes with it,
+// the map and the file it came from stay with the processor.
+TEST_F (BackPanel, DeleteAfterTheEditorWasRebuiltRemovesTheCurrentMapsFile)
+{
+    const auto outside = home.folder().getChildFile ("Live maps").getChildFile ("stage.zmr");
+
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        bool listed; // in the ZMR folder, so the menu ticks it
+    };
+    const Case cases[] {
+        { "loaded from the ZMR folder", zmrFile ("live set.zmr"), true },
+        { "saved outside the ZMR folder", outside, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto namesake = zmrFile (c.file.getFileName());
+        const auto other = zmrFile ("other.zmr");
+
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+            auto& view = *dynamic_cast<PluginEditor&> (*editor).subhostView;
+            view.buttonClicked (view.backScreenButton.get());
+            auto& backPanel = *view.backScreenView;
+
+            setMapTarget (processor, 3, 40);
+            dialogs.queueFile (other);
+            dialogs.queueMenuChoice (BackScreenView::saveZmrItem);
+            clickOn (*backPanel.zmrMenuButton);
+            ASSERT_TRUE (other.existsAsFile());
+
+            setMapTarget (processor, 3, 41);
+            if (c.listed)
+            {
+                ASSERT_TRUE (c.file.replaceWithText (savedText()));
+                dialogs.queueMenuChoice (0);
+                clickOn (*backPanel.zmrMenuButton);
+                dialogs.queueMenuChoice (itemOf (c.file.getFileNameWithoutExtension()));
+            }
+            else
+            {
+                dialogs.queueFile (c.file);
+                dialogs.queueMenuChoice (BackScreenView::saveZmrItem);
+            }
+            clickOn (*backPanel.zmrMenuButton);
+            ASSERT_TRUE (c.file.existsAsFile());
+            ASSERT_EQ (processor.currentZmrName, c.file.getFileName());
+
+            processor.editorBeingDeleted (editor.get());
+        }
+
+        // For the map saved elsewhere, a file of the same name in the ZMR
+        // folder is another map, never the one to delete.
+        if (! c.listed)
+            ASSERT_TRUE (namesake.replaceWithText ("9\r"));
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        auto& view = *dynamic_cast<PluginEditor&> (*editor).subhostView;
+        view.buttonClicked (view.backScreenButton.get());
+        auto& backPanel = *view.backScreenView;
+
+        dialogs.queueMenuChoice (0);
+        clickOn (*backPanel.zmrMenuButton);
+        juce::String ticked;
+        listedFiles (&ticked);
+        EXPECT_EQ (ticked, c.listed ? c.file.getFileNameWithoutExtension() : juce::String());
+
+        dialogs.queueOkCancel (true);
+        dialogs.queueMenuChoice (BackScreenView::deleteZmrItem);
+        clickOn (*backPanel.zmrMenuButton);
+
+        EXPECT_EQ (dialogs.shown().back().message, "Delete ZMR   " + c.file.getFileName() + " ?");
+        EXPECT_FALSE (c.file.exists());
+        EXPECT_EQ (processor.currentZmrName, "");
+        EXPECT_EQ (mapTarget (processor, 3), 0);
+        EXPECT_TRUE (other.existsAsFile());
+        if (! c.listed)
+            EXPECT_EQ (namesake.loadFileAsString(), "9\r");
+
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        processor.zmrFolder.deleteRecursively();
+    }
 }
 
 TEST_F (BackPanel, LoadingReadsAnyLineEndsAndAtMost128Lines)

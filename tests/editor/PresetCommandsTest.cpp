@@ -444,8 +444,8 @@ TEST_F (PresetCommands, SaveThroughTheChooserRefusesUnusableNames)
     const auto sep = juce::File::getSeparatorString();
     struct Row { juce::String path, refused; };
     std::vector<Row> rows;
-    // (An empty name never comes back either: ".prm" is the preset ".prm".)
-    for (const auto* name : { ".", "..", "~x", "~", "a\\b" })
+    // "" is the extension typed alone: ".prm", a preset without a name.
+    for (const auto* name : { "", ".", "..", "~x", "~", "a\\b" })
         rows.push_back ({ bankRoot().getFullPathName() + sep + "01 Keys" + sep + name + ".prm", name });
     // (A folder "." or ".." never comes back: a path is always resolved.)
     for (const auto* name : { "~x", "~", "a\\b" })

@@ -132,6 +132,7 @@ TEST_F (BankTables, PresetsAreTheExactPrmFilesOfTheCurrentBank)
     touch (synths.getChildFile ("a.prm"));
     touch (synths.getChildFile ("B.prm"));
     touch (synths.getChildFile (".Hidden.prm"));
+    touch (synths.getChildFile (".prm")); // the extension alone names no preset
     touch (synths.getChildFile ("c.txt"));
     touch (synths.getChildFile ("Lead.PRM"));
     touch (synths.getChildFile ("Pad.prm.bak"));

@@ -33,6 +33,7 @@ public:
         juce::File initialFile;          // where a file chooser opened
         juce::String pattern;            // a file chooser's pattern
         juce::URL page;                  // a web page asked to open
+        bool overwriteAsked = false;     // a save chooser asked before it named an existing file
         bool waited = true;              // false for a box shown without waiting
     };
 
@@ -43,6 +44,10 @@ public:
     void queueTextCancel()                    { textAnswers.push_back ({ false, {} }); }
     void queueMenuChoice (int itemId)         { menuAnswers.push_back (itemId); } // 0: closed without a choice
     void queueFile (const juce::File& file)   { fileAnswers.push_back (file); }    // File(): cancelled
+    // The save chooser's own question before it names an existing file: "yes"
+    // unless "no" was queued. After "no" the user leaves the chooser, which
+    // then answers cancel.
+    void queueOverwrite (bool answer)         { overwriteAnswers.push_back (answer); }
 
     const std::vector<Shown>& shown() const   { return dialogs; }
     const std::vector<juce::PopupMenu>& menus() const { return menusShown; } // copies of the popup menus, in order
@@ -75,5 +80,6 @@ private:
     std::deque<std::pair<bool, juce::String>> textAnswers;
     std::deque<int> menuAnswers;
     std::deque<juce::File> fileAnswers;
+    std::deque<bool> overwriteAnswers;
     DialogService::ScopedOverride installed;
 };
