@@ -22,7 +22,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include "ArtStyle.h"
+#include "widgets/ArtStyle.h"
 #include "BackPageArt.h"
 #include "FxPageArt.h"
 #include "ManagerPageArt.h"

@@ -1,6 +1,6 @@
 #include "StripPageArt.h"
 
-#include "ArtStyle.h"
+#include "widgets/ArtStyle.h"
 
 #include "editor/ViewLayout.h"
 
