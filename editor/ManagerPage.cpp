@@ -10,6 +10,7 @@
 
 #include "editor/CategoryManager.h"
 #include "editor/ManagerLayout.h"
+#include "editor/ManagerPageFrames.h"
 #include "editor/ViewLayout.h"
 #include "editor/greyPanel.h"
 #include "editor/osselBankManager.h"
@@ -128,10 +129,28 @@ void SubhostView::createManagerControls()
         }
     }
 
+    managerFrames = std::make_unique<ManagerPageFrames> (scale, [this] (const char* name) { return imageSize (name); });
+
     bankManager->addChangeListener (this);
     presetManager->addChangeListener (this);
     categoryManager->addChangeListener (this);
     managerMode = presetsMode;
+}
+
+// The strip under a row of command buttons belongs to the buttons: the modes
+// that search show no preset commands, and no empty strip under the list.
+void SubhostView::paintManagerCommandPanels (juce::Graphics& g) const
+{
+    if (managerFrames == nullptr)
+        return;
+
+    const auto shown = [this] (const juce::Component* c) {
+        return c != nullptr && c->getParentComponent() == this && c->isVisible();
+    };
+    if (shown (presetCommandButtons[0].get()))
+        managerFrames->drawCommandPanel (g, managerFrames->presetCommandPanel());
+    if (shown (folderCommandButtons[0].get()))
+        managerFrames->drawCommandPanel (g, managerFrames->folderCommandPanel());
 }
 
 bool SubhostView::isManagerPane (juce::ChangeBroadcaster* source) const

@@ -1,5 +1,6 @@
 #include "editor/SubhostView.h"
 #include "editor/CategoryManager.h"
+#include "editor/ManagerPageFrames.h"
 #include "editor/greyPanel.h"
 #include "editor/osselBankManager.h"
 #include "editor/osselPresetManager.h"
@@ -462,6 +463,9 @@ void SubhostView::paint (juce::Graphics& g)
 
     if (auto* background = image (pageBackgroundName (page, multiOutput)); background != nullptr && background->isValid())
         g.drawImageAt (background->getImage(), 0, 0);
+
+    if (page == 2)
+        paintManagerCommandPanels (g);
 }
 
 void SubhostView::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -15,6 +15,7 @@ class BackScreenView;
 class CBitmap;
 class CategoryManager;
 class greyPanel;
+class ManagerPageFrames;
 class myKickTextButton;
 class myLabel;
 class myLabelB;
@@ -192,6 +193,9 @@ public:
     std::unique_ptr<CategoryManager> categoryManager;
     std::array<std::unique_ptr<myButton>, 7> presetCommandButtons;  // NEW, RENAME, DELETE, COPY, PASTE, LOAD, SAVE
     std::array<std::unique_ptr<myButton>, 3> folderCommandButtons;  // NEW, RENAME, DELETE
+    // Where the page's frames lie at this window's scale: each command row
+    // stands on a raised strip, drawn while the row's buttons are shown.
+    std::unique_ptr<ManagerPageFrames> managerFrames;
 
     // Effects page: four effect units in a 2 x 2 grid and the master EQ.
     std::array<std::unique_ptr<myOnOff>, 4> fxOnButtons;
@@ -253,6 +257,7 @@ private:
     void findPresetsByName();
     bool managerButtonClicked (juce::Button* button);
     bool isManagerPane (juce::ChangeBroadcaster* source) const;
+    void paintManagerCommandPanels (juce::Graphics& g) const;
     void runFolderMenu();
     void runPresetMenu();
     void runMenuCommand (const juce::String& command);

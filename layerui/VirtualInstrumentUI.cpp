@@ -8,7 +8,9 @@
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
 #include "processor/PluginProcessor.h"
+#include "widgets/ArtStyle.h"
 #include "widgets/CBitmap.h"
+#include "widgets/RaisedPanel.h"
 #include "widgets/myBgMenu.h"
 #include "widgets/myBgMenu2.h"
 #include "widgets/myButton.h"
@@ -739,14 +741,35 @@ void VirtualInstrumentUI::paint (juce::Graphics& g)
 {
     if (processor == nullptr || layer == nullptr || processor->currentView * 10.0f != layersPage)
         return;
-    if (currentPage < 0 || currentPage >= StripLayout::numPages)
+
+    if (currentPage >= 0 && currentPage < StripLayout::numPages)
+        if (auto* panel = pagePanels[(size_t) currentPage]; panel != nullptr && panel->isValid())
+        {
+            const auto at = boundsOf (Kind::pagePanel, currentPage);
+            g.drawImageAt (panel->getImage(), at.getX(), at.getY());
+        }
+
+    paintLayoutKey (g);
+}
+
+// The layout menu opens from an invisible button; the strip shows it as a key
+// wherever the button is shown, and nowhere else: an empty layer has no
+// layouts, and a key that does nothing would only mislead.
+void VirtualInstrumentUI::paintLayoutKey (juce::Graphics& g) const
+{
+    if (layoutMenuButton == nullptr || layoutMenuButton->getParentComponent() != this || ! layoutMenuButton->isVisible())
         return;
 
-    auto* panel = pagePanels[(size_t) currentPage];
-    if (panel == nullptr || ! panel->isValid())
-        return;
-    const auto at = boundsOf (Kind::pagePanel, currentPage);
-    g.drawImageAt (panel->getImage(), at.getX(), at.getY());
+    // Drawn in the proportions of the generated art, which is made for the
+    // largest window: one of its pixels is `unit` pixels here.
+    const float unit = scale;
+    // Inset from the click area, so that the key stands clear of the top of
+    // the page area's frame, which the click area reaches over.
+    const auto key = layoutMenuButton->getBounds().toFloat().reduced (2.0f * unit, 5.0f * unit);
+    RaisedPanel::draw (g, key, juce::jmin (10.0f * unit, key.getHeight() / 3.0f), unit, true);
+    g.setColour (Palette::textLight);
+    g.setFont (boldFont (19.0f * unit));
+    g.drawFittedText ("LAYOUT", key.toNearestInt(), juce::Justification::centred, 1, 0.8f);
 }
 
 bool VirtualInstrumentUI::hitTest (int x, int y)

@@ -152,6 +152,7 @@ private:
 
     void addAndShow (juce::Component& c);
     void showPageControls();
+    void paintLayoutKey (juce::Graphics& g) const;
     void fillEasyPage();
     void fillProgramAndBankMenus();
 

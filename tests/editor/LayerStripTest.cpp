@@ -561,4 +561,71 @@ TEST_F (LayerStrip, AwayFromTheLayersPageOnlyTheHeaderShowsAndTakesTheMouse)
     EXPECT_TRUE (shown.hitTest (500, 60));
 }
 
+//==============================================================================
+// The layout key: the layout menu opens from an invisible button, and the
+// strip draws the key behind it only while that button is shown.
+
+struct LayoutKeyCase
+{
+    const char* name;
+    bool instrument; // the layer names an instrument
+    int page;
+    float view;
+};
+
+void PrintTo (const LayoutKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class LayerStripLayoutKey : public LayerStrip, public ::testing::WithParamInterface<LayoutKeyCase> {};
+
+// The brightest channel in the layout button's area of the strip's own painting.
+int brightestUnderLayoutButton (Strip& strip)
+{
+    return ComponentProbe::brightestIn (ComponentProbe::renderOverBlack (strip), strip.layoutMenuButton->getBounds());
+}
+
+TEST_P (LayerStripLayoutKey, IsDrawnExactlyWhereTheLayoutButtonIsShown)
+{
+    const auto& c = GetParam();
+    if (c.instrument)
+        layer (0).pluginName = "Tarvel";
+    setLayerParameter (0, LAYER_PAGE, 0.1f * (float) c.page + 0.001f);
+
+    for (float scale : { 0.5f, 1.0f })
+    {
+        auto& strip = open (0, scale, c.view);
+        const bool shown = c.instrument && c.view == 0.0f;
+        ASSERT_EQ (isChild (strip, strip.layoutMenuButton.get()), shown) << scale;
+
+        // Its name is drawn light; nothing at all where there is no button.
+        if (shown)
+            EXPECT_GT (brightestUnderLayoutButton (strip), 0xb0) << scale;
+        else
+            EXPECT_EQ (brightestUnderLayoutButton (strip), 0) << scale;
+    }
+}
+
+const LayoutKeyCase layoutKeyCases[] {
+    { "EmptyLayerEasyPage", false, 2, 0.0f },
+    { "EmptyLayerEqPage", false, 3, 0.0f },
+    { "InstrumentEasyPage", true, 2, 0.0f },
+    { "InstrumentEqPage", true, 3, 0.0f },
+    { "InstrumentAwayFromTheLayersPage", true, 2, 0.1f },
+};
+
+INSTANTIATE_TEST_SUITE_P (LayerStrip, LayerStripLayoutKey, ::testing::ValuesIn (layoutKeyCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (LayerStrip, TheLayoutKeyGoesWhenTheLayerLosesItsInstrument)
+{
+    layer (2).pluginName = "Tarvel";
+    setLayerParameter (2, LAYER_PAGE, 0.2f);
+    auto& strip = open (2);
+    ASSERT_GT (brightestUnderLayoutButton (strip), 0);
+
+    layer (2).pluginName = {};
+    strip.showInstrumentUI();
+    EXPECT_FALSE (isChild (strip, strip.layoutMenuButton.get()));
+    EXPECT_EQ (brightestUnderLayoutButton (strip), 0);
+}
+
 } // namespace layerStripTest

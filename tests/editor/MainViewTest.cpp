@@ -797,4 +797,28 @@ TEST_F (MainView, PollShowsAMidiLearnedChangeAndAPresetLoadWithinOneTick)
     processor.releaseResources();
 }
 
+//==============================================================================
+// The layers page's background leaves the layout keys to the strips, which
+// draw one only where the layer's layout button is shown: across a key's
+// place each row of the background is one colour.
+TEST_F (MainView, TheLayersPageBackgroundLeavesTheLayoutKeysToTheStrips)
+{
+    processor.currentView = 0.0f;
+    for (float scale : { 0.5f, 1.0f })
+    {
+        auto& v = open (scale);
+        const auto background = ComponentProbe::renderOverBlack (v);
+        for (auto& strip : v.instrumentUIs)
+        {
+            // Below the top of the page area's frame, which the key's place reaches over.
+            const auto key = strip->layoutMenuButton->getBounds() + strip->getPosition();
+            int marked = 0;
+            for (int y = key.getY() + key.getHeight() / 4; y < key.getBottom(); ++y)
+                for (int x = key.getX(); x < key.getRight(); ++x)
+                    marked += background.getPixelAt (x, y) != background.getPixelAt (key.getX(), y) ? 1 : 0;
+            EXPECT_EQ (marked, 0) << strip->getName() << " at scale " << scale;
+        }
+    }
+}
+
 } // namespace mainViewTest

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/CategoryManager.h"
+#include "editor/ManagerPageFrames.h"
 #include "editor/SubhostView.h"
 #include "editor/ViewLayout.h"
 #include "editor/greyPanel.h"
@@ -746,5 +747,56 @@ TEST_P (ManagerPageTagSave, TagsSetInTheCategoryPaneAreInTheSavedFile)
 }
 
 INSTANTIATE_TEST_SUITE_P (SaveOrRename, ManagerPageTagSave, ::testing::Values ("SAVE", "RENAME"));
+
+//==============================================================================
+// The raised strip under a row of command buttons goes with the buttons: the
+// searching modes show no preset commands, and no empty strip either.
+
+struct CommandStripCase
+{
+    const char* name;
+    int mode;
+    float scale;
+    bool presetCommands;
+};
+
+void PrintTo (const CommandStripCase& c, std::ostream* os) { *os << c.name; }
+
+class ManagerPageCommandStrips : public ManagerPage, public ::testing::WithParamInterface<CommandStripCase> {};
+
+TEST_P (ManagerPageCommandStrips, StandUnderTheShownCommandRowsOnly)
+{
+    const auto& c = GetParam();
+    twoBanks();
+    open (c.scale);
+    selectMode (c.mode);
+    ASSERT_EQ (view->presetCommandButtons[0]->getParentComponent() == view.get(), c.presetCommands);
+    ASSERT_EQ (view->folderCommandButtons[0]->getParentComponent(), view.get());
+
+    // The view's own painting at a point of a strip clear of its buttons and
+    // captions, against the page beside the strip on the same row: the page's
+    // background changes only from top to bottom.
+    const auto picture = ComponentProbe::renderOverBlack (*view);
+    const auto standsOut = [&picture] (juce::Rectangle<int> strip, int pageX) {
+        const juce::Point<int> inside (strip.getRight() - strip.getHeight(), strip.getCentreY());
+        return picture.getPixelAt (inside.x, inside.y) != picture.getPixelAt (pageX, inside.y);
+    };
+    const auto presetStrip = view->managerFrames->presetCommandPanel();
+    const auto folderStrip = view->managerFrames->folderCommandPanel();
+    EXPECT_EQ (standsOut (presetStrip, presetStrip.getX() / 2), c.presetCommands);
+    EXPECT_TRUE (standsOut (folderStrip, (folderStrip.getRight() + view->getWidth()) / 2));
+}
+
+const CommandStripCase commandStripCases[] {
+    { "PRESETS", presets, 0.5f, true },
+    { "FIND", find, 0.5f, false },
+    { "SEARCH_CATEGORY", searchCategory, 0.5f, false },
+    { "SET_CATEGORY", setCategory, 0.5f, true },
+    { "PRESETS_LargestWindow", presets, 1.0f, true },
+    { "FIND_LargestWindow", find, 1.0f, false },
+};
+
+INSTANTIATE_TEST_SUITE_P (EachMode, ManagerPageCommandStrips, ::testing::ValuesIn (commandStripCases),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace managerPageTest

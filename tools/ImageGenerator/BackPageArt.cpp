@@ -1,6 +1,6 @@
 #include "BackPageArt.h"
 
-#include "ArtStyle.h"
+#include "widgets/ArtStyle.h"
 
 namespace
 {

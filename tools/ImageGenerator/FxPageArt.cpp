@@ -1,6 +1,6 @@
 #include "FxPageArt.h"
 
-#include "ArtStyle.h"
+#include "widgets/ArtStyle.h"
 #include "PageArt.h"
 
 namespace

@@ -22,7 +22,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include "ArtStyle.h"
+#include "widgets/ArtStyle.h"
 #include "BackPageArt.h"
 #include "FxPageArt.h"
 #include "ManagerPageArt.h"
@@ -279,10 +279,16 @@ Image starSwitch (Colour onColour)
     });
 }
 
+// How a key reads: a page key is dim until it is lit; a push key (tap tempo)
+// shows its upper frame whenever it is not held, so it reads bright in both,
+// like any control that works; a greyed key does nothing.
+enum class KeyLook { page, push, greyed };
+
 // bodyWidth: the key's visible width from the left edge, the rest of the frame
 // left clear (0: the whole frame).
-Image textKey (int w, int frameHeight, const String& text, float fontHeight, bool greyed, int bodyWidth = 0)
+Image textKey (int w, int frameHeight, const String& text, float fontHeight, KeyLook look, int bodyWidth = 0)
 {
+    const bool greyed = look == KeyLook::greyed;
     return twoFrames (w, frameHeight, [&] (Graphics& g, Rectangle<float> r, bool on) {
         if (bodyWidth > 0)
             r = r.withWidth ((float) bodyWidth);
@@ -293,7 +299,8 @@ Image textKey (int w, int frameHeight, const String& text, float fontHeight, boo
             g.setColour (Palette::amber);
             g.fillRect (body.reduced (body.getWidth() * 0.2f, 0.0f).removeFromBottom (body.getHeight() * 0.16f).withTrimmedBottom (body.getHeight() * 0.06f));
         }
-        g.setColour (greyed ? Palette::ledOff : (on ? Palette::textLight : Palette::textDim));
+        const bool bright = (on && ! greyed) || look == KeyLook::push;
+        g.setColour (greyed ? Palette::ledOff : (bright ? Palette::textLight : Palette::textDim));
         g.setFont (boldFont (fontHeight));
         g.drawFittedText (text, body.toNearestInt(), juce::Justification::centred, 1, 0.8f);
     });
@@ -744,7 +751,7 @@ std::vector<Job> allJobs()
     for (const auto& [name, text] : keys)
     {
         const String t (text);
-        add (name, 200, 128, [t] { return textKey (200, 64, t, 24.0f, false, 132); });
+        add (name, 200, 128, [t] { return textKey (200, 64, t, 24.0f, KeyLook::page, 132); });
     }
 
     const std::tuple<const char*, int, int> readouts[] = {
@@ -792,8 +799,9 @@ std::vector<Job> allJobs()
 
     add ("menucontrolbutton_png", 32, 32, [] { return menuButton (Palette::textLight); });
     add ("menucontrolbuttonpink_png", 32, 32, [] { return menuButton (Palette::pink); });
-    add ("tap_button_png", 122, 56, [] { return textKey (122, 28, "TAP", 16.0f, false); });
-    add ("tap_button_greyed_out_png", 122, 56, [] { return textKey (122, 28, "TAP", 16.0f, true); });
+    // As tall as the key's face allows, so that it still reads in the smallest window.
+    add ("tap_button_png", 122, 56, [] { return textKey (122, 28, "TAP", 22.0f, KeyLook::push); });
+    add ("tap_button_greyed_out_png", 122, 56, [] { return textKey (122, 28, "TAP", 22.0f, KeyLook::greyed); });
 
     add ("eqbluelinebitmap_png", 1, 82, [] { return eqLine (accentFor ("blue")); });
     add ("eqgreenlinebitmap_png", 1, 82, [] { return eqLine (accentFor ("green")); });

@@ -4,13 +4,13 @@
 
 #include <vector>
 
-#include "editor/ManagerLayout.h"
+#include "editor/ManagerPageFrames.h"
 
 // The working area of the manager page's background: a band under the switch
-// row, recessed wells under the preset list and the bank list, and a raised
-// strip under the command buttons, split between the preset and the folder
-// commands. Placed from the page's own layout table at the largest window,
-// like the header art, so the frames follow the widgets.
+// row and recessed wells under the preset list and the bank list. Placed from
+// the page's own layout table at the largest window, like the header art, so
+// the frames follow the widgets. The raised strips under the command buttons
+// are not part of it: the view draws each while its buttons are shown.
 class ManagerPageArt
 {
 public:
@@ -18,10 +18,8 @@ public:
 
     // The areas it draws, in pixels at scale 1.0.
     juce::Rectangle<int> switchBand() const { return switches; }
-    juce::Rectangle<int> listWell() const { return presetWell; }
-    juce::Rectangle<int> bankWell() const { return banksWell; }
-    juce::Rectangle<int> presetCommandPanel() const { return presetCommands; }
-    juce::Rectangle<int> folderCommandPanel() const { return folderCommands; }
+    juce::Rectangle<int> listWell() const { return frames.listWell(); }
+    juce::Rectangle<int> bankWell() const { return frames.bankWell(); }
 
     // Every widget rectangle of the page, at scale 1.0.
     const std::vector<juce::Rectangle<int>>& widgets() const { return placed; }
@@ -29,6 +27,7 @@ public:
     void draw (juce::Graphics& g) const;
 
 private:
+    ManagerPageFrames frames;
     std::vector<juce::Rectangle<int>> placed;
-    juce::Rectangle<int> switches, presetWell, banksWell, presetCommands, folderCommands;
+    juce::Rectangle<int> switches;
 };

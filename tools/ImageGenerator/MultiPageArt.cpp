@@ -1,6 +1,6 @@
 #include "MultiPageArt.h"
 
-#include "ArtStyle.h"
+#include "widgets/ArtStyle.h"
 #include "PageArt.h"
 
 namespace

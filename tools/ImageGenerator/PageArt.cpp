@@ -1,6 +1,6 @@
 #include "PageArt.h"
 
-#include "ArtStyle.h"
+#include "widgets/ArtStyle.h"
 
 #include <algorithm>
 

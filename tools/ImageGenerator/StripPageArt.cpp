@@ -1,6 +1,7 @@
 #include "StripPageArt.h"
 
-#include "ArtStyle.h"
+#include "widgets/ArtStyle.h"
+#include "widgets/RaisedPanel.h"
 
 #include "editor/ViewLayout.h"
 
@@ -13,6 +14,10 @@ namespace
     constexpr float corner = 10.0f;
     constexpr float captionFont = 19.0f;
     constexpr float smallFont = 15.0f;
+    constexpr float eqColumnFont = 20.0f;
+    // A knob's rings are open at the bottom: its drawing ends this far down
+    // its square.
+    constexpr float knobInkDepth = 0.85f;
     constexpr int panelWidth = 1300, panelHeight = 282;
 
     juce::Rectangle<int> unionOf (std::initializer_list<juce::Rectangle<int>> rects)
@@ -63,15 +68,14 @@ namespace
         addSection (p, unionOf ({ mainButton, zoneButton, mainCaption, zoneCaption }), limit);
     }
 
-    void drawRaised (juce::Graphics& g, juce::Rectangle<float> r, float radius)
+    // The page area's frame: a light edge round a panel that darkens downwards.
+    void drawFrame (juce::Graphics& g, juce::Rectangle<float> r)
     {
-        g.setColour (juce::Colours::black.withAlpha (0.4f));
-        g.fillRoundedRectangle (r.translated (0.0f, 2.0f), radius + 1.0f);
         g.setColour (Palette::panelEdge);
-        g.fillRoundedRectangle (r, radius);
-        g.setGradientFill (juce::ColourGradient (Palette::panel, 0.0f, r.getY(), Palette::panelInner, 0.0f,
+        g.fillRoundedRectangle (r, corner);
+        g.setGradientFill (juce::ColourGradient (Palette::panelInner, 0.0f, r.getY(), Palette::backgroundBottom, 0.0f,
                                                  r.getBottom(), false));
-        g.fillRoundedRectangle (r.reduced (2.0f), radius - 1.5f);
+        g.fillRoundedRectangle (r.reduced (2.0f), corner - 1.0f);
     }
 }
 
@@ -108,12 +112,25 @@ juce::Rectangle<int> StripPageArt::pageArea (int pageNumber) const
     return at (Kind::pagePanel, pageNumber);
 }
 
+juce::Rectangle<int> StripPageArt::pageFrame() const
+{
+    // As high as the header's frame, as wide as the page backgrounds.
+    const auto stripSize = StripLayout::stripSize (1.0f);
+    const auto panel = pageArea (0);
+    return { panel.getX(), 4, panelWidth, stripSize.y - 8 };
+}
+
+juce::Rectangle<int> StripPageArt::pageLimit (int pageNumber) const
+{
+    return (pageFrame() - pageArea (pageNumber).getPosition()).reduced (4).getIntersection ({ 0, 0, panelWidth, panelHeight });
+}
+
 //==============================================================================
 void StripPageArt::buildRangePage()
 {
     auto& p = pages[0];
     const auto origin = pageArea (0).getPosition();
-    const juce::Rectangle<int> limit (4, 4, panelWidth - 8, panelHeight - 8);
+    const auto limit = pageLimit (0);
     const auto local = [&] (Kind kind, int slot = 0) { return at (kind, slot) - origin; };
 
     // Which panel the instrument tab shows: this page or the trigger zones.
@@ -149,7 +166,7 @@ void StripPageArt::buildZonePage()
 {
     auto& p = pages[1];
     const auto origin = pageArea (1).getPosition();
-    const juce::Rectangle<int> limit (4, 4, panelWidth - 8, panelHeight - 8);
+    const auto limit = pageLimit (1);
     const auto local = [&] (Kind kind, int slot = 0) { return at (kind, slot) - origin; };
 
     addPanelSelector (p, at (Kind::instrumentPanelButton) - origin, at (Kind::extraPanelButton) - origin, limit);
@@ -185,7 +202,6 @@ void StripPageArt::buildEqPage()
 {
     auto& p = pages[3];
     const auto origin = pageArea (3).getPosition();
-    const juce::Rectangle<int> limit (4, 4, panelWidth - 8, panelHeight - 8);
     const auto local = [&] (Kind kind, int slot = 0) { return at (kind, slot) - origin; };
 
     // The EQ's own switch and the pass filters' switches, named between them
@@ -200,20 +216,24 @@ void StripPageArt::buildEqPage()
         p.captions.push_back ({ s.text,
                                 juce::Rectangle<int>::leftTopRightBottom (r.getRight() + gap / 2, r.getY(),
                                                                           bandSwitch.getX() - 2, r.getBottom()),
-                                juce::Justification::centredLeft, smallFont });
+                                juce::Justification::centredLeft, captionFont, Caption::Tone::light });
     }
 
-    // Under the last band's knobs, what each column sets.
+    // What each column sets, under the last band's knobs. The knobs fill the
+    // page's height, so the names stand in the open foot of the last row's
+    // rings, where the rings leave room, and the page's frame holds them.
     const char* const columns[] { "FREQ", "Q", "GAIN" };
     for (int k = 0; k < 3; ++k)
-        p.captions.push_back ({ columns[k], below (local (Kind::eqBandKnob, 6 + k), 14), juce::Justification::centred,
-                                13.0f });
+    {
+        const auto knob = local (Kind::eqBandKnob, 6 + k);
+        const int top = knob.getY() + juce::roundToInt ((float) knob.getHeight() * knobInkDepth);
+        p.captions.push_back ({ columns[k], { knob.getX() - gap, top, knob.getWidth() + 2 * gap, 22 },
+                                juce::Justification::centred, eqColumnFont, Caption::Tone::light });
+    }
 
-    const auto controls = unionOf ({ local (Kind::eqLowPassKnob), local (Kind::eqHighPassKnob), local (Kind::eqOnButton),
-                                     local (Kind::eqBandKnob, 0), local (Kind::eqBandKnob, 8),
-                                     below (local (Kind::eqBandKnob, 8), 14) });
-    addSection (p, controls, limit);
-
+    // The controls stand straight on the page, with no field of their own:
+    // the first band's knobs reach above this background's top, and only the
+    // strip's page frame, which runs up round the tab row, holds them.
     const auto screen = local (Kind::eqScreen);
     p.wells.push_back (screen.expanded (4));
     const int gainRight = local (Kind::eqBandKnob, 2).getRight();
@@ -224,7 +244,7 @@ void StripPageArt::buildMidiPage()
 {
     auto& p = pages[4];
     const auto origin = pageArea (4).getPosition();
-    const juce::Rectangle<int> limit (4, 4, panelWidth - 8, panelHeight - 8);
+    const auto limit = pageLimit (4);
     const auto local = [&] (Kind kind, int slot = 0) { return at (kind, slot) - origin; };
 
     const char* const names[StripLayout::numMidiFilters] { "PROGRAM CHANGE", "BANK SELECT", "PITCH WHEEL", "MOD WHEEL",
@@ -253,7 +273,8 @@ void StripPageArt::buildMidiPage()
     addSection (p, unionOf ({ area, heading, menus, menuHeading }), limit);
 
     // The empty left end names the page.
-    p.captions.push_back ({ "MIDI", { 40, 40, first.getX() - 80, 60 }, juce::Justification::centredLeft, 34.0f });
+    p.captions.push_back ({ "MIDI", { 40, 40, first.getX() - 80, 60 }, juce::Justification::centredLeft, 34.0f,
+                            Caption::Tone::title });
 }
 
 //==============================================================================
@@ -309,11 +330,6 @@ StripPageArt::Picture StripPageArt::header (bool layersPage) const
         for (int k = 0; k < StripLayout::numPageTabs; ++k)
             p.captions.push_back ({ tabNames[k], rightOf (at (Kind::pageTab, k), 90), juce::Justification::centredLeft,
                                     captionFont });
-
-        // The layout menu opens from an invisible button: show it as a key.
-        const auto layout = at (Kind::layoutMenuButton);
-        p.sections.push_back (layout);
-        p.captions.push_back ({ "LAYOUT", layout, juce::Justification::centred, smallFont });
     }
 
     for (const auto& item : StripLayout::items())
@@ -326,7 +342,7 @@ StripPageArt::Picture StripPageArt::header (bool layersPage) const
 void StripPageArt::drawPicture (juce::Graphics& g, const Picture& p)
 {
     for (const auto& section : p.sections)
-        drawRaised (g, section.toFloat(), juce::jmin (corner, (float) section.getHeight() / 3.0f));
+        RaisedPanel::draw (g, section.toFloat(), juce::jmin (corner, (float) section.getHeight() / 3.0f), 1.0f, true);
 
     for (const auto& well : p.wells)
     {
@@ -348,19 +364,23 @@ void StripPageArt::drawPicture (juce::Graphics& g, const Picture& p)
     for (const auto& caption : p.captions)
     {
         g.setFont (boldFont (caption.fontHeight));
-        g.setColour (caption.fontHeight > captionFont ? Palette::textLight.withAlpha (0.35f) : Palette::textDim);
+        g.setColour (caption.tone == Caption::Tone::title ? Palette::textLight.withAlpha (0.35f)
+                     : caption.tone == Caption::Tone::light ? Palette::textLight
+                                                            : Palette::textDim);
         g.drawFittedText (caption.text, caption.box, caption.justification, 1, 0.8f);
     }
 }
 
 void StripPageArt::drawPage (juce::Graphics& g, int pageNumber) const
 {
-    const auto r = juce::Rectangle<float> (0.0f, 0.0f, (float) panelWidth, (float) panelHeight);
-    g.setColour (Palette::panelEdge);
-    g.fillRoundedRectangle (r, corner);
-    g.setGradientFill (juce::ColourGradient (Palette::panelInner, 0.0f, 0.0f, Palette::backgroundBottom, 0.0f,
-                                             (float) panelHeight, false));
-    g.fillRoundedRectangle (r.reduced (2.0f), corner - 1.0f);
+    // The part of the strip's page frame that the background covers, pixel
+    // for pixel as the layers page draws it behind: no seam where it begins.
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (0, 0, panelWidth, panelHeight);
+        g.setOrigin (-pageArea (pageNumber).getPosition());
+        drawFrame (g, pageFrame().toFloat());
+    }
 
     drawPicture (g, pages[(size_t) pageNumber]);
 }
@@ -373,6 +393,11 @@ void StripPageArt::drawHeaders (juce::Graphics& g, bool layersPage) const
         const auto strip = ViewLayout::layerStripBounds (layer, 1.0f);
         juce::Graphics::ScopedSaveState state (g);
         g.setOrigin (strip.getPosition());
+        // The page area's frame round the tab row and the layer page under
+        // it, whose backgrounds continue it; the Easy page, which has none,
+        // stands on it as it is.
+        if (layersPage)
+            drawFrame (g, pageFrame().toFloat());
         drawPicture (g, picture);
 
         // The layer's number, left of its switches.

@@ -12,6 +12,9 @@
 // around the instrument and mixer controls with the captions that their
 // widgets do not draw, and, on the layers page, the page tabs' names).
 //
+// On the layers page each strip's tab row and page stand in one frame, which
+// the page backgrounds continue.
+//
 // Everything is placed from the strip's layout table at the largest window
 // (scale 1.0), like the other page art, so a caption stays at its control at
 // every window size.
@@ -22,10 +25,15 @@ public:
 
     struct Caption
     {
+        // dim: a control's name; light: a name that must read in the smallest
+        // window; title: a page's large, faint name.
+        enum class Tone { dim, light, title };
+
         juce::String text;
         juce::Rectangle<int> box;
         juce::Justification justification;
         float fontHeight;
+        Tone tone = Tone::dim;
     };
 
     struct Picture
@@ -42,6 +50,11 @@ public:
     const Picture& page (int pageNumber) const { return pages[(size_t) pageNumber]; }
     juce::Rectangle<int> pageArea (int pageNumber) const;
 
+    // The frame of a strip's page area, in strip pixels: it holds the tab row
+    // and the page under it. The layers page draws it behind each strip, and
+    // each page background continues it from its own top down.
+    juce::Rectangle<int> pageFrame() const;
+
     // A strip's header art, in strip pixels; layersPage adds the tabs' names.
     Picture header (bool layersPage) const;
 
@@ -55,6 +68,8 @@ public:
 
 private:
     juce::Rectangle<int> at (StripLayout::Kind kind, int slot = 0) const;
+    // Where a page's fields may reach, in the page background's pixels.
+    juce::Rectangle<int> pageLimit (int pageNumber) const;
     void buildRangePage();
     void buildZonePage();
     void buildEqPage();

@@ -2,8 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// One look for all of the generator's images: dark graphite panels, light grey
-// text, amber accents.
+// One look for all of the editor's art, the generated images and the few
+// frames that the views draw over them where a control comes and goes: dark
+// graphite panels, light grey text, amber accents.
 namespace Palette
 {
     inline const juce::Colour backgroundTop (0xff1d2026);
