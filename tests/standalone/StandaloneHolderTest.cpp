@@ -3,8 +3,11 @@
 #include "layers/CustomPlayHead.h"
 #include "processor/PluginProcessor.h"
 #include "standalone/StandalonePluginHolder.h"
+#include "platform/AtomicFile.h"
 #include "platform/XmlReading.h"
+#include "processor/PresetPaths.h"
 #include "support/FifoWatch.h"
+#include "support/MessageLoop.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 #include "tests/standalone/FakeAudioDevices.h"
@@ -247,6 +250,31 @@ TEST_F (StandaloneHolder, WithoutAnyDeviceTheHolderStillStarts)
     EXPECT_EQ (h.deviceManager.getCurrentAudioDevice(), nullptr);
     ASSERT_NE (h.processor, nullptr);
     EXPECT_EQ (quitAndRead()["tempo"], "120");
+}
+
+// No sound card and no JACK server: the application starts all the same, and
+// a preset load, whose fades no audio block runs, still ends on the timer.
+TEST_F (StandaloneHolder, WithoutAnyDeviceAPresetLoadStillEnds)
+{
+    auto& h = start ({ broken });
+    ASSERT_EQ (h.deviceManager.getCurrentAudioDevice(), nullptr);
+    auto& p = *h.processor;
+
+    p.setParameter (1, 0.25f);
+    juce::MemoryBlock preset;
+    p.getStateInformation (preset);
+    const auto file = PresetPaths::presetFile (p.bankFolder, p.bankName.get(), "Quiet Room");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (writeFileAtomically (file, preset));
+    p.setParameter (1, 0.75f);
+
+    p.loadPreset ("Quiet Room");
+    ASSERT_TRUE (p.loadInProgress);
+    EXPECT_TRUE (runMessageLoopUntil ([&p] { return ! p.loadInProgress; }, 20000));
+    EXPECT_FALSE (p.presetLoading);
+    EXPECT_FLOAT_EQ (p.getParameter (1), 0.25f);
+    EXPECT_EQ (p.presetName.get(), "Quiet Room");
+    EXPECT_TRUE (dialogs.shown().empty());
 }
 
 TEST_F (StandaloneHolder, QuitStoresTheTempoAsAWholeNumber)
