@@ -285,6 +285,44 @@ TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
     };
     auto fallback = std::make_shared<Fallback>();
 
+    // Points at the item, presses and releases as a person would. The menu
+    // follows the server's pointer and buttons on a timer of its own (20 times
+    // a second), not the events it is sent, so each step waits for turns of
+    // the message thread rather than for time: on a loaded machine time can
+    // pass while that thread does not run at all, and a press and release that
+    // the menu's timer never sees apart are no click. This timer runs on the
+    // same thread as the menu's; ten of its turns leave the menu at least two
+    // of its own. The press counts from when JUCE has taken it in.
+    struct Clicker final : juce::Timer
+    {
+        void timerCallback() override
+        {
+            if (step == 2 && ! juce::ModifierKeys::currentModifiers.isLeftButtonDown() && ++turnsWaitingForPress < 500)
+                return;
+
+            if (++turns < turnsPerStep)
+                return;
+
+            turns = 0;
+            if (step == 0)
+                pointer->moveTo (target);
+            else if (step == 1)
+                pointer->press();
+            else
+            {
+                pointer->release();
+                stopTimer();
+            }
+            ++step;
+        }
+
+        const int turnsPerStep = 10;
+        std::shared_ptr<RealPointer> pointer;
+        juce::Point<int> target;
+        int step = 0, turns = 0, turnsWaitingForPress = 0;
+    };
+    auto clicker = std::make_shared<Clicker>();
+
     const auto key = [] (int code) { return juce::KeyPress (code); };
     const std::vector<Row> rows {
         { "down, Return: the first choice, the caption skipped", &anchor,
@@ -300,7 +338,7 @@ TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
           13 },
         { "Escape", &anchor, [key] (auto& w) { pressKey (w, key (juce::KeyPress::escapeKey)); }, 0 },
         { "a click on the third item", &anchor,
-          [fallback] (auto& w)
+          [fallback, clicker] (auto& w)
           {
               // The items are the window's children in menu order, the
               // separator among them; pick the one with the tallest
@@ -312,36 +350,21 @@ TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
               std::sort (items.begin(), items.end(), [] (auto* a, auto* b) { return a->getY() < b->getY(); });
               ASSERT_EQ (items.size(), 4u) << "caption and three choices";
 
-              // A menu follows the server's pointer and buttons on a timer,
-              // not the events it is sent: point at the item, wait out the
-              // menu's opening moment, then press and release there, as a
-              // person would. The menu also closes itself once the
-              // application has lost the focus, and this display has no
-              // window manager to give it any.
+              // The menu also closes itself once the application has lost
+              // the focus, and this display has no window manager to give
+              // it any.
               auto* peer = w.getPeer();
               ASSERT_NE (peer, nullptr);
               peer->grabFocus();
-              auto pointer = std::make_shared<RealPointer>();
-              ASSERT_TRUE (pointer->isAvailable()) << "the X server has no XTEST extension";
-              const auto target = items[2]->getScreenBounds().getCentre();
-              pointer->moveTo (target + juce::Point<int> (0, 3));
-              juce::Component::SafePointer<juce::Component> menuWindow (&w);
-              // Each step waits for the one before it: on a loaded machine
-              // three timers started together can fire in one burst, and a
-              // press and release that the menu's own pointer timer never
-              // sees apart are no click.
-              juce::Timer::callAfterDelay (200, [pointer, target]
-              {
-                  pointer->moveTo (target);
-                  juce::Timer::callAfterDelay (300, [pointer]
-                  {
-                      pointer->press();
-                      juce::Timer::callAfterDelay (300, [pointer] { pointer->release(); });
-                  });
-              });
+              clicker->pointer = std::make_shared<RealPointer>();
+              ASSERT_TRUE (clicker->pointer->isAvailable()) << "the X server has no XTEST extension";
+              clicker->target = items[2]->getScreenBounds().getCentre();
+              clicker->pointer->moveTo (clicker->target + juce::Point<int> (0, 3));
+              clicker->startTimer (20);
+
               // Should the menu not take the click, close it rather than hang.
-              fallback->menuWindow = menuWindow;
-              fallback->startTimer (6000);
+              fallback->menuWindow = juce::Component::SafePointer<juce::Component> (&w);
+              fallback->startTimer (15000);
           },
           12 },
     };
