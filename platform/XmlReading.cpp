@@ -686,7 +686,7 @@ std::unique_ptr<juce::XmlElement> XmlReading::parse (const juce::File& file, boo
         return nullptr;
     }
 
-    return juce::parseXML (*text);
+    return withoutElementAfterText (juce::parseXML (*text));
 }
 
 std::unique_ptr<juce::XmlElement> XmlReading::parseValue (const juce::String& value)
@@ -696,5 +696,28 @@ std::unique_ptr<juce::XmlElement> XmlReading::parseValue (const juce::String& va
     if (! text.has_value() || ! nestsWithin (*text, maxValueDepth))
         return nullptr;
 
-    return juce::parseXML (*text);
+    return withoutElementAfterText (juce::parseXML (*text));
+}
+
+bool XmlReading::hasElementAfterText (const juce::XmlElement& element)
+{
+    bool afterText = false;
+
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->isTextElement())
+            afterText = true;
+        else if (afterText || hasElementAfterText (*child))
+            return true;
+    }
+
+    return false;
+}
+
+std::unique_ptr<juce::XmlElement> XmlReading::withoutElementAfterText (std::unique_ptr<juce::XmlElement> element)
+{
+    if (element != nullptr && hasElementAfterText (*element))
+        return nullptr;
+
+    return element;
 }

@@ -54,15 +54,27 @@ namespace XmlReading
     // the bytes are not such text.
     std::optional<juce::String> readableText (const void* data, size_t numBytes);
 
+    // Whether an element of the tree follows text inside its parent
+    // ("<a>text<b/></a>"). JUCE's single-line writer, with which a properties
+    // file turns each value that holds XML back into text (as it loads the
+    // file, and as a value is stored), writes such an element with a line
+    // break it does not have, a null pointer, and crashes. None of the
+    // program's own files holds one.
+    bool hasElementAfterText (const juce::XmlElement& element);
+
+    // The element, or null when it holds an element after text.
+    std::unique_ptr<juce::XmlElement> withoutElementAfterText (std::unique_ptr<juce::XmlElement> element);
+
     // The document element of the file, or null when the file is not a
     // regular file, cannot be read, is not readable text, nests deeper than
-    // maxDepth (or cannot be followed, see nestingDepth) or is not
-    // well-formed XML. nestingRefused, when given, tells whether the file was
+    // maxDepth (or cannot be followed, see nestingDepth), is not well-formed
+    // XML or holds an element after text. nestingRefused, when given, tells whether the file was
     // refused for its nesting.
     std::unique_ptr<juce::XmlElement> parse (const juce::File& file, bool* nestingRefused = nullptr);
 
     // The XML held in a value of a properties file (what
     // PropertySet::getXmlValue gives), or null when the value is empty, not
-    // readable text, nests deeper than maxValueDepth or is not XML.
+    // readable text, nests deeper than maxValueDepth, is not XML or holds an
+    // element after text.
     std::unique_ptr<juce::XmlElement> parseValue (const juce::String& value);
 }

@@ -26,12 +26,19 @@ namespace
     // nesting no deeper than the file may hold it. Saving as XML hands every
     // value to the reader (a value holding XML is nested as elements), and so
     // does every reader of an XML value.
+    // A value that holds XML with an element after text would crash JUCE's
+    // single-line writer once a save has nested it as elements and a load
+    // turns it back into text.
     std::optional<juce::String> usableValue (const void* data, size_t numBytes)
     {
         auto text = XmlReading::readableText (data, numBytes);
 
         if (text.has_value() && ! XmlReading::nestsWithin (*text, XmlReading::maxValueDepth))
             return std::nullopt;
+
+        if (text.has_value() && text->containsChar ('<'))
+            if (const auto xml = juce::parseXML (*text); xml != nullptr && XmlReading::hasElementAfterText (*xml))
+                return std::nullopt;
 
         return text;
     }
@@ -77,7 +84,7 @@ namespace
 
         const auto doc = juce::parseXMLIfTagMatches (text, "PROPERTIES");
 
-        if (doc == nullptr)
+        if (doc == nullptr || XmlReading::hasElementAfterText (*doc))
             return false;
 
         for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))

@@ -69,7 +69,11 @@ TEST (XmlReadingFile, ParsesOnlyReadableWellFormedFiles)
     struct Case { const char* name; std::string bytes; const char* root; };
     const Case cases[] = {
         { "declaration and root",            list,                                            "KNOWNPLUGINS" },
-        { "instruction inside the root",     "<KNOWNPLUGINS><?pi x?>text<PLUGIN/></KNOWNPLUGINS>", "KNOWNPLUGINS" },
+        { "instruction inside the root",     "<KNOWNPLUGINS><PLUGIN/><?pi x?>text</KNOWNPLUGINS>", "KNOWNPLUGINS" },
+        // JUCE's single-line writer crashes on an element that follows text.
+        { "element after text",              "<KNOWNPLUGINS>text<PLUGIN/></KNOWNPLUGINS>",    nullptr },
+        { "element after text, deep inside", "<KNOWNPLUGINS><PLUGIN><a>x<b><c/></b></a></PLUGIN></KNOWNPLUGINS>", nullptr },
+        { "text after the elements",         "<KNOWNPLUGINS><PLUGIN/>text</KNOWNPLUGINS>",    "KNOWNPLUGINS" },
         { "loop of the reader",              "<?\?><s><?\?>L",                                  nullptr },
         { "broken sequence at end",          "<KNOWNPLUGINS>\xff",                            nullptr },
         { "not XML",                         "0123456789",                                    nullptr },
@@ -256,5 +260,31 @@ TEST (XmlNestingValue, AValueMayNestAsDeepAsItsFileCanHoldIt)
     EXPECT_EQ (XmlReading::parseValue (juce::String (nest (30000))), nullptr);
     EXPECT_EQ (XmlReading::parseValue ({}), nullptr);
     EXPECT_EQ (XmlReading::parseValue ("not xml"), nullptr);
+}
+
+// What JUCE's single-line writer (which a properties file uses for every value
+// holding XML) would crash on is never handed on; text elsewhere is.
+TEST (XmlValueText, AnElementAfterTextIsRefused)
+{
+    struct Case { const char* name; const char* value; bool refused; };
+    const Case cases[] = {
+        { "device state",                   "<DEVICESETUP deviceType=\"ALSA\"><MIDIINPUT name=\"Keys\"/></DEVICESETUP>", false },
+        { "text alone",                     "<DEVICESETUP>text</DEVICESETUP>",                       false },
+        { "text after an element",          "<DEVICESETUP><a/>text</DEVICESETUP>",                   false },
+        { "element after text",             "<DEVICESETUP>text<a/></DEVICESETUP>",                   true },
+        { "element with content after text", "<DEVICESETUP><a>6a><a><b/></a></a></DEVICESETUP>",   true },
+        { "element after an escaped text",  "<DEVICESETUP>&lt;<a/></DEVICESETUP>",                   true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto xml = XmlReading::parseValue (c.value);
+        EXPECT_EQ (xml == nullptr, c.refused);
+
+        // What is handed on survives the writer that would have crashed.
+        if (xml != nullptr)
+            EXPECT_FALSE (xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).isEmpty());
+    }
 }
 }

@@ -256,6 +256,57 @@ TEST_F (DamagedFiles, SettingsNestedPastTheLimitAreSetAsideAndStartAtTheDefaultS
     }
 }
 
+// JUCE's properties file turns each value holding XML back into text with its
+// single-line writer, as it loads the file and as a value is stored; that
+// writer crashes on an element that follows text. Such a file is set aside
+// before JUCE reads it, in each of the forms a value can take.
+TEST_F (DamagedFiles, SettingsWithAnElementAfterTextAreSetAsideAndStartAtTheDefaultScale)
+{
+    const std::string trap = "<DEVICESETUP><a>6a><a><b/></a></a></DEVICESETUP>";
+    const std::string harmless = "<DEVICESETUP><a/>tail</DEVICESETUP>";
+    const auto nested = [] (const std::string& value)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"scale\" val=\"0.75\"/>\n"
+               "  <VALUE name=\"audioSetup\">" + value + "</VALUE>\n</PROPERTIES>\n";
+    };
+    const auto escaped = [] (const std::string& value)
+    {
+        return "<PROPERTIES><VALUE name=\"scale\" val=\"0.75\"/><VALUE name=\"audioSetup\" val=\""
+               + juce::String (value).replace ("&", "&amp;").replace ("<", "&lt;").replace (">", "&gt;").toStdString()
+               + "\"/></PROPERTIES>";
+    };
+
+    struct Case { const char* name; std::string bytes; bool setAside; };
+    const Case cases[] = {
+        { "nested in the file",                  nested (trap),                                               true },
+        { "escaped in an attribute",             escaped (trap),                                              true },
+        { "binary form",                         binarySettings ({ { "scale", "0.75" }, { "audioSetup", trap } }), true },
+        { "text after the elements, nested",     nested (harmless),                                           false },
+        { "text after the elements, escaped",    escaped (harmless),                                          false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto aside = settingsFolder.getChildFile ("Kaleon.settings.damaged");
+        aside.deleteFile();
+        write (settingsFile, c.bytes);
+
+        auto p = std::make_unique<PluginProcessor>();
+        EXPECT_EQ (p->getParameter (PARAM_SCALE), c.setAside ? 0.5f : 0.75f);
+        EXPECT_EQ (aside.existsAsFile(), c.setAside);
+        EXPECT_EQ (p->settings->containsKey ("audioSetup"), ! c.setAside);
+
+        // Saved and read again (the save nests the value as elements), the
+        // file still loads.
+        p->settings->setValue ("windowX", 1);
+        ASSERT_TRUE (p->settings->save());
+        p.reset();
+        juce::PropertiesFile again (settingsFile, juce::PropertiesFile::Options());
+        EXPECT_EQ (again.getDoubleValue ("scale"), c.setAside ? 0.5 : 0.75);
+    }
+}
+
 TEST_F (DamagedFiles, SettingsCutShortAreSetAsideInsteadOfOverwritten)
 {
     const auto whole = settingsAsARunLeavesThem();

@@ -218,6 +218,11 @@ TEST_F (Sessions, ADamagedSessionLeavesTheRunningStateUnchanged)
         { "state shorter than its count", sessionText ("filterState", &shortText) },
         { "empty state", sessionText ("filterState", &empty) },
         { "device setup as text", sessionText ("audioSetup", &noDevice) },
+        // JUCE's single-line writer would crash on it when the device state is
+        // stored in the settings at quit.
+        { "device setup with an element after text",
+          "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP>text<a><b/></a></DEVICESETUP></VALUE>"
+          "<VALUE name=\"filterState\" val=\"" + MemoryBlockText::encode (chunk()) + "\"/><VALUE name=\"tempo\" val=\"90\"/></PROPERTIES>" },
     };
 
     ASSERT_TRUE (choose (holder.deviceManager, outputB).isEmpty());
