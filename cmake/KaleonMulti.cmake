@@ -29,8 +29,11 @@ set(_kaleon_multi_modules
 
 target_link_libraries(KaleonMulti
     PRIVATE KaleonSources ${_kaleon_multi_modules} KaleonVst2Headers
-            PkgConfig::KALEON_SYSTEM_IMAGE_LIBS
-    PUBLIC juce::juce_recommended_config_flags)
+            PkgConfig::KALEON_SYSTEM_IMAGE_LIBS)
+# The ThreadSanitizer build keeps its own -O1 and line tables (see KaleonCore.cmake).
+if(NOT KALEON_TSAN)
+    target_link_libraries(KaleonMulti PUBLIC juce::juce_recommended_config_flags)
+endif()
 target_compile_definitions(KaleonMulti PRIVATE JUCE_PLUGINHOST_VST3=0)
 
 # The bundle exports its three entry points alone (plugin/KaleonMulti.map).
