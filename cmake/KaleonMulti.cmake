@@ -40,3 +40,9 @@ target_compile_definitions(KaleonMulti PRIVATE JUCE_PLUGINHOST_VST3=0)
 target_link_options(KaleonMulti_VST3 PRIVATE
     "-Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/../plugin/KaleonMulti.map")
 set_property(TARGET KaleonMulti_VST3 APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../plugin/KaleonMulti.map")
+# JUCE links the bundle with every symbol resolved; under ThreadSanitizer the
+# runtime comes from the process that loads it (the host test), as it does for
+# the test instruments.
+if(KALEON_TSAN)
+    target_link_options(KaleonMulti_VST3 PRIVATE "-Wl,-z,undefs")
+endif()
