@@ -36,7 +36,7 @@ set(KALEON_JUCE_DEFINITIONS
 # in KaleonCore; the engine itself hosts VST 2 instruments only, and the
 # plug-in's own modules leave VST3 hosting out.
 # The sanitizer build has no plug-in and no host test, and is spared the
-# VST3 SDK.
+# VST3 SDK (the ThreadSanitizer build has both).
 if(KALEON_SANITIZE)
     set(KALEON_CORE_HOSTS_VST3 JUCE_PLUGINHOST_VST3=0)
 else()
@@ -84,7 +84,7 @@ target_include_directories(KaleonSources PUBLIC
     "${CMAKE_CURRENT_LIST_DIR}/.."
     "${JUCE_MODULES_DIR}")
 target_link_libraries(KaleonSources PRIVATE KaleonVst2Headers)
-if(NOT KALEON_SANITIZE)
+if(NOT KALEON_SANITIZE AND NOT KALEON_TSAN)
     target_link_libraries(KaleonSources PRIVATE juce::juce_recommended_config_flags)
 endif()
 
@@ -109,15 +109,19 @@ target_link_libraries(KaleonCore
 # and unoptimised they compile in half the time. They are also spared the
 # pointer-overflow check: JUCE's image convolution (behind the glow effect of
 # the knobs) forms a pixel pointer left of its row and steps back into it.
-if(NOT KALEON_SANITIZE)
-    target_link_libraries(KaleonCore PRIVATE juce::juce_recommended_config_flags)
-else()
+# The ThreadSanitizer build compiles everything at its own -O1, the modules
+# too: the host states, preset loads and parameter news it checks pass through
+# JUCE's message queue, locks and plug-in wrapper, which run many times slower
+# unoptimised under its instrumentation.
+if(KALEON_SANITIZE)
     foreach(module IN LISTS KALEON_JUCE_MODULES)
         get_target_property(_module_sources ${module} INTERFACE_SOURCES)
         list(FILTER _module_sources INCLUDE REGEX "\\.(cpp|c)$")
         set_source_files_properties(${_module_sources} TARGET_DIRECTORY KaleonCore
             PROPERTIES COMPILE_OPTIONS "-O0;-fno-sanitize=pointer-overflow")
     endforeach()
+elseif(NOT KALEON_TSAN)
+    target_link_libraries(KaleonCore PRIVATE juce::juce_recommended_config_flags)
 endif()
 
 # The application's JACK client is called after it, not JUCE's "JUCEJack".

@@ -3,7 +3,10 @@
 # targets once more with clang, AddressSanitizer, UndefinedBehaviorSanitizer
 # and libFuzzer, runs the engine tests and fuzzes each target briefly (skip
 # that part with KALEON_SKIP_SANITIZE=1; KALEON_FUZZ_SECONDS sets the time per
-# target, 30 by default).
+# target, 30 by default). With KALEON_TSAN_PASS=1 it then builds the engine
+# tests, the plug-in and its host test once more with clang and
+# ThreadSanitizer, and runs the tests labelled "tsan" (the suites that hand
+# states, preset loads and parameter news between threads).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -113,6 +116,17 @@ if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
     for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=1; done
     [ "$fuzz_failed" = 0 ] || { echo "A fuzz target failed." >&2; exit 1; }
     end_stage "fuzzing"
+fi
+
+if [ "${KALEON_TSAN_PASS:-0}" = "1" ]; then
+    CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DKALEON_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
+    cmake --build build-tsan -j "$jobs" --target KaleonEngineTests KaleonMultiHostTests
+    end_stage "ThreadSanitizer build"
+
+    # On the same display as the passes before; the suppressions and options
+    # come with each test (tests/CMakeLists.txt).
+    (cd build-tsan && ctest --output-on-failure -j "$jobs" -L tsan)
+    end_stage "ThreadSanitizer tests"
 fi
 
 printf '%s\n' "${stage_times[@]}"

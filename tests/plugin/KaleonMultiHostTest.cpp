@@ -9,12 +9,15 @@
 #include "plugin/OutputBuses.h"
 #include "processor/ChunkLayout.h"
 #include "processor/PluginProcessor.h"
-#include "realtime/RealtimeWatch.h"
 #include "support/RandomAutomation.h"
 #include "support/RealPointer.h"
 #include "support/TempHome.h"
 #include "support/TestInstruments.h"
 #include "support/XErrors.h"
+
+#if ! KALEON_TSAN_BUILD
+ #include "realtime/RealtimeWatch.h"
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -601,7 +604,9 @@ TEST_F (KaleonMultiHost, RealPointerClickOnTheEffectsKeyReachesTheHost)
 
 // pluginval: "Audio processing", "Fuzz parameters", "Automation",
 // "Allocations during process" (the real-time watch); the sanitizers check
-// the same road in the engine tests.
+// the same road in the engine tests. The ThreadSanitizer build has no watch
+// (its runtime owns the allocator and the locks) and leaves this out.
+#if ! KALEON_TSAN_BUILD
 TEST_F (KaleonMultiHost, RandomParametersAndBlockSizesForThirtySecondsStayFiniteAndNeverAllocate)
 {
     constexpr int maxBlock = 2048;
@@ -664,3 +669,4 @@ TEST_F (KaleonMultiHost, RandomParametersAndBlockSizesForThirtySecondsStayFinite
     EXPECT_TRUE (RealtimeWatch::clean()) << RealtimeWatch::describe();
     EXPECT_GT (blocksRun, 100);
 }
+#endif
