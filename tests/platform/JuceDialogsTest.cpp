@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "platform/Dialogs.h"
@@ -268,22 +270,6 @@ TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
         int expected;
     };
 
-    // Closes a menu that a click failed to close; stopped with the test, so no
-    // timer outlives it.
-    struct Fallback final : juce::Timer
-    {
-        void timerCallback() override
-        {
-            stopTimer();
-            if (menuWindow != nullptr)
-            {
-                ADD_FAILURE() << "the click did not close the menu";
-                pressKey (*menuWindow, juce::KeyPress (juce::KeyPress::escapeKey));
-            }
-        }
-        juce::Component::SafePointer<juce::Component> menuWindow;
-    };
-    auto fallback = std::make_shared<Fallback>();
 
     // Points at the item, presses and releases as a person would. The menu
     // follows the server's pointer and buttons on a timer of its own (20 times
@@ -297,7 +283,12 @@ TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
     {
         void timerCallback() override
         {
-            if (step == 2 && ! juce::ModifierKeys::currentModifiers.isLeftButtonDown() && ++turnsWaitingForPress < 500)
+            // The press goes where the server has the pointer: not before
+            // it has the menu's window there.
+            if (step == 1 && ! (sawWindow = pointer->isOverWindow (menuWindow)) && ++turnsWaitingForWindow < 500)
+                return;
+
+            if (step == 2 && ! (sawPress = juce::ModifierKeys::currentModifiers.isLeftButtonDown()) && ++turnsWaitingForPress < 500)
                 return;
 
             if (++turns < turnsPerStep)
@@ -319,9 +310,51 @@ TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
         const int turnsPerStep = 10;
         std::shared_ptr<RealPointer> pointer;
         juce::Point<int> target;
-        int step = 0, turns = 0, turnsWaitingForPress = 0;
+        void* menuWindow = nullptr;
+        int step = 0, turns = 0, turnsWaitingForWindow = 0, turnsWaitingForPress = 0;
+        bool sawWindow = false, sawPress = false;
     };
     auto clicker = std::make_shared<Clicker>();
+
+    // A click the menu has not taken after a few seconds is given again from
+    // the start, twice at most: on a busy display the menu now and then misses
+    // one. One that never takes fails the test, and the menu is closed rather
+    // than left to hang it.
+    struct Retry final : juce::Timer
+    {
+        void timerCallback() override
+        {
+            if (menuWindow == nullptr)
+            {
+                stopTimer();
+                return;
+            }
+
+            // What the missed click met, for the log.
+            std::cerr << "-- the menu did not take click " << attempts + 1 << " (step " << clicker->step
+                      << ", its window under the pointer: " << (clicker->sawWindow ? "yes" : "no")
+                      << ", press taken in by JUCE: " << (clicker->sawPress ? "yes" : "no") << ")\n";
+
+            if (++attempts < 3)
+            {
+                clicker->step = clicker->turns = clicker->turnsWaitingForWindow = clicker->turnsWaitingForPress = 0;
+                clicker->pointer->release();
+                clicker->pointer->moveTo (clicker->target + juce::Point<int> (0, 3));
+                clicker->startTimer (20);
+                return;
+            }
+
+            stopTimer();
+            ADD_FAILURE() << "three clicks did not close the menu";
+            pressKey (*menuWindow, juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+
+        std::shared_ptr<Clicker> clicker;
+        juce::Component::SafePointer<juce::Component> menuWindow;
+        int attempts = 0;
+    };
+    auto retry = std::make_shared<Retry>();
+    retry->clicker = clicker;
 
     const auto key = [] (int code) { return juce::KeyPress (code); };
     const std::vector<Row> rows {
@@ -338,7 +371,7 @@ TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
           13 },
         { "Escape", &anchor, [key] (auto& w) { pressKey (w, key (juce::KeyPress::escapeKey)); }, 0 },
         { "a click on the third item", &anchor,
-          [fallback, clicker] (auto& w)
+          [retry, clicker] (auto& w)
           {
               // The items are the window's children in menu order, the
               // separator among them; pick the one with the tallest
@@ -359,12 +392,12 @@ TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
               clicker->pointer = std::make_shared<RealPointer>();
               ASSERT_TRUE (clicker->pointer->isAvailable()) << "the X server has no XTEST extension";
               clicker->target = items[2]->getScreenBounds().getCentre();
+              clicker->menuWindow = peer->getNativeHandle();
               clicker->pointer->moveTo (clicker->target + juce::Point<int> (0, 3));
               clicker->startTimer (20);
 
-              // Should the menu not take the click, close it rather than hang.
-              fallback->menuWindow = juce::Component::SafePointer<juce::Component> (&w);
-              fallback->startTimer (15000);
+              retry->menuWindow = juce::Component::SafePointer<juce::Component> (&w);
+              retry->startTimer (5000);
           },
           12 },
     };

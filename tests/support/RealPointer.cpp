@@ -44,6 +44,31 @@ void RealPointer::moveTo (juce::Point<int> screenPosition)
     XFlush (asDisplay (display));
 }
 
+bool RealPointer::isOverWindow (void* nativeWindow) const
+{
+    if (display == nullptr || nativeWindow == nullptr)
+        return false;
+
+    auto* d = asDisplay (display);
+    XSync (d, False);
+
+    const auto wanted = (Window) reinterpret_cast<juce::pointer_sized_uint> (nativeWindow);
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    Window at = DefaultRootWindow (d);
+
+    // Down the chain of windows under the pointer, from the root.
+    while (XQueryPointer (d, at, &root, &child, &rootX, &rootY, &x, &y, &mask) && child != 0)
+    {
+        if (child == wanted)
+            return true;
+        at = child;
+    }
+
+    return false;
+}
+
 void RealPointer::press (int button)
 {
     if (display == nullptr)

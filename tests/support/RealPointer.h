@@ -16,6 +16,11 @@ public:
     bool isAvailable() const { return display != nullptr; }
 
     void moveTo (juce::Point<int> screenPosition);
+
+    // Whether the X server itself has the given window (a peer's native
+    // handle) under the pointer: where a press now would go. JUCE's own idea
+    // of its windows' places can run ahead of the server's on a busy machine.
+    bool isOverWindow (void* nativeWindow) const;
     void press (int button = 1);
     void release (int button = 1);
 
