@@ -58,6 +58,25 @@ protected:
 
         ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
     }
+
+    // Where a settings file that cannot be used is set aside.
+    const juce::File settingsAside = settingsFolder.getChildFile ("Kaleon.settings.damaged");
+
+    // A processor started over these settings bytes, nothing set aside before.
+    std::unique_ptr<PluginProcessor> startWithSettings (const std::string& bytes)
+    {
+        settingsAside.deleteFile();
+        write (settingsFile, bytes);
+        return std::make_unique<PluginProcessor>();
+    }
+
+    // A settings file of the XML form whose "audioSetup" holds the given
+    // elements nested, beside a "scale" of 0.75.
+    static std::string settingsWithNestedValue (const std::string& value)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"scale\" val=\"0.75\"/>\n"
+               "  <VALUE name=\"audioSetup\">" + value + "</VALUE>\n</PROPERTIES>\n";
+    }
 };
 
 TEST_F (DamagedFiles, PluginListThatBrokeTheReaderGivesAnEmptyListWithoutScan)
@@ -107,11 +126,8 @@ TEST_F (DamagedFiles, SettingsThatBrokeTheReaderStartAtTheDefaultScale)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto aside = settingsFolder.getChildFile ("Kaleon.settings.damaged");
-        aside.deleteFile();
-        write (settingsFile, c.bytes);
-
-        auto p = std::make_unique<PluginProcessor>();
+        auto p = startWithSettings (c.bytes);
+        const auto& aside = settingsAside;
 
         EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.5f);
         EXPECT_EQ (p->settings->getDoubleValue ("scale"), 0.5);
@@ -199,11 +215,7 @@ std::string settingsAsARunLeavesThem()
 TEST_F (DamagedFiles, SettingsNestedPastTheLimitAreSetAsideAndStartAtTheDefaultScale)
 {
     const int limit = XmlReading::maxDepth;
-    const auto withValue = [] (const std::string& value)
-    {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"scale\" val=\"0.75\"/>\n"
-               "  <VALUE name=\"audioSetup\">" + value + "</VALUE>\n</PROPERTIES>\n";
-    };
+    const auto withValue = settingsWithNestedValue;
     const auto escaped = [] (int depth) { return "<VALUE name=\"audioSetup\" val=\"" + nestedElements (depth, "&lt;a&gt;", "&lt;/a&gt;") + "\"/>"; };
     const auto withEscaped = [&escaped] (int depth)
     {
@@ -226,11 +238,8 @@ TEST_F (DamagedFiles, SettingsNestedPastTheLimitAreSetAsideAndStartAtTheDefaultS
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto aside = settingsFolder.getChildFile ("Kaleon.settings.damaged");
-        aside.deleteFile();
-        write (settingsFile, c.bytes);
-
-        auto p = std::make_unique<PluginProcessor>();
+        auto p = startWithSettings (c.bytes);
+        const auto& aside = settingsAside;
 
         EXPECT_EQ (p->getParameter (PARAM_SCALE), c.setAside ? 0.5f : 0.75f);
         EXPECT_EQ (aside.existsAsFile(), c.setAside);
@@ -264,11 +273,7 @@ TEST_F (DamagedFiles, SettingsWithAnElementAfterTextAreSetAsideAndStartAtTheDefa
 {
     const std::string trap = "<DEVICESETUP><a>6a><a><b/></a></a></DEVICESETUP>";
     const std::string harmless = "<DEVICESETUP><a/>tail</DEVICESETUP>";
-    const auto nested = [] (const std::string& value)
-    {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"scale\" val=\"0.75\"/>\n"
-               "  <VALUE name=\"audioSetup\">" + value + "</VALUE>\n</PROPERTIES>\n";
-    };
+    const auto nested = settingsWithNestedValue;
     const auto escaped = [] (const std::string& value)
     {
         return "<PROPERTIES><VALUE name=\"scale\" val=\"0.75\"/><VALUE name=\"audioSetup\" val=\""
@@ -288,11 +293,8 @@ TEST_F (DamagedFiles, SettingsWithAnElementAfterTextAreSetAsideAndStartAtTheDefa
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto aside = settingsFolder.getChildFile ("Kaleon.settings.damaged");
-        aside.deleteFile();
-        write (settingsFile, c.bytes);
-
-        auto p = std::make_unique<PluginProcessor>();
+        auto p = startWithSettings (c.bytes);
+        const auto& aside = settingsAside;
         EXPECT_EQ (p->getParameter (PARAM_SCALE), c.setAside ? 0.5f : 0.75f);
         EXPECT_EQ (aside.existsAsFile(), c.setAside);
         EXPECT_EQ (p->settings->containsKey ("audioSetup"), ! c.setAside);
@@ -331,11 +333,8 @@ TEST_F (DamagedFiles, SettingsCutShortAreSetAsideInsteadOfOverwritten)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto aside = settingsFolder.getChildFile ("Kaleon.settings.damaged");
-        aside.deleteFile();
-        write (settingsFile, c.bytes);
-
-        auto p = std::make_unique<PluginProcessor>();
+        auto p = startWithSettings (c.bytes);
+        const auto& aside = settingsAside;
 
         // As after a garbage file: the default scale, the cut file kept aside.
         EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.5f);
