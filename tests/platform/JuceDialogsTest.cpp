@@ -10,8 +10,11 @@
 #include "support/XErrors.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 // The dialog helpers on the real JUCE windows: each box runs its own modal
@@ -299,18 +302,59 @@ TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
                 pointer->moveTo (target);
             else if (step == 1)
                 pointer->press();
-            else
+            else if (step == 2)
             {
                 pointer->release();
+                startNudging();
+            }
+            else if (menu == nullptr)
+            {
+                menuClosed = true;
                 stopTimer();
             }
             ++step;
         }
 
+        // JUCE asks the server where the pointer is on its timers; a release
+        // that arrives during such a round trip is kept in Xlib's queue, and
+        // JUCE, which waits on the connection's socket, takes it in only with
+        // the next event. A hand on a mouse always sends one. Here a pointer
+        // of its own moves a pixel within the item and back, from a thread at
+        // uneven times so that the moves do not keep falling into the round
+        // trips of timers that run beside this one, until the menu has closed.
+        void startNudging()
+        {
+            if (nudger.joinable())
+                return;
+
+            const auto here = RealPointer::physicalPosition (target);
+            nudger = std::thread ([this, here]
+            {
+                RealPointer own;
+                juce::Random random (1);
+                for (int i = 0; ! menuClosed && i < 200; ++i)
+                {
+                    std::this_thread::sleep_for (std::chrono::milliseconds (30 + random.nextInt (70)));
+                    own.moveToPhysical (here + juce::Point<int> ((i + 1) % 2, 0));
+                }
+            });
+        }
+
+        ~Clicker() override
+        {
+            stopTimer();
+            menuClosed = true;
+            if (nudger.joinable())
+                nudger.join();
+        }
+
+        std::thread nudger;
+        std::atomic<bool> menuClosed { false };
         const int turnsPerStep = 10;
         std::shared_ptr<RealPointer> pointer;
         juce::Point<int> target;
         void* menuWindow = nullptr;
+        juce::Component::SafePointer<juce::Component> menu;
         int step = 0, turns = 0, turnsWaitingForWindow = 0, turnsWaitingForPress = 0;
         bool sawWindow = false, sawPress = false;
     };
@@ -393,6 +437,7 @@ TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)
               ASSERT_TRUE (clicker->pointer->isAvailable()) << "the X server has no XTEST extension";
               clicker->target = items[2]->getScreenBounds().getCentre();
               clicker->menuWindow = peer->getNativeHandle();
+              clicker->menu = &w;
               clicker->pointer->moveTo (clicker->target + juce::Point<int> (0, 3));
               clicker->startTimer (20);
 

@@ -34,12 +34,21 @@ RealPointer::~RealPointer()
 
 void RealPointer::moveTo (juce::Point<int> screenPosition)
 {
+    moveToPhysical (physicalPosition (screenPosition));
+}
+
+juce::Point<int> RealPointer::physicalPosition (juce::Point<int> screenPosition)
+{
+    // JUCE's screen coordinates are logical pixels; the server's are physical.
+    const auto scale = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale;
+    return (screenPosition.toDouble() * scale).roundToInt();
+}
+
+void RealPointer::moveToPhysical (juce::Point<int> physical)
+{
     if (display == nullptr)
         return;
 
-    // JUCE's screen coordinates are logical pixels; the server's are physical.
-    const auto scale = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale;
-    const auto physical = (screenPosition.toDouble() * scale).roundToInt();
     XTestFakeMotionEvent (asDisplay (display), -1, physical.x, physical.y, CurrentTime);
     XFlush (asDisplay (display));
 }

@@ -17,6 +17,12 @@ public:
 
     void moveTo (juce::Point<int> screenPosition);
 
+    // The same move in the server's own pixels, which physicalPosition gives
+    // on the message thread: a pointer of its own may then be moved from any
+    // thread.
+    static juce::Point<int> physicalPosition (juce::Point<int> screenPosition);
+    void moveToPhysical (juce::Point<int> physical);
+
     // Whether the X server itself has the given window (a peer's native
     // handle) under the pointer: where a press now would go. JUCE's own idea
     // of its windows' places can run ahead of the server's on a busy machine.
