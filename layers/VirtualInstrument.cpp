@@ -1,7 +1,7 @@
 #include "layers/VirtualInstrument.h"
 
 #include "layers/CustomPlayHead.h"
-#include "layerui/PluginWindow.h"
+#include "layers/HostedEditorWindows.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
 #include "params/SharedTables.h"
@@ -64,28 +64,12 @@ void VirtualInstrument::disposeInstance (std::unique_ptr<juce::AudioPluginInstan
         return;
 
     // An editor still on screen would outlive the instance it shows.
-    PluginWindow::closeWindowFor (instance.get());
+    HostedEditorWindows::close (instance.get());
 
     instance->suspendProcessing (true);
     instance->releaseResources();
     instance->removeListener (listener);
     instance.reset();
-}
-
-void VirtualInstrument::togglePluginUI()
-{
-    auto* instance = hostedPlugin.get();
-
-    if (instance == nullptr)
-        return;
-
-    if (PluginWindow::hasWindowFor (instance))
-    {
-        PluginWindow::closeWindowFor (instance);
-        return;
-    }
-
-    PluginWindow::openFor (*instance);
 }
 
 //==============================================================================
@@ -444,9 +428,9 @@ void VirtualInstrument::unloadPluginDelayed()
 
     unloading = true;
 
-    if (PluginWindow::hasWindowFor (hostedPlugin.get()))
+    if (HostedEditorWindows::anyOpenFor (hostedPlugin.get()))
     {
-        PluginWindow::closeWindowFor (hostedPlugin.get());
+        HostedEditorWindows::close (hostedPlugin.get());
         unloadCountdown = 10;
         return;
     }

@@ -45,10 +45,6 @@ public:
     // the window and unloads ten timer ticks later.
     void unloadPluginDelayed();
 
-    // Opens the instrument's editor in a window of its own, or closes that
-    // window when it is open. Nothing for an empty layer.
-    void togglePluginUI();
-
     void timerCallback() override;
 
     //==============================================================================

@@ -26,9 +26,9 @@
 #include "processor/PluginProcessor.h"
 
 #include "layers/CustomPlayHead.h"
+#include "layers/HostedEditorWindows.h"
 #include "layers/HostedStateCheck.h"
 #include "layers/VirtualInstrument.h"
-#include "layerui/PluginWindow.h"
 #include "platform/Dialogs.h"
 #include "processor/ChunkLayout.h"
 #include "processor/PresetPaths.h"
@@ -116,7 +116,7 @@ bool PluginProcessor::unloadEveryLayer()
         if (layer == nullptr || layer->hostedPlugin == nullptr)
             continue;
 
-        if (PluginWindow::hasWindowFor (layer->hostedPlugin.get()))
+        if (HostedEditorWindows::anyOpenFor (layer->hostedPlugin.get()))
             windowClosed = true;
 
         layer->unloadPluginDelayed();

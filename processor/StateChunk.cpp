@@ -7,8 +7,8 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "layers/HostedEditorWindows.h"
 #include "layers/VirtualInstrument.h"
-#include "layerui/PluginWindow.h"
 #include "params/ParameterEncoding.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageThreadCall.h"
@@ -349,7 +349,7 @@ void PluginProcessor::takeChunk (const void* data, int sizeInBytes, juce::uint64
 
     for (int L = 0; L < NUM_LAYERS; ++L)
         if (auto* layer = getLayer (L))
-            if (PluginWindow::hasWindowFor (layer->hostedPlugin.get()))
+            if (HostedEditorWindows::anyOpenFor (layer->hostedPlugin.get()))
                 windowOpen = true;
 
     // A preset load still on its way (fading out, or waiting to read its
@@ -567,9 +567,9 @@ void PluginProcessor::emptyLayerNow (VirtualInstrument& layer)
 {
     layer.unloading = true;
 
-    if (auto* instance = layer.hostedPlugin.get(); PluginWindow::hasWindowFor (instance))
+    if (auto* instance = layer.hostedPlugin.get(); HostedEditorWindows::anyOpenFor (instance))
     {
-        PluginWindow::closeWindowFor (instance);
+        HostedEditorWindows::close (instance);
         layer.dispatchPendingMessages();
     }
 
