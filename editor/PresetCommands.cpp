@@ -189,7 +189,7 @@ void SubhostView::runPresetMenu()
         if (name.isNotEmpty())
         {
             processor->UnloadAllPlugins();
-            requestLoad (name);
+            processor->requestPresetLoad (name);
         }
     }
 
@@ -209,18 +209,6 @@ void SubhostView::runMenuCommand (const juce::String& command)
     for (const auto& [text, run] : commands)
         if (command == text)
             return (this->*run)();
-}
-
-void SubhostView::requestLoad (const juce::String& name)
-{
-    processor->presetName = name;
-
-    if (! processor->loadInProgress)
-    {
-        processor->presetLoading = true;
-        processor->loadInProgress = true;
-        processor->fadeOutActive = true;
-    }
 }
 
 //==============================================================================
@@ -327,7 +315,7 @@ void SubhostView::deletePreset()
 
     const auto next = firstPresetIn (file.getParentDirectory());
     if (next.isNotEmpty())
-        requestLoad (next);
+        p.requestPresetLoad (next);
 }
 
 void SubhostView::copyPreset()
@@ -360,7 +348,7 @@ void SubhostView::pastePreset()
     if (! source.loadFileAsData (bytes) || ! writeFileAtomically (target, bytes))
         return;
 
-    requestLoad (preset + "_copy");
+    p.requestPresetLoad (preset + "_copy");
 }
 
 void SubhostView::loadPreset()
@@ -394,7 +382,7 @@ void SubhostView::loadPreset()
         p.loadPresetTable();
     }
 
-    requestLoad (name);
+    p.requestPresetLoad (name);
 }
 
 void SubhostView::savePreset()

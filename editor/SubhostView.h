@@ -261,9 +261,6 @@ private:
     void runFolderMenu();
     void runPresetMenu();
     void runMenuCommand (const juce::String& command);
-    // Asks the processor to load this preset of the current bank: the name
-    // is set at once, the load flags only when no load is under way.
-    void requestLoad (const juce::String& name);
     void refreshChangedParameters();
     void refreshMidiMonitor();
     void showWaitText (const juce::String& text);

@@ -72,6 +72,30 @@ void PluginProcessor::loadPreset (int index)
     startLoad (*this);
 }
 
+void PluginProcessor::requestPresetLoad (const juce::String& name)
+{
+    presetName = name;
+
+    if (! loadInProgress)
+    {
+        presetLoading = true;
+        loadInProgress = true;
+        fadeOutActive = true;
+    }
+
+    // As for loadPreset: the request is newer than a host chunk still waiting
+    // for an editor window, and a host that saves before the reload gets this
+    // preset. Once the running load has read its file, no reload follows the
+    // name, and nothing may be noted that no reload would clear again.
+    if (presetReloadPending())
+        noteLoadRequest();
+}
+
+bool PluginProcessor::presetReloadPending() const noexcept
+{
+    return ! reloadingFromFile && loadInProgress && (fadeOutActive || fadeOutCountdown >= 0 || reloadRequest);
+}
+
 bool PluginProcessor::loadBank (int index)
 {
     if (loadInProgress || index >= bankCount || index < 0 || bankCount <= 0)

@@ -354,7 +354,7 @@ void PluginProcessor::takeChunk (const void* data, int sizeInBytes, juce::uint64
 
     // A preset load still on its way (fading out, or waiting to read its
     // file) is older than this chunk: it must not read its file over it.
-    if (! reloadingFromFile && loadInProgress && (fadeOutActive || fadeOutCountdown >= 0 || reloadRequest))
+    if (presetReloadPending())
     {
         presetReloadSuperseded = true;
         const juce::ScopedLock sl (deferredChunkLock);
