@@ -72,6 +72,12 @@ void VirtualInstrument::disposeInstance (std::unique_ptr<juce::AudioPluginInstan
     instance.reset();
 }
 
+void VirtualInstrument::markInstrumentFamily()
+{
+    processor.thudraLayer[(size_t) layer] = pluginName.startsWith ("Thudra");
+    processor.thudra2Layer[(size_t) layer] = pluginName.startsWith ("Thudra2");
+}
+
 //==============================================================================
 bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
 {
@@ -141,8 +147,7 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
     layoutName = {};
     layoutFile = juce::File();
 
-    processor.thudraLayer[(size_t) layer] = pluginName.startsWith ("Thudra");
-    processor.thudra2Layer[(size_t) layer] = pluginName.startsWith ("Thudra2");
+    markInstrumentFamily();
 
     auto numPrograms = plugin->getNumPrograms();
 

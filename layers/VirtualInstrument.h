@@ -45,6 +45,10 @@ public:
     // the window and unloads ten timer ticks later.
     void unloadPluginDelayed();
 
+    // Sets the processor's two zone-instrument flags of this layer from
+    // pluginName: any "Thudra" instrument, and "Thudra2" among them.
+    void markInstrumentFamily();
+
     void timerCallback() override;
 
     //==============================================================================
