@@ -12,6 +12,7 @@
 #include "platform/DialogService.h"
 #include "platform/Dialogs.h"
 #include "params/ParameterIndex.h"
+#include "params/SharedTables.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
 #include "widgets/myLabel2.h"
@@ -22,10 +23,6 @@ const char* const SubhostView::PresetMenuCommands[5] { "new preset", "rename pre
 
 namespace
 {
-    // Removed from a new preset's name: characters that file systems, the
-    // star list or a shell would read as something other than a name.
-    const juce::juce_wchar bannedChars[] { '\\', '/', ':', '*', '?', '"', '<', '>', '|', '\'' };
-
     constexpr int presetsPerSubmenu = 32;
 
     juce::String alreadyExists (const char* what, const juce::String& name)
@@ -85,8 +82,9 @@ juce::String SubhostView::cleanPresetName (const juce::String& entered)
 
     name = name.replace (".", "_");
 
-    for (auto c : bannedChars)
-        name = name.removeCharacters (juce::String::charToString (c));
+    // Characters that file systems, the star list or a shell would read as
+    // something other than a name.
+    name = removeBannedChars (name);
 
     return name.isEmpty() ? juce::String ("_default") : name;
 }

@@ -244,9 +244,7 @@ private:
     // The hosted parameter an Easy target drives (item 6..17 of the layer's
     // targets); none without an instrument or when the instrument lacks it.
     std::optional<juce::String> multiEasyTargetName (int layer, int item) const;
-public:
 
-private:
     void loadImages();
     void createHeader();
     void addChild (juce::Component* c);

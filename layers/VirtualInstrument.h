@@ -26,7 +26,6 @@ class PluginProcessor;
 // The MIDI settings are written by the parameter setter on any thread and read
 // on the audio thread, so each is a lock-free atomic.
 class VirtualInstrument : public juce::AudioProcessorListener,
-                          public juce::ChangeBroadcaster,
                           public juce::Timer
 {
 public:

@@ -35,8 +35,7 @@ struct presetBankTag
 // thread, host threads, the audio thread's controller map). Everything that the
 // audio thread shares with the others is atomic.
 class PluginProcessor : public juce::AudioProcessor,
-                        public juce::Timer,
-                        public juce::ChangeBroadcaster
+                        public juce::Timer
 {
 public:
     PluginProcessor();

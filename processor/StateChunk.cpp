@@ -568,10 +568,7 @@ void PluginProcessor::emptyLayerNow (VirtualInstrument& layer)
     layer.unloading = true;
 
     if (auto* instance = layer.hostedPlugin.get(); HostedEditorWindows::anyOpenFor (instance))
-    {
         HostedEditorWindows::close (instance);
-        layer.dispatchPendingMessages();
-    }
 
     layer.unloadPluginNow();
 }
