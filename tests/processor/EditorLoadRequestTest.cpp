@@ -120,17 +120,18 @@ TEST_F (EditorLoadRequest, TheNameIsTakenAtOnceAndALoadStartsOnlyWhenNoneRuns)
     {
         const char* what;
         std::function<void()> arrange;
-        bool presetLoading, fadeOutActive;   // after the request; loadInProgress always holds
+        bool loadRunning;                    // before the request
+        bool presetLoading, fadeOutActive;   // after it; loadInProgress always holds
         bool padWillBeHeld;                  // a host saving now gets "Pad"; the load ends with it
     };
 
     const std::vector<Case> cases {
-        { "no load running", [] {}, true, true, true },
+        { "no load running", [] {}, false, true, true, true },
         { "a load fading out", [this]
           {
               processor.loadPreset ("Other");
               blocks (20);
-          }, true, true, true },
+          }, true, true, true, true },
         { "a load fading in after its reload", [this]
           {
               processor.loadPreset ("Other");
@@ -139,15 +140,14 @@ TEST_F (EditorLoadRequest, TheNameIsTakenAtOnceAndALoadStartsOnlyWhenNoneRuns)
                   blocks (1);
                   tick();
               }
-          }, false, false, false },
+          }, true, false, false, false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         c.arrange();
-        ASSERT_EQ (processor.presetLoading.load(), c.presetLoading);
-        ASSERT_EQ (processor.fadeOutActive.load(), c.fadeOutActive);
+        ASSERT_EQ (processor.loadInProgress.load(), c.loadRunning);
 
         auto& held = loadInstrument (2, { "P0" });
         processor.selectedPresets = { 0, 1 };
