@@ -12,6 +12,7 @@
 #include "platform/DialogService.h"
 #include "platform/Dialogs.h"
 #include "params/ParameterIndex.h"
+#include "params/SharedTables.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
 #include "widgets/myLabel2.h"
@@ -22,10 +23,6 @@ const char* const SubhostView::PresetMenuCommands[5] { "new preset", "rename pre
 
 namespace
 {
-    // Removed from a new preset's name: characters that file systems, the
-    // star list or a shell would read as something other than a name.
-    const juce::juce_wchar bannedChars[] { '\\', '/', ':', '*', '?', '"', '<', '>', '|', '\'' };
-
     constexpr int presetsPerSubmenu = 32;
 
     juce::String alreadyExists (const char* what, const juce::String& name)
@@ -85,8 +82,9 @@ juce::String SubhostView::cleanPresetName (const juce::String& entered)
 
     name = name.replace (".", "_");
 
-    for (auto c : bannedChars)
-        name = name.removeCharacters (juce::String::charToString (c));
+    // Characters that file systems, the star list or a shell would read as
+    // something other than a name.
+    name = removeBannedChars (name);
 
     return name.isEmpty() ? juce::String ("_default") : name;
 }
@@ -189,7 +187,7 @@ void SubhostView::runPresetMenu()
         if (name.isNotEmpty())
         {
             processor->UnloadAllPlugins();
-            requestLoad (name);
+            processor->requestPresetLoad (name);
         }
     }
 
@@ -209,18 +207,6 @@ void SubhostView::runMenuCommand (const juce::String& command)
     for (const auto& [text, run] : commands)
         if (command == text)
             return (this->*run)();
-}
-
-void SubhostView::requestLoad (const juce::String& name)
-{
-    processor->presetName = name;
-
-    if (! processor->loadInProgress)
-    {
-        processor->presetLoading = true;
-        processor->loadInProgress = true;
-        processor->fadeOutActive = true;
-    }
 }
 
 //==============================================================================
@@ -327,7 +313,7 @@ void SubhostView::deletePreset()
 
     const auto next = firstPresetIn (file.getParentDirectory());
     if (next.isNotEmpty())
-        requestLoad (next);
+        p.requestPresetLoad (next);
 }
 
 void SubhostView::copyPreset()
@@ -360,7 +346,7 @@ void SubhostView::pastePreset()
     if (! source.loadFileAsData (bytes) || ! writeFileAtomically (target, bytes))
         return;
 
-    requestLoad (preset + "_copy");
+    p.requestPresetLoad (preset + "_copy");
 }
 
 void SubhostView::loadPreset()
@@ -394,7 +380,7 @@ void SubhostView::loadPreset()
         p.loadPresetTable();
     }
 
-    requestLoad (name);
+    p.requestPresetLoad (name);
 }
 
 void SubhostView::savePreset()

@@ -244,9 +244,7 @@ private:
     // The hosted parameter an Easy target drives (item 6..17 of the layer's
     // targets); none without an instrument or when the instrument lacks it.
     std::optional<juce::String> multiEasyTargetName (int layer, int item) const;
-public:
 
-private:
     void loadImages();
     void createHeader();
     void addChild (juce::Component* c);
@@ -261,9 +259,6 @@ private:
     void runFolderMenu();
     void runPresetMenu();
     void runMenuCommand (const juce::String& command);
-    // Asks the processor to load this preset of the current bank: the name
-    // is set at once, the load flags only when no load is under way.
-    void requestLoad (const juce::String& name);
     void refreshChangedParameters();
     void refreshMidiMonitor();
     void showWaitText (const juce::String& text);

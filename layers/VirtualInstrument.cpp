@@ -1,7 +1,7 @@
 #include "layers/VirtualInstrument.h"
 
 #include "layers/CustomPlayHead.h"
-#include "layerui/PluginWindow.h"
+#include "layers/HostedEditorWindows.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
 #include "params/SharedTables.h"
@@ -64,7 +64,7 @@ void VirtualInstrument::disposeInstance (std::unique_ptr<juce::AudioPluginInstan
         return;
 
     // An editor still on screen would outlive the instance it shows.
-    PluginWindow::closeWindowFor (instance.get());
+    HostedEditorWindows::close (instance.get());
 
     instance->suspendProcessing (true);
     instance->releaseResources();
@@ -72,20 +72,10 @@ void VirtualInstrument::disposeInstance (std::unique_ptr<juce::AudioPluginInstan
     instance.reset();
 }
 
-void VirtualInstrument::togglePluginUI()
+void VirtualInstrument::markInstrumentFamily()
 {
-    auto* instance = hostedPlugin.get();
-
-    if (instance == nullptr)
-        return;
-
-    if (PluginWindow::hasWindowFor (instance))
-    {
-        PluginWindow::closeWindowFor (instance);
-        return;
-    }
-
-    PluginWindow::openFor (*instance);
+    processor.thudraLayer[(size_t) layer] = pluginName.startsWith ("Thudra");
+    processor.thudra2Layer[(size_t) layer] = pluginName.startsWith ("Thudra2");
 }
 
 //==============================================================================
@@ -157,8 +147,7 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
     layoutName = {};
     layoutFile = juce::File();
 
-    processor.thudraLayer[(size_t) layer] = pluginName.startsWith ("Thudra");
-    processor.thudra2Layer[(size_t) layer] = pluginName.startsWith ("Thudra2");
+    markInstrumentFamily();
 
     auto numPrograms = plugin->getNumPrograms();
 
@@ -444,9 +433,9 @@ void VirtualInstrument::unloadPluginDelayed()
 
     unloading = true;
 
-    if (PluginWindow::hasWindowFor (hostedPlugin.get()))
+    if (HostedEditorWindows::anyOpenFor (hostedPlugin.get()))
     {
-        PluginWindow::closeWindowFor (hostedPlugin.get());
+        HostedEditorWindows::close (hostedPlugin.get());
         unloadCountdown = 10;
         return;
     }

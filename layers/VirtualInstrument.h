@@ -26,7 +26,6 @@ class PluginProcessor;
 // The MIDI settings are written by the parameter setter on any thread and read
 // on the audio thread, so each is a lock-free atomic.
 class VirtualInstrument : public juce::AudioProcessorListener,
-                          public juce::ChangeBroadcaster,
                           public juce::Timer
 {
 public:
@@ -45,9 +44,9 @@ public:
     // the window and unloads ten timer ticks later.
     void unloadPluginDelayed();
 
-    // Opens the instrument's editor in a window of its own, or closes that
-    // window when it is open. Nothing for an empty layer.
-    void togglePluginUI();
+    // Sets the processor's two zone-instrument flags of this layer from
+    // pluginName: any "Thudra" instrument, and "Thudra2" among them.
+    void markInstrumentFamily();
 
     void timerCallback() override;
 

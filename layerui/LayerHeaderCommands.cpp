@@ -112,8 +112,7 @@ void VirtualInstrumentUI::instrumentChosen (int id)
             // them back as its load left them, or a saved preset would name
             // no instrument.
             storeInstrumentName (description.name);
-            processor->thudraLayer[(size_t) layerIndex] = layer->pluginName.startsWith ("Thudra");
-            processor->thudra2Layer[(size_t) layerIndex] = layer->pluginName.startsWith ("Thudra2");
+            layer->markInstrumentFamily();
             return;
         }
 

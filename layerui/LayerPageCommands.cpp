@@ -7,6 +7,7 @@
 #include "editor/TEQScreen.h"
 #include "layers/VirtualInstrument.h"
 #include "layerui/LayoutFiles.h"
+#include "layerui/PluginWindow.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
@@ -148,7 +149,7 @@ bool VirtualInstrumentUI::pageButtonClicked (juce::Button& button)
     if (&button == editorButton.get() || &button == iconButton.get())
     {
         if (layer->hostedPlugin != nullptr)
-            layer->togglePluginUI();
+            PluginWindow::toggleFor (layer->hostedPlugin.get());
         return true;
     }
 

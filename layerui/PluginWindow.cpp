@@ -1,6 +1,9 @@
 #include "layerui/PluginWindow.h"
 
+#include "layers/HostedEditorWindows.h"
 #include "platform/XErrorHandlerGuard.h"
+
+#include <type_traits>
 
 juce::Array<PluginWindow*, juce::CriticalSection> activePluginWindows;
 
@@ -26,6 +29,26 @@ namespace
 
         return -1;
     }
+
+    // The engine's view of these windows. It holds no state of its own and
+    // is never torn down, so it stays usable for as long as the list does,
+    // program exit included.
+    class ListedWindows final : public HostedEditorWindows
+    {
+    public:
+        bool isOpenFor (const juce::AudioProcessor* instance) override { return PluginWindow::hasWindowFor (instance); }
+        void closeFor (const juce::AudioProcessor* instance) override { PluginWindow::closeWindowFor (instance); }
+    };
+    static_assert (std::is_trivially_destructible_v<ListedWindows>);
+
+    // Installed by the windows' constructor rather than at start-up: the
+    // engine is a static library, and an object file that nothing refers to
+    // but a start-up registrar may be left out of the link.
+    HostedEditorWindows& listedWindows()
+    {
+        static ListedWindows windows;
+        return windows;
+    }
 }
 
 PluginWindow::PluginWindow (const juce::String& title, juce::AudioProcessor* instance)
@@ -33,6 +56,7 @@ PluginWindow::PluginWindow (const juce::String& title, juce::AudioProcessor* ins
                             juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
       plugin (instance)
 {
+    HostedEditorWindows::install (&listedWindows());
 }
 
 PluginWindow::~PluginWindow() = default;
@@ -120,4 +144,18 @@ PluginWindow* PluginWindow::openFor (juce::AudioProcessor& instance)
 
     activePluginWindows.add (window);
     return window;
+}
+
+void PluginWindow::toggleFor (juce::AudioProcessor* instance)
+{
+    if (instance == nullptr)
+        return;
+
+    if (hasWindowFor (instance))
+    {
+        closeWindowFor (instance);
+        return;
+    }
+
+    openFor (*instance);
 }

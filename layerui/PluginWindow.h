@@ -11,12 +11,15 @@
 // shows, and there is at most one per instance. Nobody deletes a window but
 // closeWindowFor, which also takes it off the list: a window must be closed
 // before the instance it shows is deleted, and whoever unloads, replaces or
-// deletes an instance asks hasWindowFor / closeWindowFor first.
+// deletes an instance asks hasWindowFor / closeWindowFor first. The engine
+// asks the same two questions through HostedEditorWindows, which every
+// window's constructor points at these windows.
 class PluginWindow : public juce::DocumentWindow
 {
 public:
     // Puts the window on the desktop (hidden) with a black background and the
-    // minimise and close buttons. It is not listed yet.
+    // minimise and close buttons. It is not listed yet. Makes these windows
+    // the ones the engine asks about (HostedEditorWindows).
     PluginWindow (const juce::String& title, juce::AudioProcessor* instance);
     ~PluginWindow() override;
 
@@ -39,6 +42,10 @@ public:
     // editor, in front and always on top, and lists it. The caller has made sure
     // that no window shows the instance yet.
     static PluginWindow* openFor (juce::AudioProcessor& instance);
+
+    // Closes the instance's window when one is listed, else opens one
+    // (openFor). Nothing for null.
+    static void toggleFor (juce::AudioProcessor* instance);
 
     //==============================================================================
     // The instance whose editor the window shows (not owned).

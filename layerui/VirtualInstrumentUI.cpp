@@ -67,9 +67,6 @@ VirtualInstrumentUI::VirtualInstrumentUI (VirtualInstrument* layerToShow, Plugin
     }
     paramBase = 200 * layerIndex;
 
-    if (layer != nullptr)
-        layer->addChangeListener (this);
-
     setName ("Instrument " + juce::String (layerIndex + 1));
     if (processor != nullptr)
         currentPage = (juce::int16) pageOf (processor->getParameter (parameterOf (LAYER_PAGE)));
@@ -102,7 +99,6 @@ VirtualInstrumentUI::~VirtualInstrumentUI()
     {
         if (auto* instance = layer->hostedPlugin.get(); instance != nullptr && PluginWindow::hasWindowFor (instance))
             PluginWindow::closeWindowFor (instance);
-        layer->removeChangeListener (this);
     }
     removeAllChildren();
 }
@@ -780,10 +776,6 @@ bool VirtualInstrumentUI::hitTest (int x, int y)
     return juce::Component::hitTest (x, y);
 }
 
-void VirtualInstrumentUI::mouseDown (const juce::MouseEvent&) {}
-
-void VirtualInstrumentUI::resized() {}
-
 //==============================================================================
 // Refresh
 
@@ -886,10 +878,3 @@ void VirtualInstrumentUI::comboBoxChanged (juce::ComboBox* menu)
     if (! pageMenuChosen (*menu))
         headerMenuChosen (*menu);
 }
-
-// The strip is never registered for keys; it takes none.
-bool VirtualInstrumentUI::keyPressed (const juce::KeyPress&, juce::Component*) { return false; }
-
-// The layer sends no change messages; its refreshUI flag, polled by the
-// timer, is what asks for a rebuild.
-void VirtualInstrumentUI::changeListenerCallback (juce::ChangeBroadcaster*) {}

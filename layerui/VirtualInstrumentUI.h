@@ -38,25 +38,19 @@ class VirtualInstrumentUI : public juce::Component,
                             public juce::Button::Listener,
                             public juce::Slider::Listener,
                             public juce::ComboBox::Listener,
-                            public juce::KeyListener,
-                            public juce::Timer,
-                            public juce::ChangeListener
+                            public juce::Timer
 {
 public:
     VirtualInstrumentUI (VirtualInstrument* layer, PluginProcessor* processor);
     ~VirtualInstrumentUI() override;
 
-    void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
-    void resized() override;
     void timerCallback() override;
     void comboBoxChanged (juce::ComboBox* menu) override;
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;
     void sliderDragStarted (juce::Slider* slider) override;
     void sliderDragEnded (juce::Slider* slider) override;
-    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
     // Away from the layers page only the header takes the mouse: the effects
     // and multi-control pages' widgets lie to its right.

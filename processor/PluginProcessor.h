@@ -35,8 +35,7 @@ struct presetBankTag
 // thread, host threads, the audio thread's controller map). Everything that the
 // audio thread shares with the others is atomic.
 class PluginProcessor : public juce::AudioProcessor,
-                        public juce::Timer,
-                        public juce::ChangeBroadcaster
+                        public juce::Timer
 {
 public:
     PluginProcessor();
@@ -121,6 +120,12 @@ public:
     // timer then reads the preset file and fades back in.
     void loadPreset (const juce::String& name);
     void loadPreset (int index);
+    // The editor's load of a preset of the current bank. Unlike loadPreset it
+    // takes the name even while a load runs (that load then reads this
+    // preset, when it has not read its file yet), starts a load only when
+    // none runs, keeps the preset selection and unloads nothing itself: the
+    // commands that want the instruments gone first say so themselves.
+    void requestPresetLoad (const juce::String& name);
     bool loadBank (int index);
     void UnloadAllPlugins();
 
@@ -345,6 +350,9 @@ private:
     // as the caller saw it: a chunk handed over since then is newer, and this
     // one gives way to it.
     void takeChunk (const void* data, int sizeInBytes, juce::uint64 serial);
+    // Whether a preset load is on its way and has not read its file yet
+    // (fading out, or waiting to reload).
+    bool presetReloadPending() const noexcept;
     bool inTimerCallback = false;
     // A fade runs in the audio callback. With no device running (no sound
     // card, no JACK server, a host that stopped calling) nothing is heard and

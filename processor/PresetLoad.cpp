@@ -26,9 +26,9 @@
 #include "processor/PluginProcessor.h"
 
 #include "layers/CustomPlayHead.h"
+#include "layers/HostedEditorWindows.h"
 #include "layers/HostedStateCheck.h"
 #include "layers/VirtualInstrument.h"
-#include "layerui/PluginWindow.h"
 #include "platform/Dialogs.h"
 #include "processor/ChunkLayout.h"
 #include "processor/PresetPaths.h"
@@ -70,6 +70,30 @@ void PluginProcessor::loadPreset (int index)
     presetName = presetNames[index];
     currentPresetIndex = index;
     startLoad (*this);
+}
+
+void PluginProcessor::requestPresetLoad (const juce::String& name)
+{
+    presetName = name;
+
+    if (! loadInProgress)
+    {
+        presetLoading = true;
+        loadInProgress = true;
+        fadeOutActive = true;
+    }
+
+    // As for loadPreset: the request is newer than a host chunk still waiting
+    // for an editor window, and a host that saves before the reload gets this
+    // preset. Once the running load has read its file, no reload follows the
+    // name, and nothing may be noted that no reload would clear again.
+    if (presetReloadPending())
+        noteLoadRequest();
+}
+
+bool PluginProcessor::presetReloadPending() const noexcept
+{
+    return ! reloadingFromFile && loadInProgress && (fadeOutActive || fadeOutCountdown >= 0 || reloadRequest);
 }
 
 bool PluginProcessor::loadBank (int index)
@@ -116,7 +140,7 @@ bool PluginProcessor::unloadEveryLayer()
         if (layer == nullptr || layer->hostedPlugin == nullptr)
             continue;
 
-        if (PluginWindow::hasWindowFor (layer->hostedPlugin.get()))
+        if (HostedEditorWindows::anyOpenFor (layer->hostedPlugin.get()))
             windowClosed = true;
 
         layer->unloadPluginDelayed();

@@ -7,8 +7,8 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "layers/HostedEditorWindows.h"
 #include "layers/VirtualInstrument.h"
-#include "layerui/PluginWindow.h"
 #include "params/ParameterEncoding.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageThreadCall.h"
@@ -349,12 +349,12 @@ void PluginProcessor::takeChunk (const void* data, int sizeInBytes, juce::uint64
 
     for (int L = 0; L < NUM_LAYERS; ++L)
         if (auto* layer = getLayer (L))
-            if (PluginWindow::hasWindowFor (layer->hostedPlugin.get()))
+            if (HostedEditorWindows::anyOpenFor (layer->hostedPlugin.get()))
                 windowOpen = true;
 
     // A preset load still on its way (fading out, or waiting to read its
     // file) is older than this chunk: it must not read its file over it.
-    if (! reloadingFromFile && loadInProgress && (fadeOutActive || fadeOutCountdown >= 0 || reloadRequest))
+    if (presetReloadPending())
     {
         presetReloadSuperseded = true;
         const juce::ScopedLock sl (deferredChunkLock);
@@ -567,11 +567,8 @@ void PluginProcessor::emptyLayerNow (VirtualInstrument& layer)
 {
     layer.unloading = true;
 
-    if (auto* instance = layer.hostedPlugin.get(); PluginWindow::hasWindowFor (instance))
-    {
-        PluginWindow::closeWindowFor (instance);
-        layer.dispatchPendingMessages();
-    }
+    if (auto* instance = layer.hostedPlugin.get(); HostedEditorWindows::anyOpenFor (instance))
+        HostedEditorWindows::close (instance);
 
     layer.unloadPluginNow();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "layers/HostedEditorWindows.h"
 #include "layers/VirtualInstrument.h"
 #include "layerui/PluginWindow.h"
 #include "platform/XErrorHandlerGuard.h"
@@ -176,7 +177,7 @@ TEST_F (PluginWindows, TheEditorOpensInARealDesktopWindowAndTogglingClosesAndReo
     auto* tarvel = load (0, "Tarvel");
     ASSERT_NE (tarvel, nullptr);
 
-    layer (0).togglePluginUI();
+    PluginWindow::toggleFor (layer (0).hostedPlugin.get());
     settle();
 
     ASSERT_EQ (activePluginWindows.size(), 1);
@@ -220,14 +221,14 @@ TEST_F (PluginWindows, TheEditorOpensInARealDesktopWindowAndTogglingClosesAndReo
         return std::find (children.begin(), children.end(), editorArea) != children.end();
     })) << "no child X window of the editor's size";
 
-    layer (0).togglePluginUI();
+    PluginWindow::toggleFor (layer (0).hostedPlugin.get());
 
     EXPECT_TRUE (activePluginWindows.isEmpty());
     EXPECT_FALSE (PluginWindow::hasWindowFor (tarvel));
     EXPECT_EQ (tarvel->getActiveEditor(), nullptr) << "the editor goes with its window";
     EXPECT_FALSE (editorOpenIn (*tarvel));
 
-    layer (0).togglePluginUI();
+    PluginWindow::toggleFor (layer (0).hostedPlugin.get());
     settle();
 
     ASSERT_EQ (activePluginWindows.size(), 1);
@@ -238,9 +239,34 @@ TEST_F (PluginWindows, TheEditorOpensInARealDesktopWindowAndTogglingClosesAndReo
 
 TEST_F (PluginWindows, AnEmptyLayerTogglesNothing)
 {
-    layer (1).togglePluginUI();
+    PluginWindow::toggleFor (layer (1).hostedPlugin.get());
 
     EXPECT_TRUE (activePluginWindows.isEmpty());
+}
+
+// The engine asks about these windows through HostedEditorWindows: the first
+// window made puts the list behind it, whatever answered before.
+TEST_F (PluginWindows, TheEngineSeesAndClosesTheListedWindows)
+{
+    auto* tarvel = load (0, "Tarvel");
+    ASSERT_NE (tarvel, nullptr);
+    auto* previous = HostedEditorWindows::install (nullptr);
+
+    PluginWindow::toggleFor (tarvel);
+    settle();
+
+    ASSERT_NE (HostedEditorWindows::installed(), nullptr);
+    EXPECT_TRUE (HostedEditorWindows::anyOpenFor (tarvel));
+    EXPECT_FALSE (HostedEditorWindows::anyOpenFor (nullptr));
+
+    HostedEditorWindows::close (tarvel);
+
+    EXPECT_TRUE (activePluginWindows.isEmpty());
+    EXPECT_EQ (tarvel->getActiveEditor(), nullptr);
+    EXPECT_FALSE (HostedEditorWindows::anyOpenFor (tarvel));
+
+    if (previous != nullptr)
+        HostedEditorWindows::install (previous);
 }
 
 TEST_F (PluginWindows, AnInstrumentWithoutAnEditorGetsTheGenericOneTitledWithItsName)
@@ -249,7 +275,7 @@ TEST_F (PluginWindows, AnInstrumentWithoutAnEditorGetsTheGenericOneTitledWithIts
     ASSERT_NE (thudra, nullptr);
     ASSERT_FALSE (thudra->hasEditor());
 
-    layer (2).togglePluginUI();
+    PluginWindow::toggleFor (layer (2).hostedPlugin.get());
     settle();
 
     auto* window = windowOf (thudra);
@@ -266,8 +292,8 @@ TEST_F (PluginWindows, TheCloseButtonClosesOnlyItsOwnWindowAndTheNextToggleOpens
     ASSERT_NE (tarvel, nullptr);
     ASSERT_NE (ossel, nullptr);
 
-    layer (0).togglePluginUI();
-    layer (1).togglePluginUI();
+    PluginWindow::toggleFor (layer (0).hostedPlugin.get());
+    PluginWindow::toggleFor (layer (1).hostedPlugin.get());
     settle();
     ASSERT_EQ (activePluginWindows.size(), 2);
 
@@ -279,7 +305,7 @@ TEST_F (PluginWindows, TheCloseButtonClosesOnlyItsOwnWindowAndTheNextToggleOpens
     EXPECT_TRUE (windowOf (ossel)->isShowing());
     EXPECT_TRUE (editorOpenIn (*ossel));
 
-    layer (0).togglePluginUI();
+    PluginWindow::toggleFor (layer (0).hostedPlugin.get());
     settle();
 
     EXPECT_EQ (activePluginWindows.size(), 2);
@@ -298,7 +324,7 @@ TEST_F (PluginWindows, AnEditorThatTakesOverXErrorsLeavesTheHostsHandlerInPlace)
     const auto* hostsHandler = XErrorHandlerGuard::currentErrorHandler();
     ASSERT_NE (hostsHandler, nullptr);
 
-    layer (1).togglePluginUI();
+    PluginWindow::toggleFor (layer (1).hostedPlugin.get());
     settle();
 
     ASSERT_TRUE (editorOpenIn (*ossel));
@@ -337,7 +363,7 @@ TEST_F (PluginWindows, EveryWayOfUnloadingClosesTheWindowBeforeTheInstanceGoes)
 
         auto* tarvel = load (0, "Tarvel");
         ASSERT_NE (tarvel, nullptr);
-        layer (0).togglePluginUI();
+        PluginWindow::toggleFor (layer (0).hostedPlugin.get());
         settle();
         ASSERT_TRUE (PluginWindow::hasWindowFor (tarvel));
 
@@ -367,7 +393,7 @@ TEST_F (PluginWindows, AProcessorClosesItsLayersWindowsAsItGoes)
     ASSERT_TRUE (l->loadPlugin (describe ("Tarvel")));
     auto* instance = l->hostedPlugin.get();
 
-    l->togglePluginUI();
+    PluginWindow::toggleFor (l->hostedPlugin.get());
     settle();
     ASSERT_TRUE (PluginWindow::hasWindowFor (instance));
     ASSERT_EQ (activePluginWindows.size(), 1);

@@ -137,11 +137,14 @@ protected:
         return processor.presetLoading && processor.loadInProgress && processor.fadeOutActive;
     }
 
+    // Ends a requested load as if it had run: also the preset that a saving
+    // host would get until the reload (the reload drops it).
     void clearLoadFlags()
     {
         processor.presetLoading = false;
         processor.loadInProgress = false;
         processor.fadeOutActive = false;
+        processor.presetBeingLoaded.reset();
     }
 
     // The dialogs of one kind, in order.
@@ -693,7 +696,9 @@ TEST_F (PresetCommands, PasteCopiesTheSourceBytesIntoTheCurrentBankAndLoadsTheCo
 
     // A second paste of a changed source replaces the first copy.
     clearLoadFlags();
+    const auto firstCopy = bytesOf (presetFile ("02 Pads", "Alpha_copy"));
     tree->writePreset ("01 Keys", "Alpha", { 0, 7, 0, 0, 0, 0 });
+    ASSERT_NE (bytesOf (presetFile ("01 Keys", "Alpha")), firstCopy) << "the source changed";
     view->pastePreset();
     EXPECT_EQ (bytesOf (presetFile ("02 Pads", "Alpha_copy")), bytesOf (presetFile ("01 Keys", "Alpha")));
     juce::StringArray copies;
