@@ -4,6 +4,8 @@
 
 #include "params/ParameterText.h"
 
+#include "dsp/FilterModel.h"
+#include "dsp/FxType.h"
 #include "layers/VirtualInstrument.h"
 #include "plugin/OutputBuses.h"
 #include "params/ParameterEncoding.h"
@@ -204,7 +206,7 @@ namespace
         /* 27 Compressor */     { dB (-40.0f, 0.0f), R (Kind::compressorRatio), SHORT, SHORT, dB (-20.0f, 20.0f),
                                   none, none, none, none, none },
         /* 28 Noise-Gate */     { dB (-40.0f, 0.0f), SHORT, LONG, LONG, none, none, none, none, none, none },
-        /* 29 Filter */         { list (FILTER_TYPE_STR, 29.99f), PCT, FLT, PCT, list (VOWEL_STR, 4.99f), WAVE, PCT,
+        /* 29 Filter */         { list (FILTER_TYPE_STR, filterModelValueScale), PCT, FLT, PCT, list (VOWEL_STR, 4.99f), WAVE, PCT,
                                   synced (Kind::rateOrPeriod, 8), SW, R (Kind::centredPercentInDouble) },
         /* 30 Bass */           { R (Kind::bassFrequency), dB (-30.0f, 0.0f), PCT, dB (-30.0f, 30.0f),
                                   none, none, none, none, none, none },
