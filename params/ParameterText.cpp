@@ -169,7 +169,7 @@ namespace
 
     // The Smooth parameters of AutoPan, Tremelo and WahWah Delay show a
     // percentage, as the other Smooth parameters do.
-    const Rule effectRules[kFxTypeCount][kFxLabelsPerType] = {
+    const Rule effectRules[fxTypeCount][kFxLabelsPerType] = {
         /*  0 None */           { none, none, none, none, none, none, none, none, none, none },
         /*  1 Mono Delay */     { synced (Kind::delay, 1), R (Kind::halfSwitch), SPCT, FLT, FLT, PCT, PCT, RATE, none, none },
         /*  2 Stereo Delay */   { synced (Kind::delay, 2), synced (Kind::delay, 2), SW, SPCT, SPCT, SW, FLT, FLT, PCT, RATE },
@@ -348,7 +348,7 @@ namespace
             return offOn (v);
 
         if (index >= PARAM_FX_TYPE && index < PARAM_FX_TYPE + NUM_FX_UNITS)
-            return displayFxTypeStr[(int) (32.0f * v)];   // empty outside the list
+            return displayFxTypeStr[fxTypeOfValue (v)];   // empty outside the list
 
         if (index >= PARAM_FX_VOLUME && index < PARAM_FX_VOLUME + NUM_FX_UNITS)
             return juce::String ((int) (v / 0.0125f) - 60) + " db";
@@ -365,7 +365,7 @@ namespace
         {
             auto p = (index - PARAM_FX_PARAMS) / 4;
             auto u = (index - PARAM_FX_PARAMS) % 4;
-            auto t = (int) (32.0f * processor.getParameter (PARAM_FX_TYPE + u));
+            const int t = fxTypeOfValue (processor.getParameter (PARAM_FX_TYPE + u));
 
             std::array<float, 10> unit {};
             for (int q = 0; q < kFxLabelsPerType; ++q)
@@ -433,7 +433,7 @@ juce::String dbStr (float v, float min, float max)
 
 juce::String effectParameterText (int type, int p, const std::array<float, 10>& unitValues)
 {
-    if (type <= 0 || type >= kFxTypeCount || p < 0 || p >= kFxLabelsPerType)
+    if (type <= 0 || type >= fxTypeCount || p < 0 || p >= kFxLabelsPerType)
         return "-";
 
     auto v = juce::jlimit (0.0f, 1.0f, unitValues[(size_t) p]);

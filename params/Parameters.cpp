@@ -3,6 +3,7 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "dsp/FxType.h"
 #include "layers/VirtualInstrument.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterText.h"
@@ -164,7 +165,7 @@ const juce::String PluginProcessor::getParameterName (int index)
         {
             auto p = (index - PARAM_FX_PARAMS) / 4;
             auto u = index & 3;
-            auto t = (int) (32.0f * getParameter (PARAM_FX_TYPE + u));
+            const int t = fxTypeOfValue (getParameter (PARAM_FX_TYPE + u));
             return displayFxLabelStr[p + 10 * t];   // empty outside the list
         }
 

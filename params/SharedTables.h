@@ -13,12 +13,13 @@
 // Only juce_core is needed: colours are plain ARGB words so that code without
 // the graphics module (tests, the audio side) can use this header.
 
+#include "dsp/FxType.h"
+
 #include <juce_core/juce_core.h>
 
 //==============================================================================
 // Sizes
 
-constexpr int kFxTypeCount           = 33;  // effect types an effect unit can run
 constexpr int kFxLabelsPerType       = 10;  // effect parameters per unit
 constexpr int kCatalogueRowCount     = 34;  // rows of the hosted-instrument catalogue
 constexpr int kBankNameLength        = 38;  // hosted parameters spelling a bank name
@@ -33,17 +34,17 @@ constexpr int kCategoryColumnCount   = 5;   // columns of the category pane
 // Effect types and their parameter labels
 
 // Display name of effect type t (what the host shows), null-ended.
-extern const char* const displayFxTypeStrC[kFxTypeCount + 1];
+extern const char* const displayFxTypeStrC[fxTypeCount + 1];
 extern const juce::StringArray displayFxTypeStr;
 
 // Label of parameter p under effect type t at 10 * t + p; "-" marks an unused
 // parameter (the effects page shows no knob for it). Null-ended.
-extern const char* const displayFxLabelStrC[kFxTypeCount * kFxLabelsPerType + 1];
+extern const char* const displayFxLabelStrC[fxTypeCount * kFxLabelsPerType + 1];
 extern const juce::StringArray displayFxLabelStr;
 
 // Effect type names of the effects page menus; same texts and order as
 // displayFxTypeStr, kept separate because the two are read by different code.
-extern const char* const (&fxTypeStrC)[kFxTypeCount + 1];
+extern const char* const (&fxTypeStrC)[fxTypeCount + 1];
 extern const juce::StringArray fxTypeStr;
 
 //==============================================================================

@@ -837,7 +837,7 @@ void PluginProcessor::runEffectUnits (juce::AudioBuffer<float>& buffer, int numS
         // The rhythmic gate can follow the song position of the play head.
         unit.hostPlaying = customPlayHead->isPlaying;
         unit.hostBeats = customPlayHead->ppqPosition;
-        unit.setParameters ((int) (32.0f * getParameter (PARAM_FX_TYPE + u)), effectParameters,
+        unit.setParameters (fxTypeOfValue (getParameter (PARAM_FX_TYPE + u)), effectParameters,
                             getParameter (PARAM_FX_VOLUME + u), getParameter (PARAM_FX_MIX + u),
                             getParameter (PARAM_FX_PAN + u), customPlayHead->bpm);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dsp/FxType.h"
 #include "params/SharedTables.h"
 
 #include <climits>
@@ -58,7 +59,7 @@ TEST (SharedTablesEffects, OnlyTheExpectedTypesUseAllTenParameters)
     // A row shifted by one label would break this set as well as the knobs.
     std::set<int> allTen;
 
-    for (int t = 0; t < kFxTypeCount; ++t)
+    for (int t = 0; t < fxTypeCount; ++t)
         if (fxLabel (t, 9) != "-")
             allTen.insert (t);
 
@@ -94,7 +95,7 @@ TEST (SharedTablesEffects, LabelsDependOnTypeAndPosition)
 TEST (SharedTablesEffects, UsedParametersComeFirst)
 {
     // The effects page lays knobs out in parameter order; no type leaves a gap.
-    for (int t = 0; t < kFxTypeCount; ++t)
+    for (int t = 0; t < fxTypeCount; ++t)
     {
         SCOPED_TRACE (t);
         bool seenUnused = false;
