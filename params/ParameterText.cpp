@@ -314,20 +314,20 @@ namespace
 
         if (o >= LAYER_EQ && o < LAYER_EQ + NUM_EQ_PARAMETERS)
         {
-            auto e = o - LAYER_EQ;   // 0 the EQ switch, then four per band, then the pass filters
+            auto e = o - LAYER_EQ;   // the EQ switch, then four per band, then the pass filters
 
-            if (e == 0 || e == 13 || e == 15)
+            if (e == EQ_SWITCH || e == EQ_LOW_PASS_ON || e == EQ_HIGH_PASS_ON)
                 return offOn (v);
 
-            if (e == 14 || e == 16)
+            if (e == EQ_LOW_PASS_FREQUENCY || e == EQ_HIGH_PASS_FREQUENCY)
                 return juce::String ((int) ((double) std::exp2 (10.0f * v) * 20.0)) + " hz";
 
-            switch ((e - 1) % 4)
+            switch ((e - EQ_FIRST_BAND) % EQ_BAND_STRIDE)
             {
-                case 0:  return offOn (v);
-                case 1:  return juce::String ((int) ((double) std::exp2 (10.0f * v) * 20.0)) + " hz";
-                case 2:  return juce::String ((int) (100.0f * v)) + " %";
-                default: return juce::String ((int) (v / 0.025f) - 20) + " db";
+                case EQ_BAND_ON:        return offOn (v);
+                case EQ_BAND_FREQUENCY: return juce::String ((int) ((double) std::exp2 (10.0f * v) * 20.0)) + " hz";
+                case EQ_BAND_WIDTH:     return juce::String ((int) (100.0f * v)) + " %";
+                default:                return juce::String ((int) (v / 0.025f) - 20) + " db";
             }
         }
 
