@@ -8,6 +8,7 @@
 #include "dsp/FxType.h"
 #include "layers/VirtualInstrument.h"
 #include "plugin/OutputBuses.h"
+#include "params/PageValue.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
@@ -339,7 +340,7 @@ namespace
         switch (index)
         {
             case PARAM_MASTER_VOLUME: return float2db (processor.mixGains[PluginProcessor::MASTER_GAIN].load()) + " db";
-            case PARAM_VIEW:          return entry (PAGE_NAMES, (int) (10.0f * v));
+            case PARAM_VIEW:          return entry (PAGE_NAMES, pageOf (v));
             case PARAM_EDITED:        return v == 0.0f ? "Original" : "Edited";
             default: break;
         }

@@ -5,6 +5,7 @@
 #include "layers/VirtualInstrument.h"
 #include "params/KaleonHostedParameter.h"
 #include "plugin/OutputBuses.h"
+#include "params/PageValue.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
 #include "platform/DamagedFile.h"
@@ -150,7 +151,7 @@ PluginProcessor::PluginProcessor()
     getStateInformation (originalState);
     editedState.reset();
 
-    currentView = 0.3f;
+    currentView = pageValue (multiControlPage);
     currentZmrName = {};
     presetLoading = false;
 

@@ -2,6 +2,8 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "params/PageValue.h"
+#include "params/ParameterEncoding.h"
 #include "plugin/OutputBuses.h"
 
 void PluginProcessor::setEqCurveDefaults (int firstEqParameter)
@@ -27,7 +29,7 @@ void PluginProcessor::setDefaultVariables()
 {
     setParameter (PARAM_MASTER_VOLUME, 0.63f);
     setParameter (PARAM_MASTER_MUTE, 0.0f);
-    setParameter (PARAM_VIEW, 0.3f);
+    setParameter (PARAM_VIEW, pageValue (multiControlPage));
     setParameter (PARAM_EDITED, 0.0f);
     presetEdited = false;
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "params/PageValue.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -243,6 +246,44 @@ TEST (EqIndices, NamedValuesAreTheStoredIndices)
     EXPECT_EQ (eqFirstParameter (0) + EQ_HIGH_PASS_FREQUENCY, 396);
     EXPECT_EQ (eqFirstParameter (MASTER_EQ) + EQ_LOW_PASS_FREQUENCY, 1314);
     EXPECT_EQ (eqFirstParameter (MASTER_EQ) + EQ_HIGH_PASS_ON, 1315);
+}
+
+//==============================================================================
+// Front pages: page k stored as 0.1f * k, read back truncated.
+
+TEST (PageValue, StoredValuesAreTheFamiliarFloatsAndReadBack)
+{
+    struct Row
+    {
+        FrontPage page;
+        float stored;
+    };
+
+    const Row rows[] {
+        { layersPage, 0.0f },
+        { effectsPage, 0.1f },
+        { managerPage, 0.2f },
+        { multiControlPage, 0.3f },
+    };
+
+    const auto bits = [] (float f)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &f, sizeof b);
+        return b;
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE ((int) row.page);
+        EXPECT_EQ (bits (pageValue (row.page)), bits (row.stored));
+        EXPECT_EQ (pageOf (pageValue (row.page)), (int) row.page);
+        EXPECT_EQ (pageOf (row.stored), (int) row.page);
+    }
+
+    // Between two pages the lower one; the view parameter's ends.
+    EXPECT_EQ (pageOf (0.15f), 1);
+    EXPECT_EQ (pageOf (1.0f), 10);
 }
 
 } // namespace
