@@ -532,7 +532,7 @@ void PluginProcessor::handleIncomingMidi (juce::MidiBuffer& midi)
             midiMonitorCCValue = data[2];
 
             if (auto target = midiLearnTarget.exchange (0))
-                setParameter (PARAM_ZMR_MAP + c, (float) juce::jlimit (-32767, 32767, target) / 65536.0f + 0.5f);
+                setParameter (PARAM_ZMR_MAP + c, ParameterEncoding::encodeIndex (target));
 
             const int t = ParameterEncoding::decodeIndex (getParameter (PARAM_ZMR_MAP + c));
 

@@ -175,5 +175,5 @@ void PluginProcessor::setInstrumentDefaults (int L)
     setParameter (B + LAYER_ZONE_MODE, 0.0f);
 
     for (int k = 0; k < NUM_EASY_CONTROLS; ++k)
-        setParameter (B + LAYER_EASY_ASSIGN + k, 0.5f + (float) (k + 1) / 65536.0f);
+        setParameter (B + LAYER_EASY_ASSIGN + k, ParameterEncoding::encodeIndex (k + 1));
 }
