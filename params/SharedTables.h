@@ -56,6 +56,10 @@ extern const juce::StringArray fxTypeStr;
 extern const char* const pluginNamesC[kCatalogueRowCount + 1];
 extern const juce::StringArray pluginNames;
 
+// The row of "Ceranth 3": it keeps its banks as folders of its own and tells
+// the current one through one of its parameters.
+inline constexpr int kCeranthRow = 28;
+
 // Short words: the extension of an instrument's layout files. Null-ended.
 extern const char* const extNamesC[kCatalogueRowCount + 1];
 extern const juce::StringArray extNames;
@@ -65,8 +69,8 @@ extern const juce::StringArray extNames;
 extern const char* const pluginIconWordsC[kCatalogueRowCount + 1];
 
 // Index of the first of the kBankNameLength hosted parameters that spell the
-// instrument's current bank name. Row 28 keeps its banks as folders and never
-// reads its entry.
+// instrument's current bank name. Row kCeranthRow keeps its banks as folders
+// and never reads its entry.
 extern const int kBankName[kCatalogueRowCount];
 
 // Hosted parameter index of each Easy control by default.

@@ -195,6 +195,15 @@ TEST (SharedTablesCatalogue, BankFolderRows)
     }
 }
 
+// The row named for "Ceranth 3" is the row a lookup of that product finds,
+// and one that keeps its banks as folders.
+TEST (SharedTablesCatalogue, CeranthRowIsTheRowOfItsProduct)
+{
+    EXPECT_EQ (pluginNames[kCeranthRow], "Ceranth 3");
+    EXPECT_EQ (findCatalogueRow ("Ceranth 3"), kCeranthRow);
+    EXPECT_TRUE (isBankFolderInstrument (kCeranthRow));
+}
+
 TEST (SharedTablesCatalogue, BankFolderTestRejectsInvalidRows)
 {
     // Bit 34 and beyond are clear anyway, but shifting by 64 or a negative
