@@ -48,3 +48,16 @@ enum FxType : int
 };
 
 static_assert (fxTypeCount == 33, "the effect menus list 33 types");
+
+// The type parameter stores type t as t / 32, so that 1 is the last type.
+// The scale is written out rather than taken from the count: a 34th type
+// would otherwise change what every stored preset decodes to.
+constexpr float fxTypeValueScale = 32.0f;
+static_assert (fxTypeCount - 1 == 32, "a new type needs a decision on fxTypeValueScale first");
+
+// The type a stored type value selects, truncated as the stored files expect.
+// A value outside 0..1 gives a number outside the enumeration.
+constexpr FxType fxTypeOfValue (float v) noexcept
+{
+    return static_cast<FxType> ((int) (fxTypeValueScale * v));
+}

@@ -29,9 +29,6 @@ public:
     // filterOn and the filter coefficients) before the block and at control rate.
     void process (float inL, float inR, float& outL, float& outR) noexcept;
 
-    // Records one channel can hold before the oldest is dropped to make room.
-    int capacity() const noexcept { return ringSize; }
-
     bool resetting = false;
     bool sync = false;
     bool filterOn = false;

@@ -357,11 +357,11 @@ public:
     float modWheel = 0.0f;
 
     // Type 29: the filter engine. Its inputs, written by the mapping:
-    int filterModel = 0;              // 0 (drive only) .. 28
+    int filterModel = 0;              // a FilterModel: filterBypass (drive only) .. filterRingMod
     float filterDrive = 0.0f;         // input drive g (small signals get 1 + g)
     float filterCutoff = 0.0f;        // cutoff position 0..1 (20 Hz .. 20480 Hz)
     float filterResonance = 0.0f;
-    float filterVowel = 0.0f;         // vowel position (25) or spread (26, 27)
+    float filterVowel = 0.0f;         // vowel position (filterVox) or spread (filterFormant2, filterFormant4)
     int filterLfoWave = 0;
     float filterLfoDepth = 0.0f;
     int filterLfoIncrement = 0;       // per sample; the phase runs modulo 2^24
@@ -428,7 +428,7 @@ public:
     FilterComb filterComb;
     FilterRing filterRing;
 
-    // Formant frequencies in Hz of the vowels A, E, I, O, U (model 25).
+    // Formant frequencies in Hz of the vowels A, E, I, O, U (filterVox).
     static const float vowelFormants[5][4];
 
     // Type 30: the low band (below the band filter's low-pass corner) is

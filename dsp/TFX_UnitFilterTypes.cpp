@@ -13,6 +13,8 @@
 
 #include "dsp/TFX_Unit.h"
 
+#include "dsp/FilterModel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -176,7 +178,8 @@ void setFormantBand (TFX_Unit::FilterBandBank& bank, int m, float omega, float q
 
 bool isLadderModel (int model) noexcept
 {
-    return (model >= 15 && model <= 18) || model == 21 || model == 22;
+    return (model >= filterBandPass24 && model <= filterHighPass24b) || model == filterLowPass36
+        || model == filterHighPass36;
 }
 } // namespace
 
@@ -190,7 +193,7 @@ const float TFX_Unit::vowelFormants[5][4] {
 
 void TFX_Unit::resetFilterState() noexcept
 {
-    filterModel = 0;
+    filterModel = filterBypass;
     filterDrive = filterCutoff = filterResonance = filterVowel = 0.0f;
     filterLfoWave = 0;
     filterLfoDepth = 0.0f;
@@ -241,7 +244,7 @@ void TFX_Unit::mapFilter() noexcept
     switch (type)
     {
         case fxFilter:
-            filterModel = std::min (28, (int) (29.99f * p[0]));
+            filterModel = std::min ((int) filterModelCount - 1, (int) (filterModelValueScale * p[0]));
             filterDrive = std::exp2 (8.0f * p[1]) - 1.0f;
             filterCutoff = p[2];
             filterResonance = p[3];
@@ -314,18 +317,18 @@ void TFX_Unit::doFxFilter (float inL, float inR) noexcept
 
     switch (filterModel)
     {
-        case 0:
+        case filterBypass:
             break;
-        case 23:
-        case 24:
+        case filterCombPlus:
+        case filterCombMinus:
             runFilterComb (left, right);
             break;
-        case 25:
-        case 26:
-        case 27:
+        case filterVox:
+        case filterFormant2:
+        case filterFormant4:
             runFilterBands (left, right);
             break;
-        case 28:
+        case filterRingMod:
         {
             const float carrier = (float) std::sin (filterRing.phase);
             const float gain = (1.0f - filterRing.depth) + filterRing.depth * carrier;
@@ -375,7 +378,7 @@ void TFX_Unit::updateFilterControl() noexcept
         // The comb lines are shared with the comb filter type and are not
         // part of any other model: clear them when a comb is entered, so
         // that it does not ring with what an earlier comb left behind.
-        if (filterModel == 23 || filterModel == 24)
+        if (filterModel == filterCombPlus || filterModel == filterCombMinus)
             std::fill (combLines.begin(), combLines.end(), 0.0f);
     }
     filterActiveModel = filterModel;
@@ -392,7 +395,7 @@ void TFX_Unit::updateFilterControl() noexcept
         filterLastQ = filterQ;
         filterLastVowel = vowel;
         filterCoeffModel = filterModel;
-        if (filterModel >= 1 && filterModel <= 28)
+        if (filterModel >= filterLowPass6 && filterModel < filterModelCount)
             setFilterCoefficients (vowel);
     }
 }
@@ -434,58 +437,58 @@ void TFX_Unit::setFilterCoefficients (float vowel) noexcept
 
     switch (filterModel)
     {
-        case 1:
-        case 2:
+        case filterLowPass6:
+        case filterHighPass6:
             setOnePole();
             break;
-        case 3:
-        case 4:
-        case 5:
-        case 6:
+        case filterLowPass12:
+        case filterHighPass12:
+        case filterBandPass12:
+        case filterNotch12:
             setSvf (filterSvf, theta, r);
             break;
-        case 7: setLowPassSection (filterSection, theta, damping); break;
-        case 8: setHighPassSection (filterSection, theta, damping); break;
-        case 9: setBandPassSection (filterSection, omega, r); break;
-        case 10: setNotchSection (filterSection, omega, r); break;
-        case 11:
-        case 12:
+        case filterLowPass12b: setLowPassSection (filterSection, theta, damping); break;
+        case filterHighPass12b: setHighPassSection (filterSection, theta, damping); break;
+        case filterBandPass12b: setBandPassSection (filterSection, omega, r); break;
+        case filterNotch12b: setNotchSection (filterSection, omega, r); break;
+        case filterLowPass18:
+        case filterHighPass18:
             setOnePole();
             setSvf (filterSvf, theta, r);
             break;
-        case 13:
+        case filterLowPass24:
             setLowPassSection (filterSection, theta, fixedDamping);
             setSvf (filterSvf, theta, r);
             break;
-        case 14:
+        case filterHighPass24:
             setHighPassSection (filterSection, theta, fixedDamping);
             setSvf (filterSvf, theta, r);
             break;
-        case 15:
-        case 16:
-        case 17:
-        case 18:
+        case filterBandPass24:
+        case filterNotch24:
+        case filterLowPass24b:
+        case filterHighPass24b:
             setLadder (filterLadder, fn, r);
             break;
-        case 19:
+        case filterBandPass24b:
             setBandPassSection (filterSection, omega, r);
             setSvf (filterSvf, theta, r);
             break;
-        case 20:
+        case filterNotch24b:
             setNotchSection (filterSection, omega, r);
             setSvf (filterSvf, theta, r);
             break;
-        case 21:
+        case filterLowPass36:
             setLowPassSection (filterSection, theta, fixedDamping);
             setLadder (filterLadder, fn, r);
             break;
-        case 22:
+        case filterHighPass36:
             setHighPassSection (filterSection, theta, fixedDamping);
             setLadder (filterLadder, fn, r);
             break;
 
-        case 23:
-        case 24:
+        case filterCombPlus:
+        case filterCombMinus:
         {
             const double d = (double) sr * 256.0 / (double) hz;
             int delay = d >= (double) combLongest || d < 0.0 ? combLongest : (int) d;
@@ -493,11 +496,11 @@ void TFX_Unit::setFilterCoefficients (float vowel) noexcept
                 delay = combShortest;
             filterComb.delay = delay;
             const float fb = std::sqrt (std::sqrt (r)) + tiny;
-            filterComb.feedback = filterModel == 24 ? -fb : fb;
+            filterComb.feedback = filterModel == filterCombMinus ? -fb : fb;
             break;
         }
 
-        case 25:
+        case filterVox:
         {
             const float pos = vowel * 4.99f;
             const int i = std::clamp ((int) pos, 0, 4);
@@ -518,20 +521,20 @@ void TFX_Unit::setFilterCoefficients (float vowel) noexcept
             break;
         }
 
-        case 26:
-        case 27:
+        case filterFormant2:
+        case filterFormant4:
         {
             const float qb = bandQ (r);
             const float gain = std::sqrt (qb + 1.0f);
             for (int m = 0; m < FilterBandBank::numBands; ++m)
             {
                 float octaves, omega;
-                if (filterModel == 26)
+                if (filterModel == filterFormant2)
                     octaves = m < 2 ? -2.0f * vowel : 2.0f * vowel;
                 else
                     octaves = 2.0f * ((float) m * 0.6666667f * vowel - vowel);
                 const float f = (hz + 0.001f) * std::exp2 (octaves) / sr + tiny;
-                if (filterModel == 26)
+                if (filterModel == filterFormant2)
                     omega = 6.28318f * std::min (0.4f, f);
                 else
                     omega = f > 0.4f ? 2.513272f : 6.28318f * f;
@@ -540,7 +543,7 @@ void TFX_Unit::setFilterCoefficients (float vowel) noexcept
             break;
         }
 
-        case 28:
+        case filterRingMod:
             filterRing.step = (double) (toneCutoffHz (filterCutoffTarget) * 6.28318f / sr + tiny);
             filterRing.depth = r + tiny;
             break;
@@ -557,20 +560,20 @@ float TFX_Unit::filterModelSample (int c, float x) noexcept
 
     switch (filterModel)
     {
-        case 1: return stepOnePole (filterOnePole, c, x);
-        case 2: return x - stepOnePole (filterOnePole, c, x);
+        case filterLowPass6: return stepOnePole (filterOnePole, c, x);
+        case filterHighPass6: return x - stepOnePole (filterOnePole, c, x);
 
-        case 3:
-        case 4:
+        case filterLowPass12:
+        case filterHighPass12:
         {
             stepSvf (svf, c, x);
-            const float first = filterModel == 3 ? svf.low[c] : svf.high[c];
+            const float first = filterModel == filterLowPass12 ? svf.low[c] : svf.high[c];
             stepSvf (svf, c, x);
-            const float second = filterModel == 3 ? svf.low[c] : svf.high[c];
+            const float second = filterModel == filterLowPass12 ? svf.low[c] : svf.high[c];
             return (first + second) * halfRoot2;
         }
 
-        case 5:
+        case filterBandPass12:
         {
             stepSvf (svf, c, x);
             const float first = clampTo (svf.band[c], 10.0f);
@@ -582,7 +585,7 @@ float TFX_Unit::filterModelSample (int c, float x) noexcept
             return first + second;
         }
 
-        case 6:
+        case filterNotch12:
         {
             stepSvf (svf, c, x);
             const float first = clampTo (svf.low[c] - svf.high[c], 100.0f);
@@ -594,32 +597,32 @@ float TFX_Unit::filterModelSample (int c, float x) noexcept
             return (first + second) * halfRoot2;
         }
 
-        case 7:
-        case 8:
-        case 9:
-        case 10:
+        case filterLowPass12b:
+        case filterHighPass12b:
+        case filterBandPass12b:
+        case filterNotch12b:
         {
             const float first = stepSection (filterSection, c, x);
             const float second = stepSection (filterSection, c, x);
             return (first + second) * 0.5f;
         }
 
-        case 11:
-        case 12:
+        case filterLowPass18:
+        case filterHighPass18:
         {
             const float y = stepOnePole (filterOnePole, c, x);
-            const float v = filterModel == 11 ? y : x - y;
+            const float v = filterModel == filterLowPass18 ? y : x - y;
             stepSvf (svf, c, v);
-            const float first = filterModel == 11 ? svf.low[c] : svf.high[c];
+            const float first = filterModel == filterLowPass18 ? svf.low[c] : svf.high[c];
             stepSvf (svf, c, v);
-            const float second = filterModel == 11 ? svf.low[c] : svf.high[c];
+            const float second = filterModel == filterLowPass18 ? svf.low[c] : svf.high[c];
             return (first + second) * halfRoot2;
         }
 
-        case 13:
-        case 14:
-        case 19:
-        case 20:
+        case filterLowPass24:
+        case filterHighPass24:
+        case filterBandPass24b:
+        case filterNotch24b:
         {
             // Twice: a section, then one state-variable step on its output.
             float sum = 0.0f;
@@ -628,19 +631,19 @@ float TFX_Unit::filterModelSample (int c, float x) noexcept
                 stepSvf (svf, c, stepSection (filterSection, c, x));
                 switch (filterModel)
                 {
-                    case 13: sum += svf.low[c]; break;
-                    case 14: sum += svf.high[c]; break;
-                    case 19: sum += svf.band[c]; break;
+                    case filterLowPass24: sum += svf.low[c]; break;
+                    case filterHighPass24: sum += svf.high[c]; break;
+                    case filterBandPass24b: sum += svf.band[c]; break;
                     default: sum += svf.low[c] - svf.high[c] + tiny; break;
                 }
             }
-            return filterModel == 19 ? sum : sum * halfRoot2;
+            return filterModel == filterBandPass24b ? sum : sum * halfRoot2;
         }
 
-        case 15:
-        case 16:
-        case 17:
-        case 18:
+        case filterBandPass24:
+        case filterNotch24:
+        case filterLowPass24b:
+        case filterHighPass24b:
         {
             float sum = 0.0f;
             for (int k = 0; k < 2; ++k)
@@ -649,29 +652,29 @@ float TFX_Unit::filterModelSample (int c, float x) noexcept
                 const float band = 3.0f * (ladder.y3[c] - y4);
                 switch (filterModel)
                 {
-                    case 15: sum += band; break;
-                    case 16: sum += x - band; break;
-                    case 17: sum += y4; break;
+                    case filterBandPass24: sum += band; break;
+                    case filterNotch24: sum += x - band; break;
+                    case filterLowPass24b: sum += y4; break;
                     default: sum += x - y4; break;
                 }
             }
             switch (filterModel)
             {
-                case 15:
-                case 18: return sum + 2.0f * tiny;
-                case 16: return sum * 0.5f;
+                case filterBandPass24:
+                case filterHighPass24b: return sum + 2.0f * tiny;
+                case filterNotch24: return sum * 0.5f;
                 default: return sum;
             }
         }
 
-        case 21:
+        case filterLowPass36:
         {
             const float first = stepLadder (ladder, c, stepSection (filterSection, c, x));
             const float second = stepLadder (ladder, c, stepSection (filterSection, c, x));
             return first + second;
         }
 
-        case 22:
+        case filterHighPass36:
         {
             // Only the second sub-step is heard.
             stepLadder (ladder, c, stepSection (filterSection, c, x));

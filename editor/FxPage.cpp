@@ -22,19 +22,16 @@
 #include "widgets/myLabelB.h"
 #include "widgets/myOnOff.h"
 
+#include "dsp/FxType.h"
 #include "editor/TEQScreen.h"
 
 #include <algorithm>
 
 namespace
 {
-    constexpr int lastFxType = kFxTypeCount - 1; // a type value of 1 is this type
-    constexpr int noneType = 0;
-    constexpr int clampaType = 26;
-
     // Per type, effect parameters 1..10; every type loads mix 1, pan 0.5 and
     // volume 0.75 with them.
-    constexpr float effectDefaults[kFxTypeCount][10] {
+    constexpr float effectDefaults[fxTypeCount][10] {
         { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 },                              // None
         { 0.54f, 1, 0.6f, 0.92f, 0.19f, 0, 0, 0, 0, 0 },               // Mono Delay
         { 0.67f, 0.57f, 1, 0.69f, 0.5f, 1, 0.91f, 0.19f, 0, 0 },       // Stereo Delay
@@ -80,13 +77,13 @@ namespace
     {
         switch (p)
         {
-            case 2:  return type == 5 || type == 16;
-            case 3:  return type == 1 || type == 3 || type == 19;
-            case 4:  return type == 2 || type == 4 || type == 18 || type == 20;
-            case 5:  return type == 2 || type == 4 || type == 11 || type == 12;
-            case 6:  return type == 5;
-            case 7:  return type == 16;
-            case 10: return type == 29;
+            case 2:  return type == fxCombFilter || type == fxDistort;
+            case 3:  return type == fxMonoDelay || type == fxMonoTapeDelay || type == fxWaveshaper;
+            case 4:  return type == fxStereoDelay || type == fxStereoTapeDelay || type == fxLowFi || type == fxClipper;
+            case 5:  return type == fxStereoDelay || type == fxStereoTapeDelay || type == fxFlanger || type == fxTapeFlanger;
+            case 6:  return type == fxCombFilter;
+            case 7:  return type == fxDistort;
+            case 10: return type == fxFilter;
             default: return false;
         }
     }
@@ -116,7 +113,7 @@ void SubhostView::createFxControls()
         row[panColumn] = basePan;
         row[volumeColumn] = baseVolume;
     }
-    for (int t = 0; t < kFxTypeCount; ++t)
+    for (int t = 0; t < fxTypeCount; ++t)
         std::copy (std::begin (effectDefaults[t]), std::end (effectDefaults[t]), fxTypeDefaults[t]);
 
     using FxLayout::Kind;
@@ -153,7 +150,7 @@ void SubhostView::createFxControls()
             case Kind::typeMenu:
             {
                 auto menu = std::make_unique<myBgMenu> (at, this, item.parameter, at, image (item.image), processor);
-                for (int t = 0; t < kFxTypeCount; ++t)
+                for (int t = 0; t < fxTypeCount; ++t)
                 {
                     // The box drops items without text, which would move every
                     // later type to the wrong index.
@@ -220,7 +217,7 @@ void SubhostView::showFxPage()
         addChild (&onButton);
 
         auto& menu = *fxTypeMenus[(size_t) u];
-        const int type = (int) (32.0f * p.getParameter (PARAM_FX_TYPE + u));
+        const int type = fxTypeOfValue (p.getParameter (PARAM_FX_TYPE + u));
         menu.setSelectedId (type >= 0 && type < menu.getNumItems() ? menu.getItemId (type) : 0,
                             juce::dontSendNotification);
         addChild (&menu);
@@ -240,10 +237,10 @@ void SubhostView::showFxPage()
         for (int k = 0; k < 3; ++k)
             addChild (fxKnobLabels[(size_t) (4 * k + u)].get());
 
-        if (type == noneType)
+        if (type == fxNone)
             continue;
 
-        if (type == clampaType)
+        if (type == fxClampa)
         {
             addChild (clampaDisplays[(size_t) u].get());
             addChild (clampaDisplays[(size_t) (4 + u)].get());
@@ -299,11 +296,11 @@ bool SubhostView::fxTypeMenuChanged (juce::ComboBox* box)
     const int items = box->getNumItems();
     const int index = box->getSelectedItemIndex();
     const float x = items >= 2 ? (float) index / (float) (items - 1) : 0.0f;
-    const int type = (int) (32.0f * x);
+    const int type = fxTypeOfValue (x);
 
     // A menu cleared from code reports no item (index -1): that chooses no
     // type, and there is no defaults row to load for it.
-    if (index < 0 || type < 0 || type > lastFxType)
+    if (index < 0 || type < 0 || type >= fxTypeCount)
         return true;
 
     // Not a drag: each write reaches the host on its own, without a gesture.

@@ -7,17 +7,25 @@
 #include "params/ParameterIndex.h"
 #include "processor/PluginProcessor.h"
 
-// clang-format off
-const int TEQScreen::EQ_BAND_FREQ[numUnits][numBands] = {
-    { 382, 386, 390 }, { 582, 586, 590 }, { 782, 786, 790 }, { 982, 986, 990 }, { 1302, 1306, 1310 },
-};
-const int TEQScreen::EQ_BAND_Q[numUnits][numBands] = {
-    { 383, 387, 391 }, { 583, 587, 591 }, { 783, 787, 791 }, { 983, 987, 991 }, { 1303, 1307, 1311 },
-};
-const int TEQScreen::EQ_BAND_VOL[numUnits][numBands] = {
-    { 384, 388, 392 }, { 584, 588, 592 }, { 784, 788, 792 }, { 984, 988, 992 }, { 1304, 1308, 1312 },
-};
-// clang-format on
+static_assert (TEQScreen::numUnits == NUM_EQS && TEQScreen::numBands == NUM_EQ_BANDS,
+               "the screen edits every EQ and every band");
+
+namespace
+{
+// One value (EQ_BAND_FREQUENCY, _WIDTH or _GAIN) of every band of every unit.
+constexpr TEQScreen::BandParameters bandParameters (int field)
+{
+    TEQScreen::BandParameters indices {};
+    for (int unit = 0; unit < TEQScreen::numUnits; ++unit)
+        for (int band = 0; band < TEQScreen::numBands; ++band)
+            indices[(size_t) unit][(size_t) band] = eqBandParameter (unit, band, field);
+    return indices;
+}
+} // namespace
+
+const TEQScreen::BandParameters TEQScreen::EQ_BAND_FREQ = bandParameters (EQ_BAND_FREQUENCY);
+const TEQScreen::BandParameters TEQScreen::EQ_BAND_Q = bandParameters (EQ_BAND_WIDTH);
+const TEQScreen::BandParameters TEQScreen::EQ_BAND_VOL = bandParameters (EQ_BAND_GAIN);
 
 const juce::Colour TEQScreen::maraGreen { 0xFF2BC900 };
 const juce::Colour TEQScreen::maraBlue { 0xFF0A6AA2 };

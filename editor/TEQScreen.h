@@ -38,9 +38,10 @@ public:
     static constexpr int numBands = 3;
 
     // The parameter indices of each unit's bands: row = unit, column = band.
-    static const int EQ_BAND_FREQ[numUnits][numBands];
-    static const int EQ_BAND_Q[numUnits][numBands];
-    static const int EQ_BAND_VOL[numUnits][numBands];
+    using BandParameters = std::array<std::array<int, numBands>, numUnits>;
+    static const BandParameters EQ_BAND_FREQ;
+    static const BandParameters EQ_BAND_Q;
+    static const BandParameters EQ_BAND_VOL;
 
     // One band's second-order section, normalised (a0 = 1), and its gain.
     struct BandSection

@@ -4,7 +4,7 @@
 // label under the unit's current type, so labels are looked up by position and
 // repeat freely across types.
 
-const char* const displayFxTypeStrC[kFxTypeCount + 1] =
+const char* const displayFxTypeStrC[fxTypeCount + 1] =
 {
     "None",
     "Mono Delay",
@@ -42,7 +42,7 @@ const char* const displayFxTypeStrC[kFxTypeCount + 1] =
     nullptr
 };
 
-const char* const displayFxLabelStrC[kFxTypeCount * kFxLabelsPerType + 1] =
+const char* const displayFxLabelStrC[fxTypeCount * kFxLabelsPerType + 1] =
 {
     /*  0 None              */ "-", "-", "-", "-", "-", "-", "-", "-", "-", "-",
     /*  1 Mono Delay        */ "Length", "Sync", "Feedback", "LP Filter", "HP Filter", "Widen", "Mod Amt", "Mod Speed", "-", "-",
@@ -81,7 +81,7 @@ const char* const displayFxLabelStrC[kFxTypeCount * kFxLabelsPerType + 1] =
 };
 
 // The effects page's type menus list the same names in the same order.
-const char* const (&fxTypeStrC)[kFxTypeCount + 1] = displayFxTypeStrC;
+const char* const (&fxTypeStrC)[fxTypeCount + 1] = displayFxTypeStrC;
 
 const juce::StringArray displayFxTypeStr  (displayFxTypeStrC);
 const juce::StringArray displayFxLabelStr (displayFxLabelStrC);

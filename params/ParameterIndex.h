@@ -84,6 +84,44 @@ constexpr int NUM_EQ_PARAMETERS = 17;   // the switch, four per band, then the t
 // First parameter of layer L's block.
 constexpr int layerBase (int layer) noexcept { return PARAM_LAYER_BASE + LAYER_BLOCK_SIZE * layer; }
 
+// Offsets inside an EQ's block: the switch, three bands of four values, then
+// the low-pass and high-pass filters.
+constexpr int EQ_SWITCH              = 0;
+constexpr int EQ_FIRST_BAND          = 1;   // band b starts at EQ_FIRST_BAND + EQ_BAND_STRIDE b
+constexpr int EQ_BAND_STRIDE         = 4;
+constexpr int EQ_LOW_PASS_ON         = 13;
+constexpr int EQ_LOW_PASS_FREQUENCY  = 14;
+constexpr int EQ_HIGH_PASS_ON        = 15;
+constexpr int EQ_HIGH_PASS_FREQUENCY = 16;
+
+// The values of a band, from its start.
+constexpr int EQ_BAND_ON        = 0;
+constexpr int EQ_BAND_FREQUENCY = 1;
+constexpr int EQ_BAND_WIDTH     = 2;
+constexpr int EQ_BAND_GAIN      = 3;
+
+// Where a band's value lies inside an EQ's block.
+constexpr int eqBandOffset (int band, int field) noexcept
+{
+    return EQ_FIRST_BAND + EQ_BAND_STRIDE * band + field;
+}
+
+static_assert (eqBandOffset (NUM_EQ_BANDS, EQ_BAND_ON) == EQ_LOW_PASS_ON, "the pass filters follow the last band");
+static_assert (EQ_HIGH_PASS_FREQUENCY + 1 == NUM_EQ_PARAMETERS, "the high-pass frequency ends the block");
+
+// First parameter of EQ eq: the layers' EQs 0..3 lie in their layer blocks,
+// the master EQ (MASTER_EQ) in the global block.
+constexpr int eqFirstParameter (int eq) noexcept
+{
+    return eq == MASTER_EQ ? PARAM_MASTER_EQ : layerBase (eq) + LAYER_EQ;
+}
+
+// The parameter holding one value (EQ_BAND_ON .. EQ_BAND_GAIN) of a band of EQ eq.
+constexpr int eqBandParameter (int eq, int band, int field) noexcept
+{
+    return eqFirstParameter (eq) + eqBandOffset (band, field);
+}
+
 // The indices the parameter model reads as layer parameters: the four layer
 // blocks, except the very last index of the last block (999), which has no
 // name, text or side effect of a layer parameter.

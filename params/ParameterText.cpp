@@ -4,8 +4,11 @@
 
 #include "params/ParameterText.h"
 
+#include "dsp/FilterModel.h"
+#include "dsp/FxType.h"
 #include "layers/VirtualInstrument.h"
 #include "plugin/OutputBuses.h"
+#include "params/PageValue.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
@@ -167,7 +170,7 @@ namespace
 
     // The Smooth parameters of AutoPan, Tremelo and WahWah Delay show a
     // percentage, as the other Smooth parameters do.
-    const Rule effectRules[kFxTypeCount][kFxLabelsPerType] = {
+    const Rule effectRules[fxTypeCount][kFxLabelsPerType] = {
         /*  0 None */           { none, none, none, none, none, none, none, none, none, none },
         /*  1 Mono Delay */     { synced (Kind::delay, 1), R (Kind::halfSwitch), SPCT, FLT, FLT, PCT, PCT, RATE, none, none },
         /*  2 Stereo Delay */   { synced (Kind::delay, 2), synced (Kind::delay, 2), SW, SPCT, SPCT, SW, FLT, FLT, PCT, RATE },
@@ -204,7 +207,7 @@ namespace
         /* 27 Compressor */     { dB (-40.0f, 0.0f), R (Kind::compressorRatio), SHORT, SHORT, dB (-20.0f, 20.0f),
                                   none, none, none, none, none },
         /* 28 Noise-Gate */     { dB (-40.0f, 0.0f), SHORT, LONG, LONG, none, none, none, none, none, none },
-        /* 29 Filter */         { list (FILTER_TYPE_STR, 29.99f), PCT, FLT, PCT, list (VOWEL_STR, 4.99f), WAVE, PCT,
+        /* 29 Filter */         { list (FILTER_TYPE_STR, filterModelValueScale), PCT, FLT, PCT, list (VOWEL_STR, 4.99f), WAVE, PCT,
                                   synced (Kind::rateOrPeriod, 8), SW, R (Kind::centredPercentInDouble) },
         /* 30 Bass */           { R (Kind::bassFrequency), dB (-30.0f, 0.0f), PCT, dB (-30.0f, 30.0f),
                                   none, none, none, none, none, none },
@@ -312,20 +315,20 @@ namespace
 
         if (o >= LAYER_EQ && o < LAYER_EQ + NUM_EQ_PARAMETERS)
         {
-            auto e = o - LAYER_EQ;   // 0 the EQ switch, then four per band, then the pass filters
+            auto e = o - LAYER_EQ;   // the EQ switch, then four per band, then the pass filters
 
-            if (e == 0 || e == 13 || e == 15)
+            if (e == EQ_SWITCH || e == EQ_LOW_PASS_ON || e == EQ_HIGH_PASS_ON)
                 return offOn (v);
 
-            if (e == 14 || e == 16)
+            if (e == EQ_LOW_PASS_FREQUENCY || e == EQ_HIGH_PASS_FREQUENCY)
                 return juce::String ((int) ((double) std::exp2 (10.0f * v) * 20.0)) + " hz";
 
-            switch ((e - 1) % 4)
+            switch ((e - EQ_FIRST_BAND) % EQ_BAND_STRIDE)
             {
-                case 0:  return offOn (v);
-                case 1:  return juce::String ((int) ((double) std::exp2 (10.0f * v) * 20.0)) + " hz";
-                case 2:  return juce::String ((int) (100.0f * v)) + " %";
-                default: return juce::String ((int) (v / 0.025f) - 20) + " db";
+                case EQ_BAND_ON:        return offOn (v);
+                case EQ_BAND_FREQUENCY: return juce::String ((int) ((double) std::exp2 (10.0f * v) * 20.0)) + " hz";
+                case EQ_BAND_WIDTH:     return juce::String ((int) (100.0f * v)) + " %";
+                default:                return juce::String ((int) (v / 0.025f) - 20) + " db";
             }
         }
 
@@ -337,7 +340,7 @@ namespace
         switch (index)
         {
             case PARAM_MASTER_VOLUME: return float2db (processor.mixGains[PluginProcessor::MASTER_GAIN].load()) + " db";
-            case PARAM_VIEW:          return entry (PAGE_NAMES, (int) (10.0f * v));
+            case PARAM_VIEW:          return entry (PAGE_NAMES, pageOf (v));
             case PARAM_EDITED:        return v == 0.0f ? "Original" : "Edited";
             default: break;
         }
@@ -346,7 +349,7 @@ namespace
             return offOn (v);
 
         if (index >= PARAM_FX_TYPE && index < PARAM_FX_TYPE + NUM_FX_UNITS)
-            return displayFxTypeStr[(int) (32.0f * v)];   // empty outside the list
+            return displayFxTypeStr[fxTypeOfValue (v)];   // empty outside the list
 
         if (index >= PARAM_FX_VOLUME && index < PARAM_FX_VOLUME + NUM_FX_UNITS)
             return juce::String ((int) (v / 0.0125f) - 60) + " db";
@@ -363,7 +366,7 @@ namespace
         {
             auto p = (index - PARAM_FX_PARAMS) / 4;
             auto u = (index - PARAM_FX_PARAMS) % 4;
-            auto t = (int) (32.0f * processor.getParameter (PARAM_FX_TYPE + u));
+            const int t = fxTypeOfValue (processor.getParameter (PARAM_FX_TYPE + u));
 
             std::array<float, 10> unit {};
             for (int q = 0; q < kFxLabelsPerType; ++q)
@@ -431,7 +434,7 @@ juce::String dbStr (float v, float min, float max)
 
 juce::String effectParameterText (int type, int p, const std::array<float, 10>& unitValues)
 {
-    if (type <= 0 || type >= kFxTypeCount || p < 0 || p >= kFxLabelsPerType)
+    if (type <= 0 || type >= fxTypeCount || p < 0 || p >= kFxLabelsPerType)
         return "-";
 
     auto v = juce::jlimit (0.0f, 1.0f, unitValues[(size_t) p]);

@@ -3,6 +3,7 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "dsp/FxType.h"
 #include "layers/VirtualInstrument.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterText.h"
@@ -164,7 +165,7 @@ const juce::String PluginProcessor::getParameterName (int index)
         {
             auto p = (index - PARAM_FX_PARAMS) / 4;
             auto u = index & 3;
-            auto t = (int) (32.0f * getParameter (PARAM_FX_TYPE + u));
+            const int t = fxTypeOfValue (getParameter (PARAM_FX_TYPE + u));
             return displayFxLabelStr[p + 10 * t];   // empty outside the list
         }
 
@@ -343,23 +344,22 @@ void PluginProcessor::applyEasyAssign (VirtualInstrument& layer, int index, floa
 void PluginProcessor::updateMasterEq()
 {
     auto on = [this] (int i) { return getParameter (i) != 0.0f; };
-    const int E = PARAM_MASTER_EQ;
+    const int E = eqFirstParameter (MASTER_EQ);
 
-    eqEnabled[MASTER_EQ] = on (E);
+    eqEnabled[MASTER_EQ] = on (E + EQ_SWITCH);
 
     for (int b = 0; b < NUM_EQ_BANDS; ++b)
     {
-        auto F = E + 1 + 4 * b;
-        eqBandEnabled[(size_t) b][MASTER_EQ] = on (F);
-        eqBandFreq[(size_t) b][MASTER_EQ] = getParameter (F + 1);
-        eqBandQ[(size_t) b][MASTER_EQ] = getParameter (F + 2);
-        eqBandGain[(size_t) b][MASTER_EQ] = getParameter (F + 3);
+        eqBandEnabled[(size_t) b][MASTER_EQ] = on (E + eqBandOffset (b, EQ_BAND_ON));
+        eqBandFreq[(size_t) b][MASTER_EQ] = getParameter (E + eqBandOffset (b, EQ_BAND_FREQUENCY));
+        eqBandQ[(size_t) b][MASTER_EQ] = getParameter (E + eqBandOffset (b, EQ_BAND_WIDTH));
+        eqBandGain[(size_t) b][MASTER_EQ] = getParameter (E + eqBandOffset (b, EQ_BAND_GAIN));
     }
 
-    eqLowPassEnabled[MASTER_EQ] = on (E + 13);
-    eqLowPassFreq[MASTER_EQ] = getParameter (E + 14);
-    eqHighPassEnabled[MASTER_EQ] = on (E + 15);
-    eqHighPassFreq[MASTER_EQ] = getParameter (E + 16);
+    eqLowPassEnabled[MASTER_EQ] = on (E + EQ_LOW_PASS_ON);
+    eqLowPassFreq[MASTER_EQ] = getParameter (E + EQ_LOW_PASS_FREQUENCY);
+    eqHighPassEnabled[MASTER_EQ] = on (E + EQ_HIGH_PASS_ON);
+    eqHighPassFreq[MASTER_EQ] = getParameter (E + EQ_HIGH_PASS_FREQUENCY);
 }
 
 void PluginProcessor::calculateGainPan (int L)
@@ -385,26 +385,25 @@ void PluginProcessor::setEQParameters (int L)
     if (L < 0 || L >= NUM_LAYERS)
         return;
 
-    auto E = layerBase (L) + LAYER_EQ;
+    const int E = eqFirstParameter (L);
     auto on = [this] (int i) { return getParameter (i) != 0.0f; };
 
-    eqEnabled[(size_t) L] = on (E);
+    eqEnabled[(size_t) L] = on (E + EQ_SWITCH);
 
     for (int b = 0; b < NUM_EQ_BANDS; ++b)
-        eqBandEnabled[(size_t) b][(size_t) L] = on (E + 1 + 4 * b);
+        eqBandEnabled[(size_t) b][(size_t) L] = on (E + eqBandOffset (b, EQ_BAND_ON));
 
     for (int b = 0; b < NUM_EQ_BANDS; ++b)
     {
-        auto F = E + 1 + 4 * b;
-        eqBandFreq[(size_t) b][(size_t) L] = getParameter (F + 1);
-        eqBandGain[(size_t) b][(size_t) L] = getParameter (F + 3);
-        eqBandQ[(size_t) b][(size_t) L] = getParameter (F + 2);
+        eqBandFreq[(size_t) b][(size_t) L] = getParameter (E + eqBandOffset (b, EQ_BAND_FREQUENCY));
+        eqBandGain[(size_t) b][(size_t) L] = getParameter (E + eqBandOffset (b, EQ_BAND_GAIN));
+        eqBandQ[(size_t) b][(size_t) L] = getParameter (E + eqBandOffset (b, EQ_BAND_WIDTH));
     }
 
-    eqLowPassEnabled[(size_t) L] = on (E + 13);
-    eqHighPassEnabled[(size_t) L] = on (E + 15);
-    eqLowPassFreq[(size_t) L] = getParameter (E + 14);
-    eqHighPassFreq[(size_t) L] = getParameter (E + 16);
+    eqLowPassEnabled[(size_t) L] = on (E + EQ_LOW_PASS_ON);
+    eqHighPassEnabled[(size_t) L] = on (E + EQ_HIGH_PASS_ON);
+    eqLowPassFreq[(size_t) L] = getParameter (E + EQ_LOW_PASS_FREQUENCY);
+    eqHighPassFreq[(size_t) L] = getParameter (E + EQ_HIGH_PASS_FREQUENCY);
 }
 
 //==============================================================================

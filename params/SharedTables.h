@@ -13,12 +13,13 @@
 // Only juce_core is needed: colours are plain ARGB words so that code without
 // the graphics module (tests, the audio side) can use this header.
 
+#include "dsp/FxType.h"
+
 #include <juce_core/juce_core.h>
 
 //==============================================================================
 // Sizes
 
-constexpr int kFxTypeCount           = 33;  // effect types an effect unit can run
 constexpr int kFxLabelsPerType       = 10;  // effect parameters per unit
 constexpr int kCatalogueRowCount     = 34;  // rows of the hosted-instrument catalogue
 constexpr int kBankNameLength        = 38;  // hosted parameters spelling a bank name
@@ -33,17 +34,17 @@ constexpr int kCategoryColumnCount   = 5;   // columns of the category pane
 // Effect types and their parameter labels
 
 // Display name of effect type t (what the host shows), null-ended.
-extern const char* const displayFxTypeStrC[kFxTypeCount + 1];
+extern const char* const displayFxTypeStrC[fxTypeCount + 1];
 extern const juce::StringArray displayFxTypeStr;
 
 // Label of parameter p under effect type t at 10 * t + p; "-" marks an unused
 // parameter (the effects page shows no knob for it). Null-ended.
-extern const char* const displayFxLabelStrC[kFxTypeCount * kFxLabelsPerType + 1];
+extern const char* const displayFxLabelStrC[fxTypeCount * kFxLabelsPerType + 1];
 extern const juce::StringArray displayFxLabelStr;
 
 // Effect type names of the effects page menus; same texts and order as
 // displayFxTypeStr, kept separate because the two are read by different code.
-extern const char* const (&fxTypeStrC)[kFxTypeCount + 1];
+extern const char* const (&fxTypeStrC)[fxTypeCount + 1];
 extern const juce::StringArray fxTypeStr;
 
 //==============================================================================
@@ -55,6 +56,10 @@ extern const juce::StringArray fxTypeStr;
 extern const char* const pluginNamesC[kCatalogueRowCount + 1];
 extern const juce::StringArray pluginNames;
 
+// The row of "Ceranth 3": it keeps its banks as folders of its own and tells
+// the current one through one of its parameters.
+inline constexpr int kCeranthRow = 28;
+
 // Short words: the extension of an instrument's layout files. Null-ended.
 extern const char* const extNamesC[kCatalogueRowCount + 1];
 extern const juce::StringArray extNames;
@@ -64,8 +69,8 @@ extern const juce::StringArray extNames;
 extern const char* const pluginIconWordsC[kCatalogueRowCount + 1];
 
 // Index of the first of the kBankNameLength hosted parameters that spell the
-// instrument's current bank name. Row 28 keeps its banks as folders and never
-// reads its entry.
+// instrument's current bank name. Row kCeranthRow keeps its banks as folders
+// and never reads its entry.
 extern const int kBankName[kCatalogueRowCount];
 
 // Hosted parameter index of each Easy control by default.

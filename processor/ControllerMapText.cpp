@@ -17,7 +17,7 @@ void PluginProcessor::getZMR (juce::Array<juce::String>* lines)
     // The value as the store hands it out (clamped to 0..1), so a stored 1.0
     // reads as 32768, one above what a line can set.
     for (int n = 0; n < NUM_ZMR_ENTRIES; ++n)
-        lines->add (juce::String ((int) ((getParameter (PARAM_ZMR_MAP + n) - 0.5f) * 65536.0f)));
+        lines->add (juce::String (ParameterEncoding::decodeIndex (getParameter (PARAM_ZMR_MAP + n))));
 }
 
 void PluginProcessor::setZMR (juce::StringArray& lines, int count)

@@ -5,6 +5,7 @@
 #include "layers/VirtualInstrument.h"
 #include "params/KaleonHostedParameter.h"
 #include "plugin/OutputBuses.h"
+#include "params/PageValue.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
 #include "platform/DamagedFile.h"
@@ -150,7 +151,7 @@ PluginProcessor::PluginProcessor()
     getStateInformation (originalState);
     editedState.reset();
 
-    currentView = 0.3f;
+    currentView = pageValue (multiControlPage);
     currentZmrName = {};
     presetLoading = false;
 
@@ -531,7 +532,7 @@ void PluginProcessor::handleIncomingMidi (juce::MidiBuffer& midi)
             midiMonitorCCValue = data[2];
 
             if (auto target = midiLearnTarget.exchange (0))
-                setParameter (PARAM_ZMR_MAP + c, (float) juce::jlimit (-32767, 32767, target) / 65536.0f + 0.5f);
+                setParameter (PARAM_ZMR_MAP + c, ParameterEncoding::encodeIndex (target));
 
             const int t = ParameterEncoding::decodeIndex (getParameter (PARAM_ZMR_MAP + c));
 
@@ -837,7 +838,7 @@ void PluginProcessor::runEffectUnits (juce::AudioBuffer<float>& buffer, int numS
         // The rhythmic gate can follow the song position of the play head.
         unit.hostPlaying = customPlayHead->isPlaying;
         unit.hostBeats = customPlayHead->ppqPosition;
-        unit.setParameters ((int) (32.0f * getParameter (PARAM_FX_TYPE + u)), effectParameters,
+        unit.setParameters (fxTypeOfValue (getParameter (PARAM_FX_TYPE + u)), effectParameters,
                             getParameter (PARAM_FX_VOLUME + u), getParameter (PARAM_FX_MIX + u),
                             getParameter (PARAM_FX_PAN + u), customPlayHead->bpm);
 

@@ -2,6 +2,8 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "params/PageValue.h"
+#include "params/ParameterEncoding.h"
 #include "plugin/OutputBuses.h"
 
 void PluginProcessor::setEqCurveDefaults (int firstEqParameter)
@@ -10,24 +12,24 @@ void PluginProcessor::setEqCurveDefaults (int firstEqParameter)
     const int E = firstEqParameter;
 
     for (int b = 0; b < NUM_EQ_BANDS; ++b)
-        setParameter (E + 4 + 4 * b, 0.5f);
+        setParameter (E + eqBandOffset (b, EQ_BAND_GAIN), 0.5f);
 
     const float bandFrequencies[] = { 0.25f, 0.5f, 0.75f };
     for (int b = 0; b < NUM_EQ_BANDS; ++b)
-        setParameter (E + 2 + 4 * b, bandFrequencies[b]);
+        setParameter (E + eqBandOffset (b, EQ_BAND_FREQUENCY), bandFrequencies[b]);
 
     for (int b = 0; b < NUM_EQ_BANDS; ++b)
-        setParameter (E + 3 + 4 * b, 0.2f);
+        setParameter (E + eqBandOffset (b, EQ_BAND_WIDTH), 0.2f);
 
-    setParameter (E + 14, 1.0f);
-    setParameter (E + 16, 0.0f);
+    setParameter (E + EQ_LOW_PASS_FREQUENCY, 1.0f);
+    setParameter (E + EQ_HIGH_PASS_FREQUENCY, 0.0f);
 }
 
 void PluginProcessor::setDefaultVariables()
 {
     setParameter (PARAM_MASTER_VOLUME, 0.63f);
     setParameter (PARAM_MASTER_MUTE, 0.0f);
-    setParameter (PARAM_VIEW, 0.3f);
+    setParameter (PARAM_VIEW, pageValue (multiControlPage));
     setParameter (PARAM_EDITED, 0.0f);
     presetEdited = false;
 
@@ -48,9 +50,9 @@ void PluginProcessor::setDefaultVariables()
         setParameter (PARAM_FX_TYPE + u, 0.0f);
     }
 
-    setParameter (PARAM_MASTER_EQ, 0.0f);
+    setParameter (eqFirstParameter (MASTER_EQ) + EQ_SWITCH, 0.0f);
 
-    setEqCurveDefaults (PARAM_MASTER_EQ);
+    setEqCurveDefaults (eqFirstParameter (MASTER_EQ));
 
     for (int u = 0; u < NUM_FX_UNITS; ++u)
     {
@@ -150,13 +152,13 @@ void PluginProcessor::setInstrumentDefaults (int L)
     setParameter (B + LAYER_ZONE_ENABLE_HIGH, 1.0f);
     setParameter (B + LAYER_ZONE_ENABLE_HIGH + 1, 0.0f);
 
-    const int E = B + LAYER_EQ;
-    setParameter (E, 0.0f);
-    setParameter (E + 1, 0.0f);
-    setParameter (E + 5, 0.0f);
-    setParameter (E + 9, 0.0f);
-    setParameter (E + 13, 0.0f);
-    setParameter (E + 15, 0.0f);
+    // Every switch off: the EQ, its bands and its pass filters.
+    const int E = eqFirstParameter (L);
+    setParameter (E + EQ_SWITCH, 0.0f);
+    for (int b = 0; b < NUM_EQ_BANDS; ++b)
+        setParameter (E + eqBandOffset (b, EQ_BAND_ON), 0.0f);
+    setParameter (E + EQ_LOW_PASS_ON, 0.0f);
+    setParameter (E + EQ_HIGH_PASS_ON, 0.0f);
 
     setEqCurveDefaults (E);
 
@@ -173,5 +175,5 @@ void PluginProcessor::setInstrumentDefaults (int L)
     setParameter (B + LAYER_ZONE_MODE, 0.0f);
 
     for (int k = 0; k < NUM_EASY_CONTROLS; ++k)
-        setParameter (B + LAYER_EASY_ASSIGN + k, 0.5f + (float) (k + 1) / 65536.0f);
+        setParameter (B + LAYER_EASY_ASSIGN + k, ParameterEncoding::encodeIndex (k + 1));
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "params/PageValue.h"
 #include "params/ParameterEncoding.h"
+#include "params/ParameterIndex.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -196,6 +200,90 @@ TEST (TransposeEncoding, CentreAndEnds)
     EXPECT_EQ (decodeTranspose (0.5f), 0);
     EXPECT_EQ (decodeTranspose (0.0f), -24);
     EXPECT_EQ (decodeTranspose (1.0f), 24);
+}
+
+//==============================================================================
+// EQ blocks: the layers' EQs at LAYER_EQ of their blocks, the master EQ at
+// 1300; a switch, three bands of on, frequency, width and gain, then the
+// pass filters. The indices are the ones stored files hold.
+
+TEST (EqIndices, NamedValuesAreTheStoredIndices)
+{
+    struct Row
+    {
+        int eq, band, field, index;
+    };
+
+    const Row rows[] {
+        { 0, 0, EQ_BAND_ON, 381 },
+        { 0, 0, EQ_BAND_FREQUENCY, 382 },
+        { 0, 1, EQ_BAND_FREQUENCY, 386 },
+        { 0, 2, EQ_BAND_FREQUENCY, 390 },
+        { 0, 0, EQ_BAND_WIDTH, 383 },
+        { 0, 0, EQ_BAND_GAIN, 384 },
+        { 0, 2, EQ_BAND_GAIN, 392 },
+        { 1, 0, EQ_BAND_FREQUENCY, 582 },
+        { 2, 1, EQ_BAND_WIDTH, 787 },
+        { 3, 2, EQ_BAND_GAIN, 992 },
+        { MASTER_EQ, 0, EQ_BAND_FREQUENCY, 1302 },
+        { MASTER_EQ, 0, EQ_BAND_GAIN, 1304 },
+        { MASTER_EQ, 2, EQ_BAND_ON, 1309 },
+        { MASTER_EQ, 2, EQ_BAND_GAIN, 1312 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.index);
+        EXPECT_EQ (eqBandParameter (row.eq, row.band, row.field), row.index);
+    }
+
+    EXPECT_EQ (eqFirstParameter (0), 380);
+    EXPECT_EQ (eqFirstParameter (3), 980);
+    EXPECT_EQ (eqFirstParameter (MASTER_EQ), 1300);
+
+    // The pass filters of the first layer and of the master EQ.
+    EXPECT_EQ (eqFirstParameter (0) + EQ_LOW_PASS_ON, 393);
+    EXPECT_EQ (eqFirstParameter (0) + EQ_HIGH_PASS_FREQUENCY, 396);
+    EXPECT_EQ (eqFirstParameter (MASTER_EQ) + EQ_LOW_PASS_FREQUENCY, 1314);
+    EXPECT_EQ (eqFirstParameter (MASTER_EQ) + EQ_HIGH_PASS_ON, 1315);
+}
+
+//==============================================================================
+// Front pages: page k stored as 0.1f * k, read back truncated.
+
+TEST (PageValue, StoredValuesAreTheFamiliarFloatsAndReadBack)
+{
+    struct Row
+    {
+        FrontPage page;
+        float stored;
+    };
+
+    const Row rows[] {
+        { layersPage, 0.0f },
+        { effectsPage, 0.1f },
+        { managerPage, 0.2f },
+        { multiControlPage, 0.3f },
+    };
+
+    const auto bits = [] (float f)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &f, sizeof b);
+        return b;
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE ((int) row.page);
+        EXPECT_EQ (bits (pageValue (row.page)), bits (row.stored));
+        EXPECT_EQ (pageOf (pageValue (row.page)), (int) row.page);
+        EXPECT_EQ (pageOf (row.stored), (int) row.page);
+    }
+
+    // Between two pages the lower one; the view parameter's ends.
+    EXPECT_EQ (pageOf (0.15f), 1);
+    EXPECT_EQ (pageOf (1.0f), 10);
 }
 
 } // namespace

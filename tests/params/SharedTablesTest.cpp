@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dsp/FxType.h"
 #include "params/SharedTables.h"
 
 #include <climits>
@@ -58,7 +59,7 @@ TEST (SharedTablesEffects, OnlyTheExpectedTypesUseAllTenParameters)
     // A row shifted by one label would break this set as well as the knobs.
     std::set<int> allTen;
 
-    for (int t = 0; t < kFxTypeCount; ++t)
+    for (int t = 0; t < fxTypeCount; ++t)
         if (fxLabel (t, 9) != "-")
             allTen.insert (t);
 
@@ -94,7 +95,7 @@ TEST (SharedTablesEffects, LabelsDependOnTypeAndPosition)
 TEST (SharedTablesEffects, UsedParametersComeFirst)
 {
     // The effects page lays knobs out in parameter order; no type leaves a gap.
-    for (int t = 0; t < kFxTypeCount; ++t)
+    for (int t = 0; t < fxTypeCount; ++t)
     {
         SCOPED_TRACE (t);
         bool seenUnused = false;
@@ -192,6 +193,15 @@ TEST (SharedTablesCatalogue, BankFolderRows)
         SCOPED_TRACE (row);
         EXPECT_EQ (isBankFolderInstrument (row), expected.count (row) == 1);
     }
+}
+
+// The row named for "Ceranth 3" is the row a lookup of that product finds,
+// and one that keeps its banks as folders.
+TEST (SharedTablesCatalogue, CeranthRowIsTheRowOfItsProduct)
+{
+    EXPECT_EQ (pluginNames[kCeranthRow], "Ceranth 3");
+    EXPECT_EQ (findCatalogueRow ("Ceranth 3"), kCeranthRow);
+    EXPECT_TRUE (isBankFolderInstrument (kCeranthRow));
 }
 
 TEST (SharedTablesCatalogue, BankFolderTestRejectsInvalidRows)

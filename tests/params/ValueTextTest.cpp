@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "dsp/FxType.h"
 #include "params/ParameterText.h"
 #include "params/SharedTables.h"
 #include "support/ProcessorFixture.h"
@@ -381,7 +382,7 @@ TEST_F (ValueTexts, EffectParametersOfEveryType)
 // unlabelled one reads "-" whatever its value.
 TEST_F (ValueTexts, EffectTextsFollowTheLabels)
 {
-    for (int t = 0; t < kFxTypeCount; ++t)
+    for (int t = 0; t < fxTypeCount; ++t)
     {
         processor.setParameter (PARAM_FX_TYPE + 2, (float) t / 32.0f);
 
