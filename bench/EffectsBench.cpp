@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "BenchTiming.h"
+#include "EffectUnitBench.h"
 #include "dsp/TFX_Unit.h"
 #include "dsp/TParaEQ.h"
 
@@ -32,65 +33,17 @@
 namespace
 {
 
-constexpr double sampleRate = 44100.0;
-constexpr int noiseFrames = 1 << 15; // a multiple of every block size used here
-constexpr int warmUpFrames = 44100;
+using EffectUnitBench::centrePan;
+using EffectUnitBench::filterParams;
+using EffectUnitBench::Params;
+using EffectUnitBench::sampleRate;
+using EffectUnitBench::StereoBlock;
+using EffectUnitBench::tempo;
+using EffectUnitBench::unityVolume;
+using EffectUnitBench::warmUpFrames;
+using EffectUnitBench::wetAndDry;
+
 constexpr int blockSizes[] { 512, 64 };
-
-// Return settings of the unit: volume 0.75 is 0 dB, mix 0.5 is full wet plus
-// full dry, pan 0.5 is centre.
-constexpr float unityVolume = 0.75f;
-constexpr float wetAndDry = 0.5f;
-constexpr float centrePan = 0.5f;
-constexpr double tempo = 120.0;
-
-struct Noise
-{
-    std::vector<float> left, right;
-};
-
-const Noise& noise()
-{
-    static const Noise n = []
-    {
-        // Fixed seed: every run and every case gets the same samples.
-        std::mt19937 rng (20240601u);
-        const float peak = std::pow (10.0f, -12.0f / 20.0f);
-        std::uniform_real_distribution<float> dist (-peak, peak);
-
-        Noise result;
-        result.left.resize ((size_t) noiseFrames);
-        result.right.resize ((size_t) noiseFrames);
-        for (int i = 0; i < noiseFrames; ++i)
-        {
-            result.left[(size_t) i] = dist (rng);
-            result.right[(size_t) i] = dist (rng);
-        }
-        return result;
-    }();
-    return n;
-}
-
-// A stereo block refilled from the noise before each call, processed in place.
-class StereoBlock
-{
-public:
-    explicit StereoBlock (int size) : frames (size), buffer (2, size) {}
-
-    void refill() noexcept
-    {
-        const auto& n = noise();
-        std::memcpy (buffer.getWritePointer (0), n.left.data() + offset, (size_t) frames * sizeof (float));
-        std::memcpy (buffer.getWritePointer (1), n.right.data() + offset, (size_t) frames * sizeof (float));
-        offset = (offset + frames) % noiseFrames;
-    }
-
-    const int frames;
-    juce::AudioBuffer<float> buffer;
-
-private:
-    int offset = 0;
-};
 
 // Warms up, then times `process` on one block per iteration. The copy of the
 // noise into the block is inside the timed loop on both sides of every
@@ -236,8 +189,6 @@ constexpr JuceStandIn filterStandIn (JuceModel model, float hz, float resonance,
     return s;
 }
 
-using Params = std::array<float, TFX_Unit::numParams>;
-
 struct FxCase
 {
     int type;
@@ -245,16 +196,6 @@ struct FxCase
     Params params;
     JuceStandIn juce;
 };
-
-// The filter engine's settings shared by its cases, for model m: light drive
-// 0.1, cutoff 0.6 (1280 Hz), resonance 0.5, vowel 0.3, sine LFO at depth 0.3
-// and speed 0.7 (about 0.86 Hz, free), mod wheel amount at its centre (none).
-// The LFO keeps the smoothed cutoff moving, so the coefficients are worked
-// out again at every control step.
-constexpr Params filterParams (int model)
-{
-    return { ((float) model + 0.5f) / 29.99f, 0.1f, 0.6f, 0.5f, 0.3f, 0.0f, 0.3f, 0.7f, 0.0f, 0.5f };
-}
 
 // The JUCE side of the filter cases: the same 1280 Hz swept by ±0.9 octave
 // (depth 0.3 squared, times the ten octaves of the cutoff range) at 0.86 Hz.
@@ -351,7 +292,8 @@ const FxCase fxCases[] {
     { 28, "NoiseGate", { 0.25f, 0.25f, 0.5f, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },
       dynamicsStandIn (JuceModel::noiseGate, -30.0f, 10.0f, 4.0f, 340.0f) },
 
-    // The filter engine, one case per kind of model.
+    // The filter engine, one case per kind of model (every model, on silence
+    // and on noise: FilterModelBench.cpp).
     { 29, "Filter_12LP_SVF", filterParams (3),
       filterStandIn (JuceModel::svf, filterHz, 1.4f, 1, filterLfoHz, filterSweepOctaves) },
     { 29, "Filter_12LP2_Biquad", filterParams (7),
@@ -381,15 +323,9 @@ const FxCase fxCases[] {
       filterStandIn (JuceModel::svf, filterHz, 2.5f, 1, 2.0f, 2.0f) },
 };
 
-// One unit with its own lines and tables (about 15 MB): built once per run,
-// outside the timing. The first call with a new type resets the unit and
-// leaves its return silent for that block; that block is spent here.
 std::unique_ptr<TFX_Unit> makeUnit (const FxCase& c)
 {
-    auto unit = std::make_unique<TFX_Unit>();
-    unit->init ((float) sampleRate);
-    unit->setParameters (c.type, c.params.data(), unityVolume, wetAndDry, centrePan, tempo);
-    return unit;
+    return EffectUnitBench::makeUnit (c.type, c.params);
 }
 
 // One block through a unit, as the host does: parameters, then the block in

@@ -13,7 +13,8 @@
 #include <vector>
 
 // The whole audio road at its heaviest, per block, at 44.1 kHz in blocks of
-// 512 and of 64 frames: four real VST 2 instruments each holding a note, every
+// 512 and of 64 frames: four real VST 2 instruments each holding a note (and,
+// in Road/FourInstrumentsNoNotes, the same with no note played), every
 // layer sending to four effect units (two HQ reverbs, the ladder filter, the
 // ensemble), all five equalisers with every band and both pass filters on,
 // the soft clipper on.
@@ -59,9 +60,10 @@ void warmUp (BenchRig& rig)
     rig.runBlocks ((int) (sampleRate / rig.blockSize()) + 1);
 }
 
-// The heaviest road with the four instruments playing held notes, warmed up
-// for a second; false (and the benchmark skipped) when they did not load.
-bool prepareFullRoad (BenchRig& rig, benchmark::State& state)
+// The heaviest road with the four instruments loaded, playing held notes
+// unless told otherwise, warmed up for a second; false (and the benchmark
+// skipped) when they did not load.
+bool prepareFullRoad (BenchRig& rig, benchmark::State& state, bool playing = true)
 {
     if (! rig.loadInstruments())
     {
@@ -70,7 +72,8 @@ bool prepareFullRoad (BenchRig& rig, benchmark::State& state)
     }
 
     rig.setHeaviestRoad();
-    rig.startNotes();
+    if (playing)
+        rig.startNotes();
     warmUp (rig);
     return true;
 }
@@ -81,6 +84,21 @@ void Road_FourInstruments (benchmark::State& state)
     BenchRig rig (sampleRate, block);
 
     if (! prepareFullRoad (rig, state))
+        return;
+
+    timeBlocks (state, block, [&rig] { rig.runBlock(); });
+}
+
+// The same road idle: an instrument in every layer, no note played. The
+// effects and equalisers then work on silence, where their states sit at the
+// offsets that guard them from denormal numbers; this case shows whether the
+// road pays for that.
+void Road_FourInstrumentsNoNotes (benchmark::State& state)
+{
+    const int block = (int) state.range (0);
+    BenchRig rig (sampleRate, block);
+
+    if (! prepareFullRoad (rig, state, false))
         return;
 
     timeBlocks (state, block, [&rig] { rig.runBlock(); });
@@ -160,6 +178,7 @@ void configureRoad (benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK (Road_FourInstruments)->Apply (configureRoad);
+BENCHMARK (Road_FourInstrumentsNoNotes)->Apply (configureRoad);
 BENCHMARK (Road_InstrumentsAlone)->Apply (configureRoad);
 BENCHMARK (Road_HostWithStandIns)->Apply (configureRoad);
 BENCHMARK (Road_HostEmptyLayers)->Apply (configureRoad);

@@ -1,5 +1,7 @@
 #include "dsp/TFX_Unit.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -342,6 +344,11 @@ void TFX_Unit::doFx (float inL, float inR, float& outL, float& outR) noexcept
 
 void TFX_Unit::processBlock (float* left, float* right, int numSamples) noexcept
 {
+    // A unit is as fast on silence as on sound whoever calls it (the
+    // processor's block sets the same mode; tests and benchmarks call units
+    // directly): denormal numbers off while it runs, the caller's mode back
+    // afterwards.
+    const juce::ScopedNoDenormals noDenormals;
     updateWetDry();
 
     if (type == fxHqReverb)

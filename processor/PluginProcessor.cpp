@@ -599,6 +599,16 @@ bool PluginProcessor::isAudioThread() noexcept
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // The whole block runs with denormal numbers off (flush-to-zero and
+    // denormals-are-zero), the hosted instruments included, as most hosts run
+    // their plug-ins. On silence the effects' filter states sit at the small
+    // offsets that guard them, and products of those (the cubes of the
+    // saturating filters) fall below the normal range, where each operation
+    // costs many times an ordinary one. What is flushed lies far below half a
+    // unit in the last place of the sums it joins, so the sound is the same.
+    // The caller's mode comes back when the block ends; a block run in
+    // slices nests the same scope harmlessly.
+    const juce::ScopedNoDenormals noDenormals;
     const AudioThreadScope audioThread;
     blocksBegun.fetch_add (1, std::memory_order_relaxed);
 

@@ -107,6 +107,8 @@ void FakeInstrument::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 {
     receivedMidi.addEvents (midi, 0, -1, 0);
     lastChannelCount = buffer.getNumChannels();
+    if (! juce::FloatVectorOperations::areDenormalsDisabled())
+        ++blocksWithDenormalsAllowed;
     buffer.clear();
 
     for (int ch = 0; ch < buffer.getNumChannels() && (size_t) ch < outputLevels.size(); ++ch)

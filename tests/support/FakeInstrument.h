@@ -91,6 +91,9 @@ public:
     int prepareCount = 0, releaseCount = 0, blocksProcessed = 0;
     juce::MidiBuffer receivedMidi;   // every event of every block, block positions kept
     int lastChannelCount = 0;        // channels of the last buffer it was given
+    // Blocks it ran while the thread's floating-point mode still let
+    // denormal numbers through (flush-to-zero or denormals-are-zero off).
+    int blocksWithDenormalsAllowed = 0;
 
     // What it plays: every sample of channel c is outputLevels[c]; channels past
     // the list are silent. Empty (the default): silence.
