@@ -4,6 +4,7 @@
 #include "support/EffectUnitDriver.h"
 #include "support/TestSignals.h"
 #include "support/SignalMeasures.h"
+#include "support/RowNames.h"
 
 #include <algorithm>
 #include <array>
@@ -19,8 +20,10 @@
 // they die away, and the ensemble's six voices with their delays, channel
 // spread and feedback.
 
-namespace
+namespace chorusEffectsTest
 {
+
+using namespace testing_support;
 
 // Below this an output sample counts as silence (the unit adds 1e-15 offsets).
 constexpr double silence = 1.0e-6;
@@ -48,17 +51,6 @@ double tapAreaAboveTail (const std::vector<float>& x, double at)
     const int from = std::max (1, (int) std::floor (at) - 2);
     const int to = std::min ((int) x.size(), (int) std::ceil (at) + tapSpread);
     return tapArea (x, at) - (to - from) * (double) x[(size_t) (from - 1)];
-}
-
-bool allFinite (const std::vector<float>& x)
-{
-    return std::all_of (x.begin(), x.end(), [] (float s) { return std::isfinite (s); });
-}
-
-template <typename Row>
-std::string rowName (const ::testing::TestParamInfo<Row>& row)
-{
-    return row.param.name;
 }
 
 // Parameter layouts. LP 1 and HP 0 open the band filter as far as it goes.
@@ -574,4 +566,4 @@ const EnsembleFeedbackCase ensembleFeedbackCases[] {
 INSTANTIATE_TEST_SUITE_P (ChorusEffects, ChorusEffectsEnsembleFeedback, ::testing::ValuesIn (ensembleFeedbackCases),
                           rowName<EnsembleFeedbackCase>);
 
-} // namespace
+} // namespace chorusEffectsTest

@@ -4,6 +4,7 @@
 #include "support/EffectUnitDriver.h"
 #include "support/TestSignals.h"
 #include "support/SignalMeasures.h"
+#include "support/RowNames.h"
 
 #include <algorithm>
 #include <array>
@@ -23,8 +24,10 @@
 // modulated lines, the comb filter's channel swap and its ring, and a unit that
 // has run for longer than a 32-bit counter can count.
 
-namespace
+namespace delayEffectsTest
 {
+
+using namespace testing_support;
 
 // Below this an output sample counts as silence (the unit adds 1e-15 offsets).
 constexpr double silence = 1.0e-6;
@@ -53,21 +56,6 @@ double rmsOf (const std::vector<float>& x, int from, int to)
     for (int i = from; i < to; ++i)
         sum += (double) x[(size_t) i] * x[(size_t) i];
     return std::sqrt (sum / (to - from));
-}
-
-// Test names from the rows' own names.
-template <typename Row>
-std::string rowName (const ::testing::TestParamInfo<Row>& row)
-{
-    return row.param.name;
-}
-
-bool allFinite (const std::vector<float>& x)
-{
-    for (float s : x)
-        if (! std::isfinite (s))
-            return false;
-    return true;
 }
 
 // Parameter layouts. Feedback 0.5 is none on every delay type; LP 1 and HP 0
@@ -624,4 +612,4 @@ const LongRunCase longRunCases[] {
 
 INSTANTIATE_TEST_SUITE_P (DelayEffects, DelayEffectsLongRun, ::testing::ValuesIn (longRunCases), rowName<LongRunCase>);
 
-} // namespace
+} // namespace delayEffectsTest

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/TFX_Unit.h"
+#include "support/EffectUnitDriver.h"
 #include "support/SignalMeasures.h"
 #include "support/TestSignals.h"
 
@@ -17,12 +18,10 @@
 // "Clipper", and the gain of the amplifier and cabinet responses at chosen
 // frequencies, at the common rates and above 80 kHz.
 
-namespace
+namespace distortionEffectsTest
 {
 
-using Params = std::array<float, TFX_Unit::numParams>;
-
-constexpr double twoPi = 6.283185307179586;
+using namespace testing_support;
 
 std::unique_ptr<TFX_Unit> makeUnit (float sampleRate, int type, const Params& p)
 {
@@ -262,4 +261,4 @@ TEST (AmpAndCabinet, FullDriveStaysInsideTheSaturatorAndShelves)
     }
 }
 
-} // namespace
+} // namespace distortionEffectsTest

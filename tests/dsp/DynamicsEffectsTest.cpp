@@ -4,6 +4,7 @@
 #include "support/EffectUnitDriver.h"
 #include "support/TestSignals.h"
 #include "support/SignalMeasures.h"
+#include "support/RowNames.h"
 
 #include <algorithm>
 #include <array>
@@ -19,9 +20,10 @@
 // noise gate's attack, hold and release in samples, what it lets through and
 // what it silences, and a gate that opens again while closing.
 
-namespace
+namespace dynamicsEffectsTest
 {
 
+using namespace testing_support;
 
 // Below this an output sample counts as silence (the unit adds 1e-15 offsets).
 constexpr double silence = 1.0e-9;
@@ -56,12 +58,6 @@ std::vector<float> sine (size_t length, float level, double hz, double sampleRat
     for (size_t n = 0; n < length; ++n)
         x[n] = level * (float) std::sin (2.0 * 3.14159265358979323846 * hz * (double) n / sampleRate);
     return x;
-}
-
-template <typename Row>
-std::string rowName (const ::testing::TestParamInfo<Row>& row)
-{
-    return row.param.name;
 }
 
 double toDb (double gain)
@@ -407,4 +403,4 @@ TEST (DynamicsGateReopen, BurstWhileClosingOpensAgain)
     EXPECT_LT (peakOf (out.right.data(), 0, length), silence) << "the silent right channel stays closed";
 }
 
-} // namespace
+} // namespace dynamicsEffectsTest

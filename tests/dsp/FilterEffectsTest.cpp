@@ -15,10 +15,10 @@
 // chosen frequencies, its drive stage, comb delays and ring carrier; "Bass",
 // "WahWah Delay" and "AutoWah" by the levels and echo positions they give.
 
-namespace
+namespace filterEffectsTest
 {
 
-constexpr double twoPi = 6.283185307179586;
+using namespace testing_support;
 
 // Plain value of the "Type" parameter that selects a model.
 float modelValue (int model)
@@ -713,4 +713,4 @@ TEST (FilterEffects, WahEchoLengthGlidesOrJumps)
     }
 }
 
-} // namespace
+} // namespace filterEffectsTest

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/TFX_Unit.h"
+#include "support/EffectUnitDriver.h"
 #include "support/TestSignals.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@
 namespace
 {
 
-using Params = std::array<float, TFX_Unit::numParams>;
+using testing_support::Params;
 
 
 struct GoldenCase
@@ -70,8 +71,8 @@ Output testInput (float sampleRate)
 {
     const auto length = (std::size_t) sampleRate;
     Output in { std::vector<float> (2 * length), std::vector<float> (2 * length) };
-    const auto noiseL = noise (length, 0.5f, 11u);
-    const auto noiseR = noise (length, 0.5f, 29u);
+    const auto noiseL = testing_support::noise (length, 0.5f, 11u);
+    const auto noiseR = testing_support::noise (length, 0.5f, 29u);
     std::copy (noiseL.begin(), noiseL.end(), in.left.begin());
     std::copy (noiseR.begin(), noiseR.end(), in.right.begin());
     return in;

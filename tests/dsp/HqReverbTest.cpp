@@ -16,8 +16,10 @@
 // the rate changes, and tap delays that stay inside their lines at very high
 // rates. The reverb engine on its own has its own tests.
 
-namespace
+namespace hqReverbTest
 {
+
+using namespace testing_support;
 
 using Params = std::array<float, TFX_Unit::numParams>;
 
@@ -59,11 +61,6 @@ Params plainReverb()
     p[lowPass] = 1.0f;
     return p;
 }
-
-struct Stereo
-{
-    std::vector<float> left, right;
-};
 
 void storeSettings (TFX_Unit& unit, const Params& p)
 {
@@ -595,4 +592,4 @@ TEST (HqReverbHighRate, TapDelaysStayInsideTheirLines)
     EXPECT_LT (peak, 100.0f);
 }
 
-} // namespace
+} // namespace hqReverbTest

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "dsp/TFX_Unit.h"
+#include "support/EffectUnitDriver.h"
+#include "support/RowNames.h"
 #include "support/TestSignals.h"
 #include "support/SignalMeasures.h"
 
@@ -21,15 +23,12 @@
 // ring modulator's carrier shapes and sidebands, and a carrier that is still
 // on time after ten minutes.
 
-namespace
+namespace modulationEffectsTest
 {
 
-using Params = std::array<float, TFX_Unit::numParams>;
+using namespace testing_support;
 
-constexpr float unityVolume = 0.75f;
-constexpr float wetOnly = 1.0f;
 constexpr float wetAndDry = 0.5f;
-constexpr float centrePan = 0.5f;
 constexpr double pi = 3.14159265358979323846;
 
 void select (TFX_Unit& unit, int type, const Params& p, float mix = wetOnly)
@@ -37,18 +36,6 @@ void select (TFX_Unit& unit, int type, const Params& p, float mix = wetOnly)
     unit.setParameters (type, p.data(), unityVolume, mix, centrePan, 120.0);
     unit.setParameters (type, p.data(), unityVolume, mix, centrePan, 120.0);
 }
-
-std::unique_ptr<TFX_Unit> makeUnit (float sampleRate)
-{
-    auto unit = std::make_unique<TFX_Unit>();
-    unit->init (sampleRate);
-    return unit;
-}
-
-struct Stereo
-{
-    std::vector<float> left, right;
-};
 
 // Runs the inputs through in blocks of 256, setting the parameters before each
 // block as the processor does.
@@ -91,12 +78,6 @@ double echoArea (const std::vector<float>& x, int at, int spread = 12)
     for (int i = std::max (0, at - 2); i < std::min ((int) x.size(), at + spread); ++i)
         sum += x[(size_t) i];
     return sum;
-}
-
-template <typename Row>
-std::string rowName (const ::testing::TestParamInfo<Row>& row)
-{
-    return row.param.name;
 }
 
 // Flanger layout: Length, Width, Speed, Sync, Feedback, Pan, LP, HP. Feedback
@@ -644,4 +625,4 @@ TEST (RingSidebands, NoCarrierMultipliesTheChannels)
     }
 }
 
-} // namespace
+} // namespace modulationEffectsTest

@@ -12,13 +12,10 @@
 // finite, left and right tails that differ, the denormal guard, and a retune
 // that clears only when the rate really changes.
 
-namespace
+namespace tBasicReverbTest
 {
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
+using namespace testing_support;
 
 // Tone settings (1 - a, 1 - b, a, b): a = 1, b = 0 passes the comb sum as it is.
 void setPlainTone (TBasicReverb& r)
@@ -323,4 +320,4 @@ TEST (TBasicReverb, RetuningClearsOnlyWhenTheRateChanges)
     EXPECT_EQ (firstArrival (cleared.right), -1);
 }
 
-} // namespace
+} // namespace tBasicReverbTest

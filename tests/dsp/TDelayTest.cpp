@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/TDelay.h"
+#include "support/TestSignals.h"
 
 #include <cmath>
 #include <memory>
@@ -10,13 +11,11 @@
 // and cross-feed, the limit on recorded values, the pitch bend when the delay
 // changes under recorded material, and the silent first pass after init.
 
-namespace
+namespace tDelayTest
 {
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
+using testing_support::impulse;
+using testing_support::Stereo;
 
 // A delay of `delaySamples` on both channels, freshly initialised.
 std::unique_ptr<TDelay> makeDelay (double delaySamples, int maxDelaySamples = TDelay::defaultMaxDelaySamples)
@@ -35,13 +34,6 @@ Stereo run (TDelay& delay, const std::vector<float>& inL, const std::vector<floa
     for (size_t n = 0; n < inL.size(); ++n)
         delay.process (inL[n], inR[n], out.left[n], out.right[n]);
     return out;
-}
-
-std::vector<float> impulse (size_t length, float amplitude = 1.0f)
-{
-    std::vector<float> x (length, 0.0f);
-    x[0] = amplitude;
-    return x;
 }
 
 // Indices whose magnitude exceeds a threshold far above the denormal guard.
@@ -380,4 +372,4 @@ TEST (TDelay, HeadTooSlowForTheRingsStaysBoundedAndRecovers)
         ASSERT_NEAR (recovered.left[n], sine[n - d], 1.0e-5f) << n;
 }
 
-} // namespace
+} // namespace tDelayTest

@@ -299,8 +299,8 @@ TEST (TFX_Unit, InitResetsTheCountersAndTheReturn)
 std::vector<float> runUnit (int type, const float* params, int blockLength, bool bySample, bool uneven)
 {
     constexpr std::size_t length = 6000;
-    auto left = noise (length, 0.6f, 5u);
-    auto right = noise (length, 0.6f, 6u);
+    auto left = testing_support::noise (length, 0.6f, 5u);
+    auto right = testing_support::noise (length, 0.6f, 6u);
 
     auto unit = std::make_unique<TFX_Unit>();
     unit->init (48000.0f);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/TMonoDelay.h"
+#include "support/TestSignals.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,8 +17,10 @@
 // linear interpolation between samples, the ring wrapping, and bounded,
 // finite, non-denormal output under heavy feedback.
 
-namespace
+namespace tMonoDelayTest
 {
+
+using testing_support::Stereo;
 
 const std::vector<float>& uniSineTable()
 {
@@ -31,11 +34,6 @@ const std::vector<float>& uniSineTable()
     }();
     return table;
 }
-
-struct Stereo
-{
-    std::vector<float> left, right;
-};
 
 // Drives a delay the way its owner does: one counter for writes and control
 // samples, 0 on the first sample after a reset.
@@ -525,4 +523,4 @@ INSTANTIATE_TEST_SUITE_P (
                        LoopCase { 0.49f, 0.49f, true, -0.5f, -0.5f, 0.9f, 0.1f },
                        LoopCase { -0.3f, 0.3f, true, 0.69f, -0.69f, 0.5f, 0.3f }));
 
-} // namespace
+} // namespace tMonoDelayTest

@@ -17,7 +17,7 @@
 // a plain one-channel-at-a-time copy of its arithmetic over noise, hot input,
 // silence and a sequence of setting, switching and rate changes.
 
-namespace
+namespace tParaEQBlockTest
 {
 
 // A straightforward per-sample, per-channel version of the EQ's arithmetic,
@@ -527,4 +527,4 @@ TEST (TParaEQ, DisabledBlockLeavesTheSamples)
     EXPECT_EQ (right, inRight);
 }
 
-} // namespace
+} // namespace tParaEQBlockTest

@@ -16,7 +16,7 @@
 // which filter memory survives switching and rate changes, and the saturating
 // ladders at levels far above full scale.
 
-namespace
+namespace tParaEQTest
 {
 
 constexpr double pi = 3.14159265358979323846;
@@ -629,4 +629,4 @@ TEST (TParaEQ, PrepareClearsTheMemoryAndDisables)
     EXPECT_LT (peak (run (eq, std::vector<float> (500, 0.0f))), 1e-9);
 }
 
-} // namespace
+} // namespace tParaEQTest

@@ -4,6 +4,7 @@
 #include "support/EffectUnitDriver.h"
 #include "support/TestSignals.h"
 #include "support/SignalMeasures.h"
+#include "support/RowNames.h"
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,8 @@
 
 namespace widthEffectsTest
 {
+
+using namespace testing_support;
 
 constexpr int widenerType = 23, autoPanType = 24, tremoloType = 25, gateType = 26;
 
@@ -48,14 +51,6 @@ Stereo render (TFX_Unit& unit, int type, const Params& p, const std::vector<floa
 std::vector<float> constant (size_t length, float value)
 {
     return std::vector<float> (length, value);
-}
-
-std::vector<float> sine (size_t length, double frequency, double sampleRate)
-{
-    std::vector<float> x (length);
-    for (size_t n = 0; n < length; ++n)
-        x[n] = (float) std::sin (2.0 * M_PI * frequency * (double) n / sampleRate);
-    return x;
 }
 
 int peakIndex (const std::vector<float>& x, int from, int to)
@@ -86,12 +81,6 @@ std::vector<long> edgesOf (const std::vector<float>& x)
         if ((x[n - 1] < 0.5f) != (x[n] < 0.5f))
             edges.push_back ((long) n);
     return edges;
-}
-
-template <typename Row>
-std::string rowName (const ::testing::TestParamInfo<Row>& row)
-{
-    return row.param.name;
 }
 
 // Parameter layouts.
@@ -811,5 +800,3 @@ TEST (WidthEffectsGate, FreeRunningStaysOnTheGridForMinutes)
 }
 
 } // namespace widthEffectsTest
-
-using namespace widthEffectsTest;

@@ -26,6 +26,9 @@
 namespace layerHeaderTest
 {
 
+using testing_support::frequencyOf;
+using testing_support::peakOf;
+
 using M = juce::ModifierKeys;
 using Strip = VirtualInstrumentUI;
 
@@ -380,7 +383,7 @@ TEST_F (LayerHeader, MissingInstrumentWarnsUntilItIsFoundAgain)
     EXPECT_EQ (strip.pluginMenu->findColour (juce::TextEditor::textColourId), juce::Colours::orange);
 
     // The warning's own notification finds nothing chosen.
-    runMessageLoopFor (20);
+    ASSERT_TRUE (deliverQueuedMessages());
     EXPECT_EQ (layer (L).loadCountdown, -1);
     EXPECT_TRUE (layer (L).pluginMissing);
 
@@ -698,7 +701,7 @@ TEST_F (LayerHeader, ArrowsDoNothingOnEmptyMenusOrAnEmptyLayer)
         for (auto* button : { strip->nextProgramButton.get(), strip->prevProgramButton.get(),
                               strip->nextBankButton.get(), strip->prevBankButton.get() })
             clickOn (*button);
-    runMessageLoopFor (30);
+    ASSERT_TRUE (deliverQueuedMessages());
 
     EXPECT_FALSE (layer (0).pendingMidiFlag);
     EXPECT_FALSE (layer (1).pendingMidiFlag);

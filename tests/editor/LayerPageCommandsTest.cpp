@@ -760,14 +760,12 @@ TEST_F (LayerPageEditorWindows, EditorButtonAndIconToggleTheInstrumentsWindow)
     ASSERT_TRUE (isChild (strip, strip.iconButton.get()));
 
     clickOn (*strip.editorButton);
-    runMessageLoopFor (50);
-    EXPECT_TRUE (PluginWindow::hasWindowFor (instance));
+    EXPECT_TRUE (runMessageLoopUntil ([instance] { return PluginWindow::hasWindowFor (instance); }));
     clickOn (*strip.editorButton);
     EXPECT_FALSE (PluginWindow::hasWindowFor (instance));
 
     clickOn (*strip.iconButton);
-    runMessageLoopFor (50);
-    EXPECT_TRUE (PluginWindow::hasWindowFor (instance));
+    EXPECT_TRUE (runMessageLoopUntil ([instance] { return PluginWindow::hasWindowFor (instance); }));
     clickOn (*strip.iconButton);
     EXPECT_FALSE (PluginWindow::hasWindowFor (instance));
 

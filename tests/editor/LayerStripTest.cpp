@@ -130,9 +130,7 @@ protected:
     {
         installTestInstrument (product);
         processor.rescanPlugins (false);
-        processor.stopTimer();
-        for (int i = 0; i < NUM_LAYERS; ++i)
-            layer (i).stopTimer();
+        stopTimers();
         for (const auto& type : processor.knownPlugins.getTypes())
             if (type.name == product)
                 ASSERT_TRUE (layer (L).loadPlugin (type));

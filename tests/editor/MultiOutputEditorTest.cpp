@@ -10,6 +10,7 @@
 #include "support/ProcessorFixture.h"
 #include "support/SavedDeviceSetup.h"
 #include "widgets/myBgMenu.h"
+#include "widgets/myButton.h"
 #include "widgets/myIntBox.h"
 #include "widgets/myLabelB.h"
 

@@ -69,7 +69,7 @@ TEST (CustomPlayHead, SetBpmTakesEffectAtOnceAndIgnoresTemposThatAreNotPositive)
 
         // The value object's notification, arriving later, must not bring
         // back an older tempo.
-        runMessageLoopFor (30);
+        ASSERT_TRUE (deliverQueuedMessages());
         EXPECT_EQ (playHead.bpm.load(), expected);
     }
 }
@@ -83,7 +83,7 @@ TEST (CustomPlayHead, TempoValueChangeIsRoundedToFloatWhenItReachesThePlayHead)
     EXPECT_EQ (playHead.bpm.load(), 120.0) << "the record changes only on the message thread";
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return playHead.bpm.load() == rounded; }));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (deliverQueuedMessages());
 
     EXPECT_EQ (playHead.bpm.load(), rounded);
     EXPECT_EQ (playHead.masterBpm.getDouble(), rounded);

@@ -22,13 +22,7 @@ float hostedValue (int i) { return 0.001f * (float) ((i * 37) % 1000); }
 class EasyParameters : public ProcessorFixture
 {
 protected:
-    void SetUp() override
-    {
-        for (int L = 0; L < NUM_LAYERS; ++L)
-            layer (L).stopTimer();
-
-        processor.stopTimer();
-    }
+    void SetUp() override { stopTimers(); }
 
     // A fake instrument in layer L that the layer listens to, as a load leaves it.
     FakeInstrument& host (int L, int numParameters, const juce::String& name = "Fake Instrument")

@@ -6,6 +6,7 @@
 #include "params/SharedTables.h"
 #include "platform/DialogService.h"
 #include "processor/PluginProcessor.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorFixture.h"
 #include "support/SavedDeviceSetup.h"
@@ -31,11 +32,6 @@ namespace Protocol = TestInstrumentProtocol;
 
 constexpr double kSampleRate = 44100.0;
 constexpr int kBlockSize = 512;
-
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
 
 // A volume or send control at 0.63, as the defaults set every layer and the master.
 float defaultGain()
@@ -316,8 +312,8 @@ TEST_F (LayerLifecycle, PlaysThroughTheProcessorAndFallsSilentWhenUnloaded)
     for (int ch = 0; ch < 2; ++ch)
     {
         SCOPED_TRACE ("channel " + std::to_string (ch));
-        EXPECT_NEAR (peakOf (out.getReadPointer (ch), kBlockSize, 4 * kBlockSize), expectedPeak, 0.01 * expectedPeak);
-        EXPECT_NEAR (frequencyOf (out.getReadPointer (ch), 0, 4 * kBlockSize), 440.0, 1.0);
+        EXPECT_NEAR (testing_support::peakOf (out.getReadPointer (ch), kBlockSize, 4 * kBlockSize), expectedPeak, 0.01 * expectedPeak);
+        EXPECT_NEAR (testing_support::frequencyOf (out.getReadPointer (ch), 0, 4 * kBlockSize), 440.0, 1.0);
     }
 
     // The instrument got the note exactly once.
@@ -460,8 +456,7 @@ TEST_F (LayerLifecycle, FailureAlertOffTheMessageThreadIsPostedToIt)
         std::thread worker ([&] { result = l.loadPlugin (description); done = true; });
 
         if (c.needsMessageLoopToFail)
-            while (! done)
-                runMessageLoopFor (5);
+            EXPECT_TRUE (runMessageLoopUntil ([&done] { return done.load(); }));
 
         worker.join();
 
@@ -473,7 +468,7 @@ TEST_F (LayerLifecycle, FailureAlertOffTheMessageThreadIsPostedToIt)
             EXPECT_TRUE (dialogs.shown().empty()) << "shown on the loading thread";
 
         ASSERT_TRUE (runMessageLoopUntil ([&] { return ! dialogs.shown().empty(); }));
-        runMessageLoopFor (20);
+        ASSERT_TRUE (deliverQueuedMessages());
 
         ASSERT_EQ (dialogs.shown().size(), 1u);
         EXPECT_EQ (dialogs.shown().front().kind, ScriptedDialogs::Kind::warning);
@@ -622,7 +617,7 @@ TEST_F (LayerLifecycle, WithoutAWindowAnUnloadIsImmediateAndAMenuLoadComesOnTheF
 
 TEST_F (LayerLifecycle, DelayedUnloadClosesTheEditorWindowAndUnloadsOnTheEleventhTick)
 {
-    if (! hasDisplay())
+    if (! testing_support::hasDisplay())
         GTEST_SKIP() << "a plug-in window needs an X display (DISPLAY is not set); run under xvfb-run";
 
     tolerateXErrors();
@@ -696,7 +691,7 @@ TEST_F (LayerLifecycle, DelayedUnloadClosesTheEditorWindowAndUnloadsOnTheElevent
 
 TEST_F (LayerLifecycle, DestroyingAProcessorClosesTheEditorWindowOfItsInstrument)
 {
-    if (! hasDisplay())
+    if (! testing_support::hasDisplay())
         GTEST_SKIP() << "a plug-in window needs an X display (DISPLAY is not set); run under xvfb-run";
 
     tolerateXErrors();

@@ -42,7 +42,7 @@ namespace
         ~MidiLinkedValueObjectTest() override { tempo.removeListener (&listener); }
 
         // Lets any notification that is on its way arrive.
-        void settle() { runMessageLoopFor (30); }
+        void settle() { EXPECT_TRUE (deliverQueuedMessages()); }
     };
 }
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "support/IndexValues.h"
 #include "support/ProcessorFixture.h"
 
 #include <map>
 #include <vector>
 
-namespace
+namespace parameterNamesTest
 {
+
+using namespace testing_support;
 
 struct NameCase
 {
@@ -14,7 +17,6 @@ struct NameCase
     const char* name;
 };
 
-float indexValue (int i) { return 0.5f + (float) i / 65536.0f; }
 
 class ParameterNames : public ProcessorFixture
 {
@@ -267,4 +269,4 @@ TEST_F (EasyNames, InstrumentWithFewParametersLeavesLaterEasyValuesNumbered)
     EXPECT_EQ (nameOf (512), "Layer2 312");   // assigned to hosted parameter 3, which it lacks
 }
 
-} // namespace
+} // namespace parameterNamesTest

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/IndexValues.h"
 #include "support/ProcessorFixture.h"
 
 #include <climits>
@@ -9,10 +10,11 @@
 #include <set>
 #include <vector>
 
-namespace
+namespace parameterStoreTest
 {
 
-float indexValue (int i) { return 0.5f + (float) i / 65536.0f; }
+using namespace testing_support;
+
 float gainOf (float v)   { return v * v * v * 4.0f; }
 
 class ParameterStore : public ProcessorFixture
@@ -783,4 +785,4 @@ TEST_F (MultiControls, IdOutsideTheMenuReleasesTheOldTarget)
     EXPECT_EQ (stored (PARAM_MULTI_DEPTH), 0.5f);
 }
 
-} // namespace
+} // namespace parameterStoreTest

@@ -251,8 +251,8 @@ TEST_F (Vst2Hosting, SoundsTheLastHeldNoteAsASineUntilItIsReleased)
 
         const auto check = [&] (const auto& out)
         {
-            EXPECT_NEAR (frequencyOf (out.getReadPointer (0), 0, length), c.frequency, c.frequency * 0.002);
-            EXPECT_NEAR (peakOf (out.getReadPointer (0), 0, length), amplitude, amplitude * 0.005);
+            EXPECT_NEAR (testing_support::frequencyOf (out.getReadPointer (0), 0, length), c.frequency, c.frequency * 0.002);
+            EXPECT_NEAR (testing_support::peakOf (out.getReadPointer (0), 0, length), amplitude, amplitude * 0.005);
             // It starts at phase 0 and both outputs carry the same signal.
             EXPECT_EQ (out.getSample (0, 0), 0);
 
@@ -295,12 +295,12 @@ TEST_F (Vst2Hosting, ReleasesTheNoteAtTheSampleOfTheReleasingEvent)
                                         3);
         const auto* x = out.getReadPointer (0);
 
-        EXPECT_GT (peakOf (x, kBlockSize, kBlockSize + releaseAt), 0.9);
+        EXPECT_GT (testing_support::peakOf (x, kBlockSize, kBlockSize + releaseAt), 0.9);
 
         if (c.silences)
-            EXPECT_EQ (peakOf (x, kBlockSize + releaseAt, 3 * kBlockSize), 0.0);
+            EXPECT_EQ (testing_support::peakOf (x, kBlockSize + releaseAt, 3 * kBlockSize), 0.0);
         else
-            EXPECT_NEAR (frequencyOf (x, kBlockSize, 3 * kBlockSize), 440.0, 2.0);
+            EXPECT_NEAR (testing_support::frequencyOf (x, kBlockSize, 3 * kBlockSize), 440.0, 2.0);
 
         render<float> (*instrument, { midiAt ({ { 0, juce::MidiMessage::allNotesOff (1) } }) }, 1);
     }
@@ -312,8 +312,8 @@ TEST_F (Vst2Hosting, ReleasesTheNoteAtTheSampleOfTheReleasingEvent)
                                       midiAt ({ { 0, juce::MidiMessage::noteOff (1, 69) } }),
                                       midiAt ({ { 0, juce::MidiMessage::noteOff (1, 81) } }) },
                                     4);
-    EXPECT_NEAR (frequencyOf (out.getReadPointer (0), kBlockSize, 3 * kBlockSize), 880.0, 4.0);
-    EXPECT_EQ (peakOf (out.getReadPointer (0), 3 * kBlockSize, 4 * kBlockSize), 0.0);
+    EXPECT_NEAR (testing_support::frequencyOf (out.getReadPointer (0), kBlockSize, 3 * kBlockSize), 880.0, 4.0);
+    EXPECT_EQ (testing_support::peakOf (out.getReadPointer (0), 3 * kBlockSize, 4 * kBlockSize), 0.0);
 }
 
 TEST_F (Vst2Hosting, LogsTheMidiThatReachedTheInstrumentInOrder)
@@ -536,7 +536,7 @@ TEST_F (Vst2Hosting, HandsTheInstrumentWholeSpeakerArrangements)
         const auto out = render<float> (*instrument,
                                         { midiAt ({ { 0, juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127) } }) },
                                         4, c.channels);
-        EXPECT_NEAR (frequencyOf (out.getReadPointer (0), 0, 4 * kBlockSize), 440.0, 2.0);
+        EXPECT_NEAR (testing_support::frequencyOf (out.getReadPointer (0), 0, 4 * kBlockSize), 440.0, 2.0);
         render<float> (*instrument, { midiAt ({ { 0, juce::MidiMessage::allNotesOff (1) } }) }, 1, c.channels);
         instrument->releaseResources();
     }
@@ -559,7 +559,7 @@ TEST_F (Vst2Hosting, HandsTheInstrumentWholeSpeakerArrangements)
 
     const auto out = render<float> (*instrument,
                                     { midiAt ({ { 0, juce::MidiMessage::noteOn (1, 57, (juce::uint8) 127) } }) }, 4);
-    EXPECT_NEAR (frequencyOf (out.getReadPointer (0), 0, 4 * kBlockSize) * 48000.0 / kSampleRate, 220.0, 1.0);
+    EXPECT_NEAR (testing_support::frequencyOf (out.getReadPointer (0), 0, 4 * kBlockSize) * 48000.0 / kSampleRate, 220.0, 1.0);
 }
 
 TEST_F (Vst2Hosting, OffersAnEditorOnlyForTheListedProducts)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "params/ParameterEncoding.h"
+#include "support/IndexValues.h"
 #include "support/ProcessorFixture.h"
 
 #include <map>
@@ -9,7 +10,7 @@
 namespace
 {
 
-float indexValue (int i) { return 0.5f + (float) i / 65536.0f; }
+using testing_support::indexValue;
 
 // Layer offsets that setInstrumentDefaults writes; the others (the program,
 // the Easy values and the unused offsets) keep what they hold.

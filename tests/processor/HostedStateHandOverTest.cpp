@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
+#include "support/BuildProcessorFixture.h"
 #include "support/HostedStates.h"
 #include "support/MultiOutputProcessor.h"
 #include "support/SavedDeviceSetup.h"
@@ -24,68 +25,26 @@ namespace hostedStateHandOverTest
 constexpr int kBlockSize = 512;
 const juce::String kDefaultBank = "99 Default Preset";
 
-enum class Build { application, plugIn };
+using testing_support::Build;
+using testing_support::BuildProcessorFixture;
 
-class HostedStateHandOver : public ::testing::TestWithParam<Build>
+class HostedStateHandOver : public BuildProcessorFixture, public ::testing::WithParamInterface<Build>
 {
 protected:
+    HostedStateHandOver() : BuildProcessorFixture (SavedDeviceSetup::kept) {}
+
     void SetUp() override
     {
         for (auto* name : { "Tarvel", "Quillo", "Ossel" })
             installTestInstrument (name);
 
-        if (GetParam() == Build::plugIn)
-            owned = std::make_unique<MultiOutputProcessor>();
-        else
-            owned = std::make_unique<PluginProcessor>();
-
-        if (p().knownPlugins.getNumTypes() != 3)
-            ASSERT_TRUE (p().rescanPlugins (false));
-
-        ASSERT_EQ (p().knownPlugins.getNumTypes(), 3);
-
-        p().stopTimer();
-        for (int L = 0; L < NUM_LAYERS; ++L)
-            layer (L).stopTimer();
-
-        p().prepareToPlay (44100.0, kBlockSize);
-        dialogs.clear();
+        makePrepared (GetParam(), 3, kBlockSize);
     }
 
-    void TearDown() override
-    {
-        for (int L = 0; L < NUM_LAYERS; ++L)
-            layer (L).hostedPlugin.reset();
+    void TearDown() override { releaseProcessors(); }
 
-        owned.reset();
-    }
-
-    PluginProcessor& p() { return *owned; }
     VirtualInstrument& layer (int L) { return *p().getLayer (L); }
     juce::AudioPluginInstance& instrument (int L) { return *layer (L).hostedPlugin; }
-
-    void tick (int count)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            p().timerCallback();
-            for (int L = 0; L < NUM_LAYERS; ++L)
-                layer (L).timerCallback();
-        }
-    }
-
-    void blocks (int count)
-    {
-        juce::AudioBuffer<float> buffer (p().getTotalNumOutputChannels(), kBlockSize);
-        juce::MidiBuffer midi;
-
-        for (int b = 0; b < count; ++b)
-        {
-            buffer.clear();
-            midi.clear();
-            p().processBlock (buffer, midi);
-        }
-    }
 
     // The chunk of a sound with Tarvel (program 2), Quillo (program 1) and
     // Ossel (program 3) in layers 0 to 2, each with a value of its own, whose
@@ -146,10 +105,6 @@ protected:
                    juce::StringArray ("Saved states of Tarvel and Quillo are damaged; they start with their own settings"));
     }
 
-    TempHome home;
-    ScriptedDialogs dialogs;
-    SavedDeviceSetup savedDeviceSetup { SavedDeviceSetup::kept };
-    std::unique_ptr<PluginProcessor> owned;
     std::vector<float> osselParameters;
 };
 

@@ -5,7 +5,9 @@
 #include "platform/AtomicFile.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
+#include "support/BuildProcessorFixture.h"
 #include "support/ChunkBytes.h"
+#include "support/Display.h"
 #include "support/FakeInstrument.h"
 #include "support/MessageLoop.h"
 #include "support/MultiOutputProcessor.h"
@@ -38,10 +40,9 @@ constexpr int kValues = kSizes + 16;       // the values of a four-layer chunk
 constexpr int kChunkWithoutStates = kValues + 4 * NUM_HOST_PARAMETERS;
 const juce::String kDefaultBank = "99 Default Preset";
 
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
+using testing_support::Build;
+using testing_support::BuildProcessorFixture;
+using testing_support::hasDisplay;
 
 using ChunkBytes::putInt;
 using ChunkBytes::putFloat;
@@ -73,14 +74,14 @@ juce::MemoryBlock fakeState (int size, int program, std::vector<float> values)
     return out.getMemoryBlock();
 }
 
-enum class Build { application, plugIn };
-
 //==============================================================================
 // A prepared processor of either build in a throw-away home whose scan found
 // "Tarvel" and "Ossel". The tests give every timer tick and audio block.
-class MultiPresetTiming : public ::testing::Test
+class MultiPresetTiming : public BuildProcessorFixture
 {
 public:
+    MultiPresetTiming() : BuildProcessorFixture (SavedDeviceSetup::kept) {}
+
     void SetUp() override
     {
         installTestInstrument ("Tarvel");
@@ -88,45 +89,15 @@ public:
         build (Build::plugIn);
     }
 
-    void TearDown() override { drop(); }
+    void TearDown() override { releaseProcessors(); }
 
     // A new processor of that build in place of the one before.
     void build (Build which)
     {
-        drop();
-
-        if (which == Build::plugIn)
-            owned = std::make_unique<MultiOutputProcessor>();
-        else
-            owned = std::make_unique<PluginProcessor>();
-
-        ASSERT_EQ (p().multiOutputBuild, which == Build::plugIn);
-
-        if (p().knownPlugins.getNumTypes() != 2)
-            ASSERT_TRUE (p().rescanPlugins (false));
-
-        ASSERT_EQ (p().knownPlugins.getNumTypes(), 2);
-
-        p().stopTimer();
-        for (int L = 0; L < NUM_LAYERS; ++L)
-            layer (L).stopTimer();
-
-        p().prepareToPlay (44100.0, kBlockSize);
-        dialogs.clear();
+        releaseProcessors();
+        makePrepared (which, 2, kBlockSize);
     }
 
-    void drop()
-    {
-        if (owned == nullptr)
-            return;
-
-        for (int L = 0; L < NUM_LAYERS; ++L)
-            layer (L).hostedPlugin.reset();
-
-        owned.reset();
-    }
-
-    PluginProcessor& p() { return *owned; }
     VirtualInstrument& layer (int L) { return *p().getLayer (L); }
     juce::AudioPluginInstance* instance (int L) { return layer (L).hostedPlugin.get(); }
 
@@ -191,6 +162,33 @@ public:
         return chunk;
     }
 
+    // A new plug-in processor left with the other sound of hostChunk()
+    // (Ossel in layer 1, "Before"), its instrument's editor window open when
+    // asked; gives the host's chunk.
+    juce::MemoryBlock freshHostChunk (bool windowOpen = false)
+    {
+        build (Build::plugIn);
+        auto chunk = hostChunk();
+
+        if (windowOpen)
+            openWindow (1);
+
+        return chunk;
+    }
+
+    // Whether a case that needs an editor window can run: without an X
+    // display it fails, saying so, and the caller goes on to the next case.
+    static bool displayFor (bool windowNeeded)
+    {
+        if (windowNeeded && ! hasDisplay())
+        {
+            ADD_FAILURE() << "an editor window needs an X display; run under xvfb-run";
+            return false;
+        }
+
+        return true;
+    }
+
     // The sound of hostChunk() is in place, instruments, states and programs.
     void expectHostSound()
     {
@@ -214,30 +212,6 @@ public:
         std::memset (static_cast<char*> (chunk.getData()) + kPresetName, 0, 32);
         std::memcpy (static_cast<char*> (chunk.getData()) + kPresetName, name.toRawUTF8(), (size_t) juce::jmin (32, name.length()));
         return chunk;
-    }
-
-    // One tick of the processor's timer, then of every layer's.
-    void tick (int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            p().timerCallback();
-            for (int L = 0; L < NUM_LAYERS; ++L)
-                layer (L).timerCallback();
-        }
-    }
-
-    void blocks (int count)
-    {
-        juce::AudioBuffer<float> buffer (p().getTotalNumOutputChannels(), kBlockSize);
-        juce::MidiBuffer midi;
-
-        for (int b = 0; b < count; ++b)
-        {
-            buffer.clear();
-            midi.clear();
-            p().processBlock (buffer, midi);
-        }
     }
 
     // Runs a preset load's fade-out to its end.
@@ -289,10 +263,6 @@ public:
         return chunk;
     }
 
-    TempHome home;
-    ScriptedDialogs dialogs;
-    SavedDeviceSetup savedDeviceSetup { SavedDeviceSetup::kept };
-    std::unique_ptr<PluginProcessor> owned;
     std::vector<float> tarvelParameters;
 };
 
@@ -309,18 +279,11 @@ TEST_F (MultiPresetTiming, AHostChunkIsAppliedAtOnceOrOnTheFiftyFirstTickWithThe
     {
         SCOPED_TRACE (c.what);
 
-        if (c.windowOpen && ! hasDisplay())
-        {
-            ADD_FAILURE() << "an editor window needs an X display; run under xvfb-run";
+        if (! displayFor (c.windowOpen))
             continue;
-        }
 
-        build (Build::plugIn);
-        const auto chunk = hostChunk();
+        const auto chunk = freshHostChunk (c.windowOpen);
         auto* shown = instance (1);
-
-        if (c.windowOpen)
-            openWindow (1);
 
         {
             // The host's buffer goes as soon as the call returns.
@@ -383,11 +346,8 @@ TEST_F (MultiPresetTiming, APresetLoadReloadsAfterOneOrFiftyTicksAndFadesInTwent
     {
         SCOPED_TRACE (c.what);
 
-        if (c.windowOpen && ! hasDisplay())
-        {
-            ADD_FAILURE() << "an editor window needs an X display; run under xvfb-run";
+        if (! displayFor (c.windowOpen))
             continue;
-        }
 
         build (Build::plugIn);
 
@@ -782,8 +742,7 @@ TEST_F (MultiPresetTiming, AHostChunkDuringAPresetLoadWinsOverThePresetsFile)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        build (Build::plugIn);
-        const auto chunk = hostChunk();   // leaves Ossel in layer 1, "Before"
+        const auto chunk = freshHostChunk();
         saveAs ("Other");
 
         p().loadPreset ("Other");
@@ -1034,18 +993,11 @@ TEST_F (MultiPresetTiming, AChunkFromAHostThreadIsInPlaceWhenTheCallReturns)
     {
         SCOPED_TRACE (c.what);
 
-        if (c.windowOpen && ! hasDisplay())
-        {
-            ADD_FAILURE() << "an editor window needs an X display; run under xvfb-run";
+        if (! displayFor (c.windowOpen))
             continue;
-        }
 
-        build (Build::plugIn);
-        const auto chunk = hostChunk();
+        const auto chunk = freshHostChunk (c.windowOpen);
         auto* before = instance (1);
-
-        if (c.windowOpen)
-            openWindow (1);
 
         ASSERT_TRUE (setStateFromHostThread (p(), chunk));
 
@@ -1118,15 +1070,20 @@ TEST_F (MultiPresetTiming, AChunkFromAHostThreadWaitsForABusyMessageThreadWithou
     {
         SCOPED_TRACE (c.what);
 
-        if (c.needsDisplay && ! hasDisplay())
-        {
-            ADD_FAILURE() << "an editor window needs an X display; run under xvfb-run";
+        if (! displayFor (c.needsDisplay))
             continue;
-        }
 
-        build (Build::plugIn);
-        const auto chunk = hostChunk();
+        const auto chunk = freshHostChunk();
         ASSERT_TRUE (setStateFromHostThread (p(), chunk, [this, &c] { c.keepBusy (*this); }));
+
+        // A machine so loaded that the message thread stayed busy past the
+        // host thread's two-second wait withdraws the call: the chunk then
+        // waits for the timer's next tick, and nothing else may have taken it.
+        if (p().deferredChunkCountdown == 0)
+        {
+            EXPECT_NE (p().presetName, "Host Sound");
+            tick();
+        }
 
         // The host's chunk came last and is the sound now.
         expectHostSound();

@@ -6,6 +6,7 @@
 #include "params/ParameterIndex.h"
 #include "processor/ChunkLayout.h"
 #include "processor/PluginProcessor.h"
+#include "support/BuildProcessorFixture.h"
 #include "support/ComponentProbe.h"
 #include "support/MessageLoop.h"
 #include "support/MultiOutputProcessor.h"
@@ -29,37 +30,25 @@
 namespace outputRoutingTest
 {
 
+using testing_support::Build;
+using testing_support::BuildProcessorFixture;
+
 int layerRouting (int L) { return layerBase (L) + LAYER_OUTPUT_BUS; }
 int fxRouting (int u) { return PARAM_FX_OUTPUT_BUS + u; }
 
 // The float nearest to k / 7, the value that selects bus k.
 float busValue (int k) { return (float) k / 7.0f; }
 
-class OutputRouting : public ::testing::Test
+// The strips, members of this class, go before the processors they show.
+class OutputRouting : public BuildProcessorFixture
 {
 protected:
-    ~OutputRouting() override
-    {
-        strips.clear();
-        for (auto& p : processors)
-            for (int L = 0; L < NUM_LAYERS; ++L)
-                p->getLayer (L)->hostedPlugin.reset();
-    }
+    OutputRouting() : BuildProcessorFixture (SavedDeviceSetup::zeroed) {}
 
     // A processor of either deliverable, its timers stopped.
     PluginProcessor& make (bool multiOutput)
     {
-        if (multiOutput)
-            processors.push_back (std::make_unique<MultiOutputProcessor>());
-        else
-            processors.push_back (std::make_unique<PluginProcessor>());
-
-        auto& p = *processors.back();
-        EXPECT_EQ (p.multiOutputBuild, multiOutput);
-        p.stopTimer();
-        for (int L = 0; L < NUM_LAYERS; ++L)
-            p.getLayer (L)->stopTimer();
-        return p;
+        return BuildProcessorFixture::make (multiOutput ? Build::plugIn : Build::application);
     }
 
     static juce::MemoryBlock chunkOf (PluginProcessor& p)
@@ -69,10 +58,6 @@ protected:
         return chunk;
     }
 
-    TempHome home;
-    ScriptedDialogs dialogs;
-    SavedDeviceSetup savedDeviceSetup { SavedDeviceSetup::zeroed };
-    std::vector<std::unique_ptr<PluginProcessor>> processors;
     std::vector<std::unique_ptr<VirtualInstrumentUI>> strips;
 };
 

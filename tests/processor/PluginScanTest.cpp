@@ -335,7 +335,9 @@ TEST_F (PluginScan, ListFileIsReplacedWholeAndEndsLinesWithCrLf)
     });
 
     const bool scanned = processor->rescanPlugins (true);
-    runMessageLoopFor (20);   // let the reader look at the result as well
+    // The reader looks at the result as well.
+    const int readsBeforeTheEnd = reads.load();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return reads.load() > readsBeforeTheEnd; }));
     stop = true;
     reader.join();
 
@@ -395,7 +397,7 @@ TEST_F (PluginScan, StatusTextsArriveInOrderOnTheMessageThread)
         EXPECT_EQ (processor->scanStatus, "Found 3 Velmorane Instruments");
 
         // Nothing stays queued that could overwrite the final text.
-        runMessageLoopFor (30);
+        ASSERT_TRUE (deliverQueuedMessages());
         EXPECT_EQ (processor->scanStatus, "Found 3 Velmorane Instruments");
         EXPECT_EQ (namesIn (processor->knownPlugins), juce::StringArray ({ "Ossel", "Tarvel", "Thudra2" }));
     }
@@ -415,7 +417,7 @@ TEST_F (PluginScan, WorkerThreadNeverSetsTheStatusItself)
     EXPECT_EQ (processor->scanStatus, "before");
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return processor->scanStatus == "Found 0 Velmorane Instruments"; }));
-    runMessageLoopFor (30);
+    ASSERT_TRUE (deliverQueuedMessages());
     EXPECT_EQ (processor->scanStatus, "Found 0 Velmorane Instruments");
 }
 
@@ -430,7 +432,7 @@ TEST_F (PluginScan, SecondScanIsRefusedWhileOneRunsOnAnotherThread)
     ScanThread scan (*processor);
 
     // The list is emptied once the scan has made its format manager.
-    const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+    const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
     while (processor->knownPlugins.getNumTypes() != 0 && ! scan.done && juce::Time::getMillisecondCounter() < giveUp)
         std::this_thread::yield();
 

@@ -7,6 +7,7 @@
 #include "platform/AtomicFile.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
+#include "support/Display.h"
 #include "support/ProcessorFixture.h"
 #include "support/SavedDeviceSetup.h"
 #include "support/TestInstruments.h"
@@ -21,15 +22,12 @@
 // and what a load keeps (the controller map) and what it brings (instruments,
 // their states and programs).
 
-namespace
+namespace presetLoadTest
 {
+
+using namespace testing_support;
 constexpr int kBlockSize = 512;
 const juce::String kDefaultBank = "99 Default Preset";
-
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
 
 void nameLayer (PluginProcessor& p, int L, const juce::String& name)
 {
@@ -170,7 +168,6 @@ protected:
 
     SavedDeviceSetup savedDeviceSetup { SavedDeviceSetup::kept };
 };
-} // namespace
 
 //==============================================================================
 TEST_F (PresetLoad, RunsFromRequestToFadeInInItsCountedBlocksAndTicks)
@@ -575,3 +572,5 @@ TEST_F (PresetLoad, ADirectChunkDuringAFadeOutDoesNotStallTheLoad)
     EXPECT_FALSE (processor.loadInProgress);
     EXPECT_FLOAT_EQ (processor.mixGains[PluginProcessor::FADE_GAIN], 1.0f);
 }
+
+} // namespace presetLoadTest

@@ -15,7 +15,7 @@
 // The state chunk: its byte layout, reading it back into the processor and
 // its layers, and the chunks that must be refused without touching the sound.
 
-namespace
+namespace stateChunkTest
 {
 constexpr int kHeaderSize = 24;
 constexpr int kPresetNameField = 24;
@@ -111,10 +111,7 @@ class StateChunk : public ProcessorFixture
 protected:
     void SetUp() override
     {
-        processor.stopTimer();
-        for (int L = 0; L < NUM_LAYERS; ++L)
-            layer (L).stopTimer();
-
+        stopTimers();
         dialogs.clear();
     }
 
@@ -180,7 +177,6 @@ protected:
         return state.value_or (TestInstrumentProtocol::State {});
     }
 };
-} // namespace
 
 //==============================================================================
 TEST_F (StateChunk, WritesASoundWithoutInstrumentsByteForByteAndReadsItBackUnchanged)
@@ -644,3 +640,5 @@ TEST_F (StateChunk, EveryProgramOfAHundredComesBack)
 
     EXPECT_TRUE (dialogs.shown().empty());
 }
+
+} // namespace stateChunkTest

@@ -133,7 +133,7 @@ TEST (AudioSettingsDialog, ATypeWhoseDeviceFailsGivesAnEmptyPanelAndNoMessage)
     s.setSize (500, 450);
 
     s.typeBox->setSelectedId (2, juce::sendNotificationSync);
-    runMessageLoopFor (50);
+    ASSERT_TRUE (deliverQueuedMessages());
 
     EXPECT_EQ (rig.manager.getCurrentAudioDevice(), nullptr);
     ASSERT_NE (s.devicePanel, nullptr);

@@ -32,7 +32,7 @@ struct PanelRig
     void choose (int id) { panel().outputBox->setSelectedId (id, juce::sendNotificationSync); }
 
     // Lets the device manager's change message reach the dialog.
-    void settle() { runMessageLoopFor (30); }
+    void settle() { EXPECT_TRUE (deliverQueuedMessages()); }
 
     juce::String openDeviceName() const
     {

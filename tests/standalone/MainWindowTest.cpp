@@ -108,7 +108,7 @@ TEST_F (MainWindow, WithNoDeviceTheDeviceLabelKeepsItsDashes)
 
     holder().deviceManager.closeAudioDevice();
     holder().deviceManager.sendChangeMessage();
-    runMessageLoopFor (100);
+    ASSERT_TRUE (deliverQueuedMessages());
     EXPECT_EQ (w.deviceNameLabel->getText(), " ---");
 }
 
@@ -120,7 +120,7 @@ TEST_F (MainWindow, TheDeviceLabelFollowsTheDeviceManager)
 
     // A closed device leaves the last name shown.
     holder().deviceManager.closeAudioDevice();
-    runMessageLoopFor (100);
+    ASSERT_TRUE (deliverQueuedMessages());
     EXPECT_EQ (w.deviceNameLabel->getText(), outputB);
 }
 
@@ -152,7 +152,7 @@ TEST_F (MainWindow, ClosingTheWindowTakesAnOpenSettingsDialogWithIt)
     window.reset();
 
     EXPECT_EQ (dialog, nullptr);
-    runMessageLoopFor (100);
+    EXPECT_TRUE (deliverQueuedMessages());
 }
 
 TEST_F (MainWindow, ButtonsAreKnownByNameNotByText)

@@ -46,7 +46,7 @@ struct MidiRig
     }
 
     // Lets the manager's change message reach the dialog.
-    void settle() { runMessageLoopFor (30); }
+    void settle() { EXPECT_TRUE (deliverQueuedMessages()); }
 
     Rig rig;
     FakeMidiInputs midi;

@@ -68,7 +68,7 @@ TEST (StandaloneHolderQuitSignals, ACallPostedBeforeTheWatcherWentDoesNothing)
         juce::Thread::sleep (50);
     }
 
-    runMessageLoopFor (100);
+    ASSERT_TRUE (deliverQueuedMessages());
     EXPECT_EQ (calls, 0);
 }
 

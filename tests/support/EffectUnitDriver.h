@@ -1,12 +1,16 @@
 #pragma once
 
 #include "dsp/TFX_Unit.h"
+#include "support/TestSignals.h"
 
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <memory>
 #include <vector>
+
+namespace testing_support
+{
 
 // Driving an effect unit in tests the way the processor does: a unit on the
 // heap (it is large), set per block, run per sample.
@@ -16,11 +20,6 @@ using Params = std::array<float, TFX_Unit::numParams>;
 constexpr float unityVolume = 0.75f;
 constexpr float wetOnly = 1.0f;
 constexpr float centrePan = 0.5f;
-
-struct Stereo
-{
-    std::vector<float> left, right;
-};
 
 inline std::unique_ptr<TFX_Unit> makeUnit (float sampleRate)
 {
@@ -57,3 +56,5 @@ inline int peakIndex (const std::vector<float>& x)
             best = i;
     return best;
 }
+
+} // namespace testing_support

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <vector>
 
+namespace testing_support
+{
+
 // Measures of a rendered signal, over the samples [from, to).
 
 // The largest magnitude.
@@ -48,3 +51,5 @@ inline double amplitudeOf (const std::vector<float>& x, int from)
         sum += (double) x[n] * x[n];
     return std::sqrt (2.0 * sum / (double) (x.size() - (std::size_t) from));
 }
+
+} // namespace testing_support

@@ -1,10 +1,22 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
+namespace testing_support
+{
+
 // Test signals for the DSP tests.
+
+constexpr double twoPi = 6.283185307179586;
+
+// The two channels of a rendered signal.
+struct Stereo
+{
+    std::vector<float> left, right;
+};
 
 // A single sample of the given height at the start, zeros after it.
 inline std::vector<float> impulse (std::size_t length, float height = 1.0f)
@@ -30,10 +42,18 @@ inline std::vector<float> noise (std::size_t length, float amplitude, unsigned s
 }
 
 // A sine of the given frequency and peak, starting at phase 0.
-inline std::vector<float> sine (std::size_t length, double hz, double sampleRate, float amplitude)
+inline std::vector<float> sine (std::size_t length, double hz, double sampleRate, float amplitude = 1.0f)
 {
     std::vector<float> x (length);
     for (std::size_t n = 0; n < length; ++n)
-        x[n] = amplitude * (float) std::sin (6.283185307179586 * hz * (double) n / sampleRate);
+        x[n] = amplitude * (float) std::sin (twoPi * hz * (double) n / sampleRate);
     return x;
 }
+
+// Whether no sample is infinite or NaN.
+inline bool allFinite (const std::vector<float>& x)
+{
+    return std::all_of (x.begin(), x.end(), [] (float s) { return std::isfinite (s); });
+}
+
+} // namespace testing_support

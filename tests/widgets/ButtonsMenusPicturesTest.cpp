@@ -409,7 +409,7 @@ TEST (KitMenuChoices, ClosingWithoutAChoiceKeepsTheSelection)
     press (menu, M::rightButtonModifier);
     ASSERT_EQ (dialogs.shown().size(), 1u);
     EXPECT_EQ (menu.getSelectedId(), 1);
-    runMessageLoopFor (50);
+    ASSERT_TRUE (deliverQueuedMessages());
     EXPECT_EQ (listener.changes, 0);
     EXPECT_FALSE (menu.popupOpening);
 }

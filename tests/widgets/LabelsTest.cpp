@@ -255,7 +255,7 @@ TEST_F (LabelEditing, AClickElsewhereKeepsTheEdit)
                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                             juce::Time::currentTimeMillis());
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! log.texts.isEmpty(); }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! log.texts.isEmpty(); }));
     EXPECT_EQ (log.texts, juce::StringArray ("bass"));
     EXPECT_EQ (label.getText(), "bass");
     EXPECT_EQ (label.getCurrentTextEditor(), nullptr);
