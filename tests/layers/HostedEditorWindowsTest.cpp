@@ -188,6 +188,13 @@ TEST_F (HostedEditorWindowsEngine, AChunkWaitsForAnOpenWindowOrClosesItAsItEmpti
         auto* instance = putInstrument (2);
         windows.open = { instance };
 
+        // Layers follow a chunk only when instruments can be found by name.
+        juce::PluginDescription known;
+        known.name = "Fake Instrument";
+        known.fileOrIdentifier = "/nowhere/Fake.so";
+        known.pluginFormatName = "VST";
+        processor.knownPlugins.addType (known);
+
         processor.setStateInformationNow (empty.getData(), (int) empty.getSize());
 
         EXPECT_EQ (windows.closed, std::vector<const juce::AudioProcessor*> { instance });
