@@ -26,6 +26,24 @@ namespace
 {
     struct Geometry { int x = 0, y = 0, width = 0, height = 0; };
 
+    // Windows come and go while the application starts and quits: one listed
+    // by XQueryTree can be gone by the time it is asked about. Xlib's default
+    // handler would end the driver for that; here such a window simply does
+    // not count. Any other error is reported and fails the command.
+    bool otherXError = false;
+
+    int onXError (Display* d, XErrorEvent* e)
+    {
+        if (e->error_code == BadWindow || e->error_code == BadDrawable)
+            return 0;
+
+        char text[256] = {};
+        XGetErrorText (d, e->error_code, text, sizeof (text));
+        std::fprintf (stderr, "XDriver: X error %s (request %d)\n", text, e->request_code);
+        otherXError = true;
+        return 0;
+    }
+
     bool isMapped (Display* d, Window w)
     {
         XWindowAttributes a;
@@ -86,11 +104,12 @@ namespace
 
             XWindowAttributes a;
             Window child = 0;
-            XGetWindowAttributes (d, w, &a);
-            XTranslateCoordinates (d, w, DefaultRootWindow (d), 0, 0, &g.x, &g.y, &child);
+
+            // Both fail, and leave the window unfound, when it has just gone.
+            found = XGetWindowAttributes (d, w, &a) != 0
+                 && XTranslateCoordinates (d, w, DefaultRootWindow (d), 0, 0, &g.x, &g.y, &child) != 0;
             g.width = a.width;
             g.height = a.height;
-            found = true;
         });
 
         return found;
@@ -119,6 +138,8 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "XDriver: cannot open the display %s\n", name != nullptr ? name : "(DISPLAY is not set)");
         return 2;
     }
+
+    XSetErrorHandler (onXError);
 
     const std::string command = argv[1];
     int result = 0;
@@ -212,5 +233,5 @@ int main (int argc, char** argv)
 
     XSync (d, False);
     XCloseDisplay (d);
-    return result;
+    return result == 0 && otherXError ? 2 : result;
 }
