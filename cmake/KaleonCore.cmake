@@ -84,6 +84,16 @@ target_include_directories(KaleonSources PUBLIC
     "${CMAKE_CURRENT_LIST_DIR}/.."
     "${JUCE_MODULES_DIR}")
 target_link_libraries(KaleonSources PRIVATE KaleonVst2Headers)
+# Most of a source's compile time goes on parsing JUCE's headers, the same for
+# every file, so the sources are compiled eight to a unit, as the tests are.
+# The effect units include little of JUCE and share short names for their
+# constants: they stay one to a unit. A file keeps what is its own inside its
+# own namespace, so that files sharing a unit cannot collide.
+set_target_properties(KaleonSources PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+set(_kaleon_dsp_sources ${KALEON_CORE_SOURCES})
+list(FILTER _kaleon_dsp_sources INCLUDE REGEX "/dsp/[^/]*\\.cpp$")
+set_source_files_properties(${_kaleon_dsp_sources} TARGET_DIRECTORY KaleonSources
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 if(NOT KALEON_SANITIZE AND NOT KALEON_TSAN)
     target_link_libraries(KaleonSources PRIVATE juce::juce_recommended_config_flags)
 endif()

@@ -2,6 +2,7 @@
 
 #include "editor/PresetSelection.h"
 #include "editor/ViewLayout.h"
+#include "editor/WindowScale.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
@@ -32,9 +33,7 @@ namespace
 
 CategoryManager::CategoryManager (PluginProcessor* p) : processor (p)
 {
-    const double stored = (processor != nullptr && processor->settings != nullptr)
-                              ? processor->settings->getDoubleValue ("scale") : 0.0;
-    scale = ViewLayout::windowScaleFor (stored);
+    scale = ViewLayout::windowScaleOf (processor);
 
     gridLeft = S (5);
     gridTop = S (20);

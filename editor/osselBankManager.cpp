@@ -1,6 +1,7 @@
 #include "editor/osselBankManager.h"
 
 #include "editor/ViewLayout.h"
+#include "editor/WindowScale.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -8,20 +9,13 @@
 
 namespace
 {
-    const juce::Colour backSelected (0xFF404040);
+    const juce::Colour selectedBankBack (0xFF404040);
     const juce::Colour currentBankColour (0xFFFFFFFF);
     const juce::Colour otherBankColour (0xFF808080);
-
-    float windowScaleOf (const PluginProcessor* processor)
-    {
-        if (processor == nullptr || processor->settings == nullptr)
-            return ViewLayout::windowScaleFor (0.0);
-        return ViewLayout::windowScaleFor (processor->settings->getDoubleValue ("scale"));
-    }
 }
 
 osselBankManager::osselBankManager (PluginProcessor* p)
-    : processor (p), scale (windowScaleOf (p))
+    : processor (p), scale (ViewLayout::windowScaleOf (p))
 {
     setName ("BankManager");
 
@@ -219,7 +213,7 @@ void osselBankManager::draw (juce::Graphics* g)
 
         if (selectMode && bank == processor->targetBankIndex)
         {
-            g->setColour (backSelected);
+            g->setColour (selectedBankBack);
             g->fillRect (row.withWidth (rowWidth - 1.0f));
         }
 

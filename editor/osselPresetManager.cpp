@@ -2,6 +2,7 @@
 
 #include "editor/PresetSelection.h"
 #include "editor/ViewLayout.h"
+#include "editor/WindowScale.h"
 #include "params/ParameterIndex.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/CBitmap.h"
@@ -10,23 +11,17 @@
 
 namespace
 {
-    const juce::Colour backSelected (0xFF404040);
+    const juce::Colour selectedPresetBack (0xFF404040);
     const juce::Colour currentPresetColour (0xFFFFFFFF);
     const juce::Colour otherPresetColour (0xFF808080);
 
     // The manager page's value of parameter 2: a press keeps the page shown.
     constexpr float managerPageView = 0.2f;
 
-    float windowScaleOf (const PluginProcessor* processor)
-    {
-        if (processor == nullptr || processor->settings == nullptr)
-            return ViewLayout::windowScaleFor (0.0);
-        return ViewLayout::windowScaleFor (processor->settings->getDoubleValue ("scale"));
-    }
 }
 
 osselPresetManager::osselPresetManager (PluginProcessor* p)
-    : processor (p), scale (windowScaleOf (p))
+    : processor (p), scale (ViewLayout::windowScaleOf (p))
 {
     rowHeight = (float) S (15);
     columnWidth = (float) S (180);
@@ -262,7 +257,7 @@ void osselPresetManager::draw (juce::Graphics* g)
 
             if (processor->selectedPresets.contains (k))
             {
-                g->setColour (backSelected);
+                g->setColour (selectedPresetBack);
                 g->fillRect (cell);
             }
 
@@ -272,7 +267,7 @@ void osselPresetManager::draw (juce::Graphics* g)
 
                 if (record.bankIndex == processor->targetBankIndex)
                 {
-                    g->setColour (backSelected);
+                    g->setColour (selectedPresetBack);
                     g->fillRect (cell);
                 }
 
@@ -298,7 +293,7 @@ void osselPresetManager::draw (juce::Graphics* g)
     }
 
     const auto width = (float) getWidth();
-    g->setColour (backSelected);
+    g->setColour (selectedPresetBack);
     g->fillRect ((float) (std::min ((int) scrollPosition, (int) (width - markWidth)) + markInset), gridBottom,
                  markWidth, markHeight);
 }
