@@ -12,6 +12,7 @@
 #include "layers/CustomPlayHead.h"
 #include "layerui/VirtualInstrumentUI.h"
 #include "params/ParameterEncoding.h"
+#include "params/PageValue.h"
 #include "params/ParameterIndex.h"
 #include "platform/DialogService.h"
 #include "platform/Dialogs.h"
@@ -44,7 +45,6 @@ namespace
 {
 const juce::String loadingText ("LOADING PLEASE WAIT...");
 const juce::String rescanText ("RESCAN PLUG-INS PLEASE WAIT...");
-constexpr int unbound = NO_TARGET;
 
 // A control's parameter: the integer its identifier starts with, 0 for none.
 int boundIndexOf (const juce::Component& c)
@@ -54,7 +54,7 @@ int boundIndexOf (const juce::Component& c)
 
 bool isBound (int index)
 {
-    return index >= 1 && index < NUM_HOST_PARAMETERS && index != unbound;
+    return index >= 1 && index < NUM_HOST_PARAMETERS && index != NO_TARGET;
 }
 
 std::unique_ptr<juce::DrawableButton> makeHitArea (const juce::String& name, juce::Rectangle<int> bounds,
@@ -254,12 +254,12 @@ void SubhostView::createHeader()
 
     backScreenButton = makeHitArea ("to Back Screen", at (HeaderRow::backScreenButton), this, false);
 
-    helpButton = std::make_unique<myButton> (rect (HeaderRow::helpButton), this, unbound,
+    helpButton = std::make_unique<myButton> (rect (HeaderRow::helpButton), this, NO_TARGET,
                                              img ("icons_user_guide2_png"), processor);
     auditionButton = std::make_unique<myButton1> (rect (HeaderRow::auditionButton), this, img ("icons_note1_png"));
-    origButton = std::make_unique<myButton> (rect (HeaderRow::origButton), this, unbound, img ("key_Orig_png"),
+    origButton = std::make_unique<myButton> (rect (HeaderRow::origButton), this, NO_TARGET, img ("key_Orig_png"),
                                              processor);
-    editButton = std::make_unique<myButton> (rect (HeaderRow::editButton), this, unbound, img ("key_Edit_png"),
+    editButton = std::make_unique<myButton> (rect (HeaderRow::editButton), this, NO_TARGET, img ("key_Edit_png"),
                                              processor);
 
     // In the order of creation: effects, layers, manager, multi-control; kept
@@ -283,33 +283,33 @@ void SubhostView::createHeader()
     cpuLabel = makeHeaderLabel (at (HeaderRow::cpuLabel), s);
     outputMeter = std::make_unique<meterHorizontal> (rect (HeaderRow::outputMeter));
 
-    tapButton = std::make_unique<myButton> (rect (HeaderRow::tapButton), this, unbound,
+    tapButton = std::make_unique<myButton> (rect (HeaderRow::tapButton), this, NO_TARGET,
                                             img (tapButtonImageName (multiOutput)), processor);
-    bankPrevButton = std::make_unique<myButton> (rect (HeaderRow::bankPrevButton), this, unbound,
+    bankPrevButton = std::make_unique<myButton> (rect (HeaderRow::bankPrevButton), this, NO_TARGET,
                                                  img ("arrowbigleft_png"), processor);
-    bankNextButton = std::make_unique<myButton> (rect (HeaderRow::bankNextButton), this, unbound,
+    bankNextButton = std::make_unique<myButton> (rect (HeaderRow::bankNextButton), this, NO_TARGET,
                                                  img ("arrowbigright_png"), processor);
 
     const int nameHeight = scaled (12, s);
     folderMenuButton = makeHitArea ("folderMenuButton", at (HeaderRow::folderMenuButton), this, true);
-    folderMenuButton->setComponentID (juce::String (unbound));
+    folderMenuButton->setComponentID (juce::String (NO_TARGET));
     bankNameLabel = std::make_unique<myLabel2> (rect (HeaderRow::bankNameLabel), "---", juce::Colour (0xFF111112),
                                                 juce::Colour (0xFF969696), nameHeight, false);
     folderMenu = std::make_unique<juce::PopupMenu>();
 
-    presetPrevButton = std::make_unique<myButton> (rect (HeaderRow::presetPrevButton), this, unbound,
+    presetPrevButton = std::make_unique<myButton> (rect (HeaderRow::presetPrevButton), this, NO_TARGET,
                                                    img ("arrowbigleft_png"), processor);
-    presetNextButton = std::make_unique<myButton> (rect (HeaderRow::presetNextButton), this, unbound,
+    presetNextButton = std::make_unique<myButton> (rect (HeaderRow::presetNextButton), this, NO_TARGET,
                                                    img ("arrowbigright_png"), processor);
     presetMenuButton = makeHitArea ("presetMenuButton", at (HeaderRow::presetMenuButton), this, true);
-    presetMenuButton->setComponentID (juce::String (unbound));
+    presetMenuButton->setComponentID (juce::String (NO_TARGET));
     presetNameLabel = std::make_unique<myLabel2> (rect (HeaderRow::presetNameLabel), "---",
                                                   juce::Colour (0xFF111112), juce::Colour (0xFF969696), nameHeight,
                                                   false);
     presetMenu = std::make_unique<juce::PopupMenu>();
 
     controlMenuButton = makeHitArea ("controlMenuButton", at (HeaderRow::controlMenuButton), this, true);
-    controlMenuButton->setComponentID (juce::String (unbound));
+    controlMenuButton->setComponentID (juce::String (NO_TARGET));
     controlMenuPicture = std::make_unique<myPicture> (rect (HeaderRow::controlMenuPicture),
                                                       image ("menuControlButton_png"));
     controlMenu = std::make_unique<juce::PopupMenu>();
@@ -320,8 +320,6 @@ void SubhostView::createHeader()
         multiOutputLabel = std::make_unique<myLabelB> (rect (HeaderRow::multiOutputLabel), "MULTI",
                                                        image ("label_text_strip_png")->getImage(), scale);
 }
-
-// The pages' builders: the effects and multi-control pages plug in here.
 
 //==============================================================================
 void SubhostView::addChild (juce::Component* c)
@@ -362,10 +360,10 @@ void SubhostView::fillControlMenu()
 void SubhostView::showFrontGUI()
 {
     const float view = processor != nullptr ? processor->currentView : 0.0f;
-    page = (int) (view * 10.0f);
+    page = pageOf (view);
     rebuildBusy = true;
-    if (page >= 4 || page < 0)
-        page = 0;
+    if (page > multiControlPage || page < layersPage)
+        page = layersPage;
 
     repaint();
 
@@ -433,7 +431,7 @@ void SubhostView::showFrontGUI()
     addChild (presetMenuButton.get());
     updatePresetBankMenu();
 
-    if (page == 2)
+    if (page == managerPage)
     {
         if (processor != nullptr)
             showManagerPage();
@@ -446,9 +444,9 @@ void SubhostView::showFrontGUI()
             strip->showInstrumentUI();
         }
 
-        if (page == 1)
+        if (page == effectsPage)
             showFxPage();
-        if (page == 3 && processor != nullptr)
+        if (page == multiControlPage && processor != nullptr)
             showMultiControlPage();
     }
 
@@ -458,13 +456,13 @@ void SubhostView::showFrontGUI()
 void SubhostView::paint (juce::Graphics& g)
 {
     const bool multiOutput = processor != nullptr && processor->multiOutputBuild;
-    if (page < 0 || page > 3)
+    if (page < layersPage || page > multiControlPage)
         return;
 
     if (auto* background = image (pageBackgroundName (page, multiOutput)); background != nullptr && background->isValid())
         g.drawImageAt (background->getImage(), 0, 0);
 
-    if (page == 2)
+    if (page == managerPage)
         paintManagerCommandPanels (g);
 }
 
@@ -664,7 +662,7 @@ void SubhostView::setParamsDisplay (const juce::MouseEvent& e)
         return;
 
     const int i = boundIndexOf (*source);
-    if (i <= 0 || i == unbound || i >= processor->getNumParameters())
+    if (i <= 0 || i == NO_TARGET || i >= processor->getNumParameters())
         return;
 
     statusLabel->setText (processor->getParameterName (i) + " = " + processor->getParameterText (i),
@@ -712,7 +710,7 @@ void SubhostView::buttonClicked (juce::Button* button)
         for (int i = 0; i < 4; ++i)
             if (pageButtons[(size_t) i].get() == button)
                 p = i;
-        const float v = (float) p / 10.0f;
+        const float v = pageValue (p);
         page = p;
         processor->setParameterNotifyingHost (PARAM_VIEW, v);
         processor->currentView = v;
