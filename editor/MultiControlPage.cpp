@@ -227,10 +227,7 @@ void SubhostView::switchMultiSlot (int slot, bool on)
 
     processor->setParameterNotifyingHostWithGesture (PARAM_MULTI_ON + slot, on ? 1.0f : 0.0f);
 
-    myKnob* knob = nullptr;
-    for (auto* child : getChildren())
-        if (child->getComponentID() == juce::String (depth))
-            knob = dynamic_cast<myKnob*> (child);
+    auto* knob = dynamic_cast<myKnob*> (controlFor (depth, *this).component);
 
     // A held slot keeps its depth aside and stands at no depth; the knob is
     // locked meanwhile so that a stray drag cannot lose the parked value.

@@ -4,6 +4,7 @@
 #include "editor/greyPanel.h"
 #include "editor/osselBankManager.h"
 #include "editor/osselPresetManager.h"
+#include "editor/ParameterControls.h"
 
 #include "editor/Tempo.h"
 #include "editor/TEQScreen.h"
@@ -328,6 +329,9 @@ void SubhostView::addChild (juce::Component* c)
         return;
     c->setVisible (true);
     addChildComponent (c);
+    // Every child the view ever shows comes through here, so the map knows
+    // each control the view can hold.
+    parameterControls.add (*c);
 }
 
 bool SubhostView::isPageButton (const juce::Component* c) const
@@ -556,6 +560,8 @@ void SubhostView::timerCallback()
 
 void SubhostView::refreshChangedParameters()
 {
+    using Kind = ParameterControls::Kind;
+
     for (int m = 1; m < NUM_HOST_PARAMETERS; ++m)
     {
         if (processor->parameterChanged[(size_t) m].load() == 0)
@@ -563,64 +569,77 @@ void SubhostView::refreshChangedParameters()
         processor->parameterChanged[(size_t) m] = 0;
 
         // A layer's controls live on its strip; the rest on the view itself.
+        // The last index of the last block (999) is no layer parameter, yet
+        // it belongs to the fourth strip too.
         juce::Component* container = this;
-        if (m >= PARAM_LAYER_FIRST && m <= 999)
+        if (m >= PARAM_LAYER_FIRST && m < PARAM_UPPER_GLOBALS)
         {
-            const auto strip = (size_t) (m / 200 - 1);
+            const auto strip = (size_t) layerOfParameter (m);
             container = strip < instrumentUIs.size() ? instrumentUIs[strip].get() : nullptr;
         }
         if (container == nullptr)
             continue;
 
-        const juce::String id (m);
-        juce::Component* control = nullptr;
-        for (auto* child : container->getChildren())
-            if (child->getComponentID() == id)
-            {
-                control = child;
-                break;
-            }
+        const auto found = controlFor (m, *container);
+        auto* control = found.component;
         if (control == nullptr || ! control->isVisible())
             continue;
 
         const float v = processor->getParameter (m);
-        const auto kind = control->getName();
 
-        if (kind == "knob")
+        switch (found.kind)
         {
-            dynamic_cast<juce::Slider&> (*control).setValue (v, juce::dontSendNotification);
-        }
-        else if (kind == "slider")
-        {
-            dynamic_cast<juce::Slider&> (*control).setValue (v, juce::dontSendNotification);
-            control->repaint();
-        }
-        else if (kind == "myIntBox")
-        {
-            if (auto* box = dynamic_cast<myIntBox*> (control))
-                box->setValue (v);
-        }
-        else if (kind == "myIntBox2")
-        {
-            if (auto* box = dynamic_cast<myIntBox2*> (control))
-                box->setValue (v);
-        }
-        else if (kind == "toggle")
-        {
-            auto* strip = dynamic_cast<VirtualInstrumentUI*> (container);
-            const bool shared = page == 0 && strip != nullptr && strip->refreshSharedSwitches (*control, v);
+            case Kind::knob:
+                dynamic_cast<juce::Slider&> (*control).setValue (v, juce::dontSendNotification);
+                break;
 
-            if (! shared && ! isPageButton (control))
-                if (auto* button = dynamic_cast<juce::Button*> (control))
-                    button->setToggleState (v != 0.0f, juce::dontSendNotification);
-        }
-        else if (kind == "menu")
-        {
-            if (auto* menu = dynamic_cast<juce::ComboBox*> (control); menu != nullptr && menu->getNumItems() >= 2)
-                menu->setSelectedId (menu->getItemId ((int) (v * (float) (menu->getNumItems() - 1))),
-                                     juce::sendNotificationAsync);
+            case Kind::slider:
+                dynamic_cast<juce::Slider&> (*control).setValue (v, juce::dontSendNotification);
+                control->repaint();
+                break;
+
+            case Kind::intBox:
+                if (auto* box = dynamic_cast<myIntBox*> (control))
+                    box->setValue (v);
+                break;
+
+            case Kind::intBox2:
+                if (auto* box = dynamic_cast<myIntBox2*> (control))
+                    box->setValue (v);
+                break;
+
+            case Kind::toggle:
+            {
+                auto* strip = dynamic_cast<VirtualInstrumentUI*> (container);
+                const bool shared = page == layersPage && strip != nullptr
+                                    && strip->refreshSharedSwitches (*control, v);
+
+                if (! shared && ! isPageButton (control))
+                    if (auto* button = dynamic_cast<juce::Button*> (control))
+                        button->setToggleState (v != 0.0f, juce::dontSendNotification);
+                break;
+            }
+
+            case Kind::menu:
+                if (auto* menu = dynamic_cast<juce::ComboBox*> (control); menu != nullptr && menu->getNumItems() >= 2)
+                    menu->setSelectedId (menu->getItemId ((int) (v * (float) (menu->getNumItems() - 1))),
+                                         juce::sendNotificationAsync);
+                break;
+
+            case Kind::other:
+                break;
         }
     }
+}
+
+// The view adds every child of its own to the map. The strips add theirs to
+// none yet: for an index the map has never seen, a strip's children are
+// walked as they always were.
+ParameterControls::Control SubhostView::controlFor (int index, const juce::Component& container) const
+{
+    if (&container == this || parameterControls.knows (index))
+        return parameterControls.find (index, container);
+    return ParameterControls::firstChildFor (index, container);
 }
 
 void SubhostView::refreshMidiMonitor()
