@@ -2,13 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "params/ParameterIndex.h"
 #include "widgets/CBitmap.h"
 
 class PluginProcessor;
 
 // A drop-down menu drawn over a background picture, bound to a parameter (or
-// to none, 999999). The page fills it and reacts to a choice; the main view's
-// refresh leaves it alone.
+// to none, NO_TARGET). The page fills it and reacts to a choice; the main
+// view's refresh leaves it alone.
 class myBgMenu : public juce::ComboBox, public juce::Timer
 {
 public:
@@ -24,7 +25,7 @@ public:
     void timerCallback() override {}
 
     PluginProcessor* processor = nullptr;
-    int paramIndex = 999999;
+    int paramIndex = NO_TARGET;
     juce::Image* background = nullptr;
     CRect imageArea;
 
