@@ -179,8 +179,7 @@ std::unique_ptr<myButton> VirtualInstrumentUI::makeButton (const StripLayout::It
 
 std::unique_ptr<myBgMenu> VirtualInstrumentUI::makeMenu (const StripLayout::Item& item, int tag)
 {
-    const CRect area (boundsOf (item));
-    return std::make_unique<myBgMenu> (area, this, tag, area, image (item.image), processor);
+    return std::make_unique<myBgMenu> (CRect (boundsOf (item)), this, tag, image (item.image), processor);
 }
 
 std::unique_ptr<myLabelB> VirtualInstrumentUI::makeCaption (const StripLayout::Item& item)

@@ -15,9 +15,8 @@ class myBgMenu : public juce::ComboBox, public juce::Timer
 public:
     // The box is one pixel less high than the rectangle, and the background's
     // bottom row is left out, so the picture lines up with the row below.
-    // imageArea is kept for the callers' sake and changes nothing.
-    myBgMenu (const CRect& bounds, juce::ComboBox::Listener* listener, int index, const CRect& imageArea,
-              CBitmap* background, PluginProcessor* processor);
+    myBgMenu (const CRect& bounds, juce::ComboBox::Listener* listener, int index, CBitmap* background,
+              PluginProcessor* processor);
     ~myBgMenu() override;
 
     void paint (juce::Graphics& g) override;
@@ -27,7 +26,6 @@ public:
     PluginProcessor* processor = nullptr;
     int paramIndex = NO_TARGET;
     juce::Image* background = nullptr;
-    CRect imageArea;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (myBgMenu)
