@@ -7,6 +7,8 @@ list(FILTER KALEON_STANDALONE_SOURCES EXCLUDE REGEX "/StandaloneFilterApp\\.cpp$
 add_library(KaleonStandalone STATIC ${KALEON_STANDALONE_SOURCES})
 target_link_libraries(KaleonStandalone PUBLIC KaleonCore)
 target_include_directories(KaleonStandalone PUBLIC "${CMAKE_CURRENT_LIST_DIR}/..")
+# Eight to a unit, like the engine's sources: JUCE's headers are most of the work.
+set_target_properties(KaleonStandalone PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 
 # The JUCE modules come compiled with KaleonCore; the application adds only
 # its entry point.

@@ -3,6 +3,7 @@
 #include "editor/PresetSelection.h"
 #include "editor/ViewLayout.h"
 #include "editor/WindowScale.h"
+#include "params/PageValue.h"
 #include "params/ParameterIndex.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/CBitmap.h"
@@ -14,10 +15,6 @@ namespace
     const juce::Colour selectedPresetBack (0xFF404040);
     const juce::Colour currentPresetColour (0xFFFFFFFF);
     const juce::Colour otherPresetColour (0xFF808080);
-
-    // The manager page's value of parameter 2: a press keeps the page shown.
-    constexpr float managerPageView = 0.2f;
-
 }
 
 osselPresetManager::osselPresetManager (PluginProcessor* p)
@@ -157,7 +154,8 @@ void osselPresetManager::mouseDown (const juce::MouseEvent& e)
         else
             pressPreset (k, at.x - (int) columnLeft (column));
 
-        processor->setParameterNotifyingHost (PARAM_VIEW, managerPageView);
+        // The press keeps the manager page shown.
+        processor->setParameterNotifyingHost (PARAM_VIEW, pageValue (managerPage));
     }
 
     repaint();
