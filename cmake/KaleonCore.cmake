@@ -86,9 +86,10 @@ target_include_directories(KaleonSources PUBLIC
 target_link_libraries(KaleonSources PRIVATE KaleonVst2Headers)
 # Most of a source's compile time goes on parsing JUCE's headers, the same for
 # every file, so the sources are compiled eight to a unit, as the tests are.
+# Files that share a unit share their anonymous namespaces too: a name a file
+# keeps to itself must not be one another file of its folder keeps as well.
 # The effect units include little of JUCE and share short names for their
-# constants: they stay one to a unit. A file keeps what is its own inside its
-# own namespace, so that files sharing a unit cannot collide.
+# constants (tiny, feedbackLimit): they stay one to a unit.
 set_target_properties(KaleonSources PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 set(_kaleon_dsp_sources ${KALEON_CORE_SOURCES})
 list(FILTER _kaleon_dsp_sources INCLUDE REGEX "/dsp/[^/]*\\.cpp$")
