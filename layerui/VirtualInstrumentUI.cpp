@@ -27,7 +27,7 @@ namespace
 {
     using StripLayout::Kind;
 
-    static_assert (VirtualInstrumentUI::midiFilterPage + 1 == StripLayout::numPages, "one name for each layer page");
+    static_assert (midiFilterPage + 1 == StripLayout::numPages, "one name for each layer page");
 
     constexpr const char* glyphStrip = "label_text_strip_png";
     constexpr const char* faderStrip = "fader_81_frames_png";

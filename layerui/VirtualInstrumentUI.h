@@ -42,17 +42,6 @@ class VirtualInstrumentUI : public juce::Component,
                             public juce::Timer
 {
 public:
-    // The layer pages, as the layer's page parameter stores them (page k as
-    // pageValue (k)).
-    enum LayerPage : int
-    {
-        rangePage = 0,      // key and velocity ranges, transpose
-        zonePage = 1,       // trigger zones (the zone panel)
-        easyPage = 2,       // Easy controls
-        eqPage = 3,
-        midiFilterPage = 4
-    };
-
     VirtualInstrumentUI (VirtualInstrument* layer, PluginProcessor* processor);
     ~VirtualInstrumentUI() override;
 
