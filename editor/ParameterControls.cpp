@@ -44,11 +44,6 @@ void ParameterControls::add (juce::Component& control)
     list.push_back ({ &control, kindOf (control) });
 }
 
-bool ParameterControls::knows (int index) const
-{
-    return controls.find (index) != controls.end();
-}
-
 ParameterControls::Control ParameterControls::find (int index, const juce::Component& container) const
 {
     const auto found = controls.find (index);
@@ -81,15 +76,4 @@ ParameterControls::Control ParameterControls::find (int index, const juce::Compo
     }
 
     return first;
-}
-
-ParameterControls::Control ParameterControls::firstChildFor (int index, const juce::Component& container)
-{
-    const juce::String id (index);
-
-    for (auto* child : container.getChildren())
-        if (child->getComponentID() == id)
-            return { child, kindOf (*child) };
-
-    return {};
 }

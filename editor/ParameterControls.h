@@ -36,16 +36,9 @@ public:
     // spells no index is left out. A control that is deleted drops out.
     void add (juce::Component& control);
 
-    // Whether a control was ever added for the index.
-    bool knows (int index) const;
-
     // Of the controls added for the index, the one that is a child of the
     // container now and comes first in its child order; none if it has none.
     Control find (int index, const juce::Component& container) const;
-
-    // The first child of the container whose identifier spells the index:
-    // the walk for a container whose controls are not added here.
-    static Control firstChildFor (int index, const juce::Component& container);
 
 private:
     struct Entry

@@ -118,7 +118,7 @@ SubhostView::SubhostView (PluginProcessor* owner)
                 const juce::ScopedLock sl (processor->layers.getLock());
                 layer = processor->layers[i];
             }
-            auto strip = std::make_unique<VirtualInstrumentUI> (layer, processor);
+            auto strip = std::make_unique<VirtualInstrumentUI> (layer, processor, &parameterControls);
             const auto at = ViewLayout::layerStripBounds (i, scale);
             strip->setBounds (at.getX(), at.getY(), strip->getWidth(), strip->getHeight());
             instrumentUIs.push_back (std::move (strip));
@@ -632,14 +632,9 @@ void SubhostView::refreshChangedParameters()
     }
 }
 
-// The view adds every child of its own to the map. The strips add theirs to
-// none yet: for an index the map has never seen, a strip's children are
-// walked as they always were.
 ParameterControls::Control SubhostView::controlFor (int index, const juce::Component& container) const
 {
-    if (&container == this || parameterControls.knows (index))
-        return parameterControls.find (index, container);
-    return ParameterControls::firstChildFor (index, container);
+    return parameterControls.find (index, container);
 }
 
 void SubhostView::refreshMidiMonitor()

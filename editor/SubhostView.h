@@ -145,12 +145,12 @@ public:
     std::function<int()> tapClock;
 
     std::unique_ptr<BackScreenView> backScreenView;
-    std::vector<std::unique_ptr<VirtualInstrumentUI>> instrumentUIs;
 
     // The controls that show each parameter, for the refresh poll. Every
-    // child of the view joins it as the view adds it; a strip's controls can
-    // join it the same way.
+    // child of the view and of each strip joins it as it is added; it
+    // outlives the strips, which add to it.
     ParameterControls parameterControls;
+    std::vector<std::unique_ptr<VirtualInstrumentUI>> instrumentUIs;
 
     bool originalShown = true;
     bool lastEditedFlag = false;

@@ -21,11 +21,6 @@ namespace
 
     constexpr int defaultMidiReserve = 32768;
 
-    // The layer pages that follow the zone mode (the strip's page numbers):
-    // the zone panel while it is on, the ranges page while it is off.
-    constexpr int zonePage = 1;
-    constexpr int rangePage = 0;
-
     // Two instruments of the range report their program and bank their own way.
     const juce::String& ceranthName() { return pluginNames.getReference (kCeranthRow); }
     constexpr int ceranthBankParameter = 725;
@@ -182,6 +177,8 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
 
     const int B = layerBase (layer);
 
+    // The strip opens on the page of the zone mode: the zone panel while it
+    // is on, the ranges page while it is off.
     if (processor.thudraLayer[(size_t) layer])
     {
         processor.setParameter (B + LAYER_ZONE_MODE, 1.0f);

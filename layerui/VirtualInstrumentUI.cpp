@@ -1,6 +1,7 @@
 #include "layerui/VirtualInstrumentUI.h"
 
 #include "editor/OutputMenu.h"
+#include "editor/ParameterControls.h"
 #include "editor/TEQScreen.h"
 #include "editor/ViewLayout.h"
 #include "layers/VirtualInstrument.h"
@@ -27,7 +28,7 @@ namespace
 {
     using StripLayout::Kind;
 
-    static_assert (VirtualInstrumentUI::midiFilterPage + 1 == StripLayout::numPages, "one name for each layer page");
+    static_assert (midiFilterPage + 1 == StripLayout::numPages, "one name for each layer page");
 
     constexpr const char* glyphStrip = "label_text_strip_png";
     constexpr const char* faderStrip = "fader_81_frames_png";
@@ -54,8 +55,9 @@ namespace
 }
 
 //==============================================================================
-VirtualInstrumentUI::VirtualInstrumentUI (VirtualInstrument* layerToShow, PluginProcessor* owner)
-    : layer (layerToShow), processor (owner)
+VirtualInstrumentUI::VirtualInstrumentUI (VirtualInstrument* layerToShow, PluginProcessor* owner,
+                                          ParameterControls* controls)
+    : layer (layerToShow), processor (owner), parameterControls (controls)
 {
     if (processor != nullptr)
     {
@@ -342,6 +344,8 @@ void VirtualInstrumentUI::makeEqPage()
 void VirtualInstrumentUI::addAndShow (juce::Component& c)
 {
     addAndMakeVisible (c);
+    if (parameterControls != nullptr)
+        parameterControls->add (c);
 }
 
 void VirtualInstrumentUI::showInstrumentUI()

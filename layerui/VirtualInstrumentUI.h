@@ -13,6 +13,7 @@
 #include "params/ParameterIndex.h"
 
 class CBitmap;
+class ParameterControls;
 class PluginProcessor;
 class TEQScreen;
 class VirtualInstrument;
@@ -42,18 +43,10 @@ class VirtualInstrumentUI : public juce::Component,
                             public juce::Timer
 {
 public:
-    // The layer pages, as the layer's page parameter stores them (page k as
-    // pageValue (k)).
-    enum LayerPage : int
-    {
-        rangePage = 0,      // key and velocity ranges, transpose
-        zonePage = 1,       // trigger zones (the zone panel)
-        easyPage = 2,       // Easy controls
-        eqPage = 3,
-        midiFilterPage = 4
-    };
-
-    VirtualInstrumentUI (VirtualInstrument* layer, PluginProcessor* processor);
+    // The main view hands over the map its refresh finds controls in; every
+    // control the strip shows joins it. A strip on its own has none.
+    VirtualInstrumentUI (VirtualInstrument* layer, PluginProcessor* processor,
+                         ParameterControls* controls = nullptr);
     ~VirtualInstrumentUI() override;
 
     void paint (juce::Graphics& g) override;
@@ -155,6 +148,7 @@ private:
     void makeEasyPage();
     void makeEqPage();
 
+    // Every child the strip ever shows comes through here.
     void addAndShow (juce::Component& c);
     void showPageControls();
     void paintLayoutKey (juce::Graphics& g) const;
@@ -206,6 +200,8 @@ private:
     // header is filled: a choice is resolved against this copy, so a rescan
     // between opening the menu and choosing cannot load another instrument.
     juce::Array<juce::PluginDescription> menuInstruments;
+
+    ParameterControls* parameterControls = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirtualInstrumentUI)
 };

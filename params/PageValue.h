@@ -13,6 +13,17 @@ enum FrontPage : int
     multiControlPage = 3
 };
 
+// The pages of a layer's strip, stored as k / 10 in the layer's page parameter
+// like the front pages.
+enum LayerPage : int
+{
+    rangePage = 0,      // key and velocity ranges, transpose
+    zonePage = 1,       // trigger zones (the zone panel)
+    easyPage = 2,       // Easy controls
+    eqPage = 3,
+    midiFilterPage = 4
+};
+
 // The page a stored value selects.
 constexpr int pageOf (float v) noexcept
 {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/ParameterControls.h"
 #include "editor/TEQScreen.h"
 #include "layerui/VirtualInstrumentUI.h"
 #include "params/ParameterIndex.h"
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace layerStripTest
@@ -355,6 +357,51 @@ TEST_F (LayerStrip, WithoutTheThudraFlagTabZeroAlwaysShowsTheMainPage)
     clickOn (*strip.pageTabs[0]);
     EXPECT_EQ (strip.currentPage, 0);
     EXPECT_EQ (layerParameter (2, LAYER_PAGE), 0.0f);
+}
+
+// Given the main view's map, the strip adds each control as it shows it: on
+// every page the map finds the strip's first child of each index, the one a
+// walk over its children meets first, and none of a page it does not show.
+TEST_F (LayerStrip, AddsEveryControlItShowsToTheMapItIsGiven)
+{
+    loadTestInstrumentInto (3, "Thudra2"); // the extra zones and the layout button too
+    processor.setScale (0.5f);
+    processor.currentView = 0.0f;
+    ParameterControls map;
+    Strip strip (&layer (3), &processor, &map);
+
+    for (const int page : { 0, 1, 2, 3, 4, 7 })
+    {
+        SCOPED_TRACE ("page " + std::to_string (page));
+        setLayerParameter (3, LAYER_PAGE, 0.1f * (float) page + 0.001f);
+        strip.showInstrumentUI();
+        ASSERT_EQ (strip.currentPage, page);
+
+        int found = 0;
+        for (auto* child : strip.getChildren())
+        {
+            const auto index = ParameterControls::indexOf (*child);
+            if (! index.has_value())
+                continue;
+
+            juce::Component* first = nullptr;
+            for (auto* c : strip.getChildren())
+                if (first == nullptr && c->getComponentID() == child->getComponentID())
+                    first = c;
+
+            const auto control = map.find (*index, strip);
+            EXPECT_EQ (control.component, first) << child->getComponentID();
+            EXPECT_EQ (control.kind, ParameterControls::kindOf (*first)) << child->getComponentID();
+            ++found;
+        }
+        EXPECT_GT (found, 0);
+
+        for (int other = 0; other < StripLayout::numPages; ++other)
+            if (other != page)
+                for (auto* c : pageControls (strip, other))
+                    if (const auto index = ParameterControls::indexOf (*c))
+                        EXPECT_NE (map.find (*index, strip).component, c) << "page " << other << ", " << *index;
+    }
 }
 
 //==============================================================================

@@ -22,6 +22,7 @@
 #include "widgets/myButton.h"
 #include "widgets/myButton1.h"
 #include "widgets/myIntBox.h"
+#include "widgets/myIntBox2.h"
 #include "widgets/myKnob.h"
 #include "widgets/myLabel2.h"
 #include "widgets/myOnOff.h"
@@ -563,6 +564,63 @@ TEST_F (MainView, PollFindsALayerParameterOnItsLayersStrip)
         tick();
         for (size_t s = 0; s < knobs.size(); ++s)
             EXPECT_EQ (knobs[s]->getValue(), s == r.strip ? 0.75 : 0.0) << "strip " << s;
+    }
+}
+
+// What a strip control shows: a slider's value, a switch's state as 0 or 1.
+float stripControlValue (const juce::Component& c)
+{
+    if (auto* slider = dynamic_cast<const juce::Slider*> (&c))
+        return (float) slider->getValue();
+    if (auto* button = dynamic_cast<const juce::Button*> (&c))
+        return button->getToggleState() ? 1.0f : 0.0f;
+    ADD_FAILURE() << "not a slider or a switch";
+    return -1.0f;
+}
+
+// A strip takes a page's controls away when it shows another: the poll moves
+// the controls of the page the strip shows and leaves those of the others.
+TEST_F (MainView, PollMovesAStripsControlsOnlyWhileItsPageIsShown)
+{
+    processor.currentView = 0.0f;
+    open();
+    tick();
+    auto& strip = *view->instrumentUIs[2];
+
+    constexpr int everyPage = -1;
+    const struct { juce::Component* control; int page; } controls[] {
+        { strip.volumeKnob.get(), everyPage },
+        { strip.keyRangeBoxes[1].get(), rangePage },
+        { strip.zoneRangeBoxes[3].get(), zonePage },
+        { strip.easySliders[4].get(), easyPage },
+        { strip.eqBandKnobs[2].get(), eqPage },
+        { strip.midiFilterButtons[1].get(), midiFilterPage },
+    };
+
+    for (const int page : { eqPage, midiFilterPage, rangePage, zonePage, easyPage, eqPage })
+    {
+        SCOPED_TRACE ("page " + std::to_string (page));
+        processor.setParameter (strip.parameterOf (LAYER_PAGE), pageValue (page));
+        strip.showInstrumentUI();
+        tick();
+
+        // Each parameter goes to the end its control does not show now.
+        std::vector<float> before, after;
+        for (const auto& c : controls)
+        {
+            before.push_back (stripControlValue (*c.control));
+            after.push_back (before.back() < 0.5f ? 1.0f : 0.0f);
+            processor.setParameter (c.control->getComponentID().getIntValue(), after.back());
+        }
+        tick();
+
+        for (size_t i = 0; i < std::size (controls); ++i)
+        {
+            const auto& c = controls[i];
+            const bool shown = c.page == everyPage || c.page == page;
+            ASSERT_EQ (c.control->getParentComponent() == &strip, shown) << c.control->getComponentID();
+            EXPECT_EQ (stripControlValue (*c.control), shown ? after[i] : before[i]) << c.control->getComponentID();
+        }
     }
 }
 

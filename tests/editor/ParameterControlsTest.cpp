@@ -40,9 +40,12 @@ TEST (ParameterControls, AnIdentifierNamesTheIndexItSpellsExactly)
         EXPECT_EQ (ParameterControls::indexOf (*c), r.index);
 
         // One that names none is left out, even under the number it starts with.
+        juce::Component page;
+        page.addChildComponent (*c);
         ParameterControls map;
         map.add (*c);
-        EXPECT_EQ (map.knows (ParameterEncoding::leadingInteger (r.id)), r.index.has_value());
+        EXPECT_EQ (map.find (ParameterEncoding::leadingInteger (r.id), page).component != nullptr,
+                   r.index.has_value());
     }
 }
 
@@ -90,29 +93,28 @@ TEST (ParameterControls, TheContainersFirstChildOfTheIndexCounts)
     for (auto* c : { neighbour.get(), knob.get(), toggle.get() })
         page.addChildComponent (*c);
 
-    const auto agrees = [&] (juce::Component* expected, Kind kind)
+    const auto expectFound = [&] (juce::Component* expected, Kind kind)
     {
         const auto found = map.find (7, page);
         EXPECT_EQ (found.component, expected);
         EXPECT_EQ (found.kind, kind);
-        EXPECT_EQ (ParameterControls::firstChildFor (7, page).component, expected) << "the walk agrees";
     };
 
-    agrees (knob.get(), Kind::knob);
+    expectFound (knob.get(), Kind::knob);
     EXPECT_EQ (map.find (7, otherPage).component, elsewhere.get());
     EXPECT_EQ (map.find (8, page).component, neighbour.get());
 
     knob->toFront (false); // now behind the toggle in child order
-    agrees (toggle.get(), Kind::toggle);
+    expectFound (toggle.get(), Kind::toggle);
 
     page.removeChildComponent (toggle.get());
-    agrees (knob.get(), Kind::knob);
+    expectFound (knob.get(), Kind::knob);
 
     knob->setVisible (false); // visibility is the caller's question
-    agrees (knob.get(), Kind::knob);
+    expectFound (knob.get(), Kind::knob);
 
     page.removeChildComponent (knob.get());
-    agrees (nullptr, Kind::other);
+    expectFound (nullptr, Kind::other);
 }
 
 TEST (ParameterControls, AddingTwiceChangesNothingAndADeletedControlDropsOut)
