@@ -36,12 +36,12 @@ myKnob::myKnob (const CRect& bounds, juce::Slider::Listener* listener, int param
     }
 
     glow.setGlowProperties (2.0f, juce::Colours::white, {});
-    startTimer (100);
+    glowRefresh->add (*this);
 }
 
 myKnob::~myKnob()
 {
-    stopTimer();
+    glowRefresh->remove (*this);
     setComponentEffect (nullptr);
 }
 
@@ -79,7 +79,13 @@ void myKnob::mouseDown (const juce::MouseEvent& e)
 
 void myKnob::timerCallback()
 {
-    updateLearnGlow (*this, glow, processor, paramIndex);
+    GlowRefresh::MapReader maps;
+    refreshGlow (maps);
+}
+
+void myKnob::refreshGlow (GlowRefresh::MapReader& maps)
+{
+    updateLearnGlow (*this, glow, processor, paramIndex, maps);
 }
 
 int myKnob::mappedController (PluginProcessor& processor, int index)
@@ -171,7 +177,8 @@ void myKnob::runParameterMenu (juce::Slider& control, PluginProcessor& processor
     }
 }
 
-void myKnob::updateLearnGlow (juce::Component& control, juce::GlowEffect& glow, PluginProcessor* processor, int index)
+void myKnob::updateLearnGlow (juce::Component& control, juce::GlowEffect& glow, PluginProcessor* processor, int index,
+                              GlowRefresh::MapReader& maps)
 {
     if (processor == nullptr)
         return;
@@ -183,7 +190,7 @@ void myKnob::updateLearnGlow (juce::Component& control, juce::GlowEffect& glow, 
     // otherwise look mapped and waiting at once.
     const bool bound = index > 0 && index < processor->getNumParameters();
 
-    if (bound && mappedController (*processor, index) >= 0)
+    if (bound && maps.mappedController (*processor, index) >= 0)
         colour = juce::Colours::green;
     else if (bound && processor->midiLearnTarget == index)
         colour = juce::Colours::red;
