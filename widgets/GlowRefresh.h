@@ -9,10 +9,10 @@
 
 class PluginProcessor;
 
-// The one 100 ms timer behind the learn glow of every knob and fader. A page
-// holds dozens of them; one timer for all keeps an idle editor from waking up
-// once per control, and reads each processor's controller map once per tick
-// instead of once per control.
+// The one 100 ms timer behind the learn glow of every knob and fader. An open
+// editor holds some two hundred of them; one timer for all makes one callback
+// per tick instead of one per control, and reads each processor's controller
+// map once per tick instead of once per control.
 //
 // Controls reach it through a juce::SharedResourcePointer<GlowRefresh>, add
 // themselves when built and remove themselves when destroyed; the timer runs
