@@ -5,6 +5,7 @@
 #include "PresetLibrary.h"
 #include "editor/PluginEditor.h"
 #include "editor/SubhostView.h"
+#include "params/ParameterIndex.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/BitmapCache.h"
 
@@ -16,7 +17,7 @@
 // What the editor costs the message thread: opening it, from the host's
 // createEditor up to the first picture of the whole window, the same on the
 // manager page with a large library, the rebuild of that page, and the view's
-// refresh poll while nothing changes.
+// refresh poll, while nothing changes and when every parameter has changed.
 //
 // The processor behind it is a player's: the four test instruments in the
 // layers, the heaviest effects on. Every timer is stopped; the benchmarks
@@ -208,8 +209,8 @@ void Editor_ManagerRebuild (benchmark::State& state)
 //==============================================================================
 // The refresh poll: one tick of the view's timer with nothing changed since
 // the last, as it runs twenty times a second while the window is open. Timed
-// only when the view polls through a public timer callback; until then the
-// benchmark is not registered.
+// only when the view polls through a public timer callback; until then
+// neither poll benchmark is registered.
 template <typename View, typename = void>
 struct PollsThroughTimer : std::false_type {};
 
@@ -240,8 +241,36 @@ void Editor_IdlePoll (benchmark::State& state)
         state.SkipWithError ("the processor showed a dialog");
 }
 
+// One tick after every host parameter has changed, as after a host restores
+// a whole state: each index's control is looked up, and those shown are set.
+// Marking the changes is not timed.
 template <typename View>
-bool registerIdlePoll()
+void Editor_RefreshChanged (benchmark::State& state)
+{
+    auto rig = makeRig (state);
+    auto& processor = rig->processor();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    View* view = dynamic_cast<PluginEditor&> (*editor).subhostView;
+
+    for (int i = 0; i < 3; ++i)
+        view->timerCallback();
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int m = 1; m < NUM_HOST_PARAMETERS; ++m)
+            processor.parameterChanged[(size_t) m] = 1;
+        state.ResumeTiming();
+
+        view->timerCallback();
+    }
+
+    if (! rig->messages().isEmpty())
+        state.SkipWithError ("the processor showed a dialog");
+}
+
+template <typename View>
+bool registerPolls()
 {
     if constexpr (PollsThroughTimer<View>::value)
     {
@@ -249,13 +278,17 @@ bool registerIdlePoll()
                                      ->ArgNames ({ "scale_pct", "page" })
                                      ->Args ({ 50, 0 })->Args ({ 100, 0 })
                                      ->Unit (benchmark::kMicrosecond));
+        reportFastestRepetition (benchmark::RegisterBenchmark ("Editor_RefreshChanged", Editor_RefreshChanged<View>)
+                                     ->ArgNames ({ "scale_pct", "page" })
+                                     ->Args ({ 50, 0 })->Args ({ 50, 1 })->Args ({ 50, 3 })
+                                     ->Unit (benchmark::kMicrosecond));
         return true;
     }
 
     return false;
 }
 
-[[maybe_unused]] const bool idlePollRegistered = registerIdlePoll<SubhostView>();
+[[maybe_unused]] const bool pollsRegistered = registerPolls<SubhostView>();
 
 void configureOpen (benchmark::internal::Benchmark* b)
 {

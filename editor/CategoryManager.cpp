@@ -2,6 +2,7 @@
 
 #include "editor/PresetSelection.h"
 #include "editor/ViewLayout.h"
+#include "params/PageValue.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
@@ -15,7 +16,6 @@ namespace
     const juce::Colour currentWhite (0xFFFFFFFF);
 
     constexpr int listColumns = 4;
-    constexpr float managerPage = 0.2f;
 
     // A column edge in pixels relative to the tag grid's origin. The tables
     // hold some edges with a fraction that the columns never used: the edge
@@ -184,7 +184,7 @@ bool CategoryManager::pressList (juce::Point<int> at, juce::ModifierKeys mods)
         processor->loadPresetTable();
         processor->currentBankIndex = record.bankIndex;
         processor->loadPreset (record.presetName);
-        processor->setParameterNotifyingHost (PARAM_VIEW, managerPage);
+        processor->setParameterNotifyingHost (PARAM_VIEW, pageValue (managerPage));
         return true;
     }
 
@@ -193,7 +193,7 @@ bool CategoryManager::pressList (juce::Point<int> at, juce::ModifierKeys mods)
 
     processor->selectedPresets.clear();
     processor->loadPreset (k);
-    processor->setParameterNotifyingHost (PARAM_VIEW, managerPage);
+    processor->setParameterNotifyingHost (PARAM_VIEW, pageValue (managerPage));
     return true;
 }
 

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
-
-#include <functional>
-#include <vector>
+#include "editor/LayoutTable.h"
+#include "params/ParameterIndex.h"
 
 // Where the effects page's widgets sit, as data: the view builds the page from
 // this table and the image generator frames the units and the master EQ
@@ -38,27 +36,13 @@ namespace FxLayout
         outputMenu      // slot 0: the unit's output bus; the multi-output plug-in's only
     };
 
-    // How an item's size is found.
-    enum class Size
+    // An item: its kind, slot, text (a fixed caption's) and placement, which
+    // names the image it draws with at first; a unit's left edges carry a
+    // negative term.
+    struct Item : LayoutTable::ItemBase<Kind>
     {
-        given,             // w x h base units
-        imageWidthSquare,  // a square as wide as sizeImage (switches and knob strips)
-        imageHigh,         // w base units by the height of sizeImage
-        imageHighLessFour  // w base units by the height of sizeImage less 4 pixels
-    };
-
-    struct Item
-    {
-        Kind kind;
-        int unit;                 // 0..3, masterEq for the EQ
-        int slot;
-        int parameter;            // the bound parameter, -1 for captions and the EQ screen
-        const char* text;         // a fixed caption's text, else nullptr
-        const char* image;        // the image the widget draws with at first, else nullptr
-        const char* sizeImage;    // the image that gives the size, else nullptr
-        std::vector<float> x, y;  // base terms; a negative one is subtracted
-        float w, h;
-        Size size;
+        int unit = 0;       // 0..3, masterEq for the EQ
+        int parameter = -1; // the bound parameter, -1 for captions and the EQ screen
     };
 
     // Every widget of the page in the order the view creates them: per unit
@@ -74,9 +58,9 @@ namespace FxLayout
 
     // An item's bounds at the window scale; imageSize gives an image's size as
     // the view holds it at that scale.
-    using ImageSizeLookup = std::function<juce::Point<int> (const char* imageName)>;
+    using ImageSizeLookup = LayoutTable::ImageSizeLookup;
     juce::Rectangle<int> bounds (const Item& item, float scale, const ImageSizeLookup& imageSize);
 
     // The parameter of effect parameter p (1..10) of unit u.
-    constexpr int effectParameter (int unit, int p) { return 1220 + 4 * (p - 1) + unit; }
+    constexpr int effectParameter (int unit, int p) { return PARAM_FX_PARAMS + NUM_FX_UNITS * (p - 1) + unit; }
 }

@@ -140,8 +140,7 @@ void SubhostView::createFxControls()
                 fxOutputLabels[u] = std::make_unique<myLabelB> (at, item.text, *img (item.image), scale);
                 break;
             case Kind::outputMenu:
-                fxOutputMenus[u] = std::make_unique<myBgMenu> (at, this, item.parameter, at, image (item.image),
-                                                               processor);
+                fxOutputMenus[u] = std::make_unique<myBgMenu> (at, this, item.parameter, image (item.image), processor);
                 OutputMenu::addBusItems (*fxOutputMenus[u]);
                 break;
             case Kind::onSwitch:
@@ -149,7 +148,7 @@ void SubhostView::createFxControls()
                 break;
             case Kind::typeMenu:
             {
-                auto menu = std::make_unique<myBgMenu> (at, this, item.parameter, at, image (item.image), processor);
+                auto menu = std::make_unique<myBgMenu> (at, this, item.parameter, image (item.image), processor);
                 for (int t = 0; t < fxTypeCount; ++t)
                 {
                     // The box drops items without text, which would move every

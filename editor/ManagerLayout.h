@@ -1,9 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
-
-#include <functional>
-#include <vector>
+#include "editor/LayoutTable.h"
 
 // Where the manager page's widgets sit, as data: the view builds the page
 // from this table and the image generator frames the page's sections around
@@ -33,15 +30,11 @@ namespace ManagerLayout
         folderCommand   // slot 0..2: NEW, RENAME, DELETE
     };
 
-    struct Item
+    // An item: its kind, slot, text (a caption's or a button's) and placement.
+    // A switch draws with its image and is its width by half its height.
+    struct Item : LayoutTable::ItemBase<Kind>
     {
-        Kind kind;
-        int slot;
-        const char* text;          // a caption's or a button's text, else nullptr
-        const char* image;         // the image a switch is sized by, else nullptr
-        std::vector<float> x, y;   // base terms, summed after rounding each
-        float w, h;                // base size; 0 when the image gives it
-        int captionOf = -1;        // a command caption: the slot of its button (preset or folder row by kind of text)
+        int captionOf = -1; // a command caption: the slot of its button (preset or folder row by kind of text)
     };
 
     // Every widget of the page in the order the view creates them.
@@ -51,7 +44,7 @@ namespace ManagerLayout
     const Item& find (Kind kind, int slot = 0);
 
     // An item's bounds at the window scale; imageSize gives an image's size
-    // as the view holds it at that scale (a switch is its width by half its height).
-    using ImageSizeLookup = std::function<juce::Point<int> (const char* imageName)>;
+    // as the view holds it at that scale.
+    using ImageSizeLookup = LayoutTable::ImageSizeLookup;
     juce::Rectangle<int> bounds (const Item& item, float scale, const ImageSizeLookup& imageSize);
 }

@@ -39,19 +39,14 @@ namespace
 
     int nameParameter (int control, int j) { return PARAM_MULTI_NAMES + nameParameterStride * control + j; }
 
-    // One character per parameter, ended by the first 0. The codes are
-    // Latin-1; a full 1.0 (256) is no character and counts as its last one.
+    // One Latin-1 character per parameter, ended by the first 0; a full 1.0
+    // (256) counts as the last code.
     juce::String readName (PluginProcessor& processor, int control)
     {
-        juce::String name;
+        float values[MULTI_NAME_SLOTS];
         for (int j = 0; j < MULTI_NAME_SLOTS; ++j)
-        {
-            const int code = (int) ((double) processor.getParameter (nameParameter (control, j)) * 256.0);
-            if (code == 0)
-                break;
-            name += juce::String::charToString ((juce::juce_wchar) juce::jmin (code, 255));
-        }
-        return name;
+            values[j] = processor.getParameter (nameParameter (control, j));
+        return ParameterEncoding::decodeText (values, MULTI_NAME_SLOTS);
     }
 }
 
@@ -232,10 +227,7 @@ void SubhostView::switchMultiSlot (int slot, bool on)
 
     processor->setParameterNotifyingHostWithGesture (PARAM_MULTI_ON + slot, on ? 1.0f : 0.0f);
 
-    myKnob* knob = nullptr;
-    for (auto* child : getChildren())
-        if (child->getComponentID() == juce::String (depth))
-            knob = dynamic_cast<myKnob*> (child);
+    auto* knob = dynamic_cast<myKnob*> (controlFor (depth, *this).component);
 
     // A held slot keeps its depth aside and stands at no depth; the knob is
     // locked meanwhile so that a stray drag cannot lose the parked value.

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
-
-#include <functional>
-#include <vector>
+#include "editor/LayoutTable.h"
 
 // Where the multi-control page's widgets sit, as data: the view builds the
 // page from this table and the image generator frames each multi-control
@@ -32,24 +29,9 @@ namespace MultiLayout
         slotSwitch    // the hold switch of slot k
     };
 
-    // How an item takes its size.
-    enum class Shape
-    {
-        fixed,      // w x h as given
-        stripFrame, // one frame of the image: its width by its height / frames
-        squareOfWidth // a square as wide as the image
-    };
-
-    struct Item
-    {
-        Kind kind;
-        int slot;
-        Shape shape;
-        const char* image;       // the image it is sized by, else nullptr
-        int frames;              // frames of a strip, else 0
-        std::vector<float> x, y; // base terms, summed after rounding each
-        float w, h;              // base size of a fixed item
-    };
+    // An item: its kind, slot and placement. A fader is one frame of its
+    // strip, a knob or a switch a square as wide as its image, the rest as given.
+    using Item = LayoutTable::ItemBase<Kind>;
 
     // Every widget of the page in the order the view creates them: the four
     // faders, the four name fields, then per slot its knob, menu button, two
@@ -65,6 +47,6 @@ namespace MultiLayout
 
     // An item's bounds at the window scale; imageSize gives an image's size
     // as the view holds it at that scale.
-    using ImageSizeLookup = std::function<juce::Point<int> (const char* imageName)>;
+    using ImageSizeLookup = LayoutTable::ImageSizeLookup;
     juce::Rectangle<int> bounds (const Item& item, float scale, const ImageSizeLookup& imageSize);
 }

@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DialogService.h"
 #include "platform/Dialogs.h"
+#include "params/PageValue.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
 #include "processor/PluginProcessor.h"
@@ -256,10 +257,10 @@ void SubhostView::newPreset()
     p.putPresetNameIntoPars();
 
     // A new preset opens on its default page, unless the manager is in use.
-    if (page != 2)
+    if (page != managerPage)
     {
-        page = 3;
-        p.currentView = 0.3f;
+        page = multiControlPage;
+        p.currentView = pageValue (multiControlPage);
     }
 }
 

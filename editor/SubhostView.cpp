@@ -4,6 +4,7 @@
 #include "editor/greyPanel.h"
 #include "editor/osselBankManager.h"
 #include "editor/osselPresetManager.h"
+#include "editor/ParameterControls.h"
 
 #include "editor/Tempo.h"
 #include "editor/TEQScreen.h"
@@ -12,6 +13,7 @@
 #include "layers/CustomPlayHead.h"
 #include "layerui/VirtualInstrumentUI.h"
 #include "params/ParameterEncoding.h"
+#include "params/PageValue.h"
 #include "params/ParameterIndex.h"
 #include "platform/DialogService.h"
 #include "platform/Dialogs.h"
@@ -44,7 +46,6 @@ namespace
 {
 const juce::String loadingText ("LOADING PLEASE WAIT...");
 const juce::String rescanText ("RESCAN PLUG-INS PLEASE WAIT...");
-constexpr int unbound = NO_TARGET;
 
 // A control's parameter: the integer its identifier starts with, 0 for none.
 int boundIndexOf (const juce::Component& c)
@@ -54,7 +55,7 @@ int boundIndexOf (const juce::Component& c)
 
 bool isBound (int index)
 {
-    return index >= 1 && index < NUM_HOST_PARAMETERS && index != unbound;
+    return index >= 1 && index < NUM_HOST_PARAMETERS && index != NO_TARGET;
 }
 
 std::unique_ptr<juce::DrawableButton> makeHitArea (const juce::String& name, juce::Rectangle<int> bounds,
@@ -254,12 +255,12 @@ void SubhostView::createHeader()
 
     backScreenButton = makeHitArea ("to Back Screen", at (HeaderRow::backScreenButton), this, false);
 
-    helpButton = std::make_unique<myButton> (rect (HeaderRow::helpButton), this, unbound,
+    helpButton = std::make_unique<myButton> (rect (HeaderRow::helpButton), this, NO_TARGET,
                                              img ("icons_user_guide2_png"), processor);
     auditionButton = std::make_unique<myButton1> (rect (HeaderRow::auditionButton), this, img ("icons_note1_png"));
-    origButton = std::make_unique<myButton> (rect (HeaderRow::origButton), this, unbound, img ("key_Orig_png"),
+    origButton = std::make_unique<myButton> (rect (HeaderRow::origButton), this, NO_TARGET, img ("key_Orig_png"),
                                              processor);
-    editButton = std::make_unique<myButton> (rect (HeaderRow::editButton), this, unbound, img ("key_Edit_png"),
+    editButton = std::make_unique<myButton> (rect (HeaderRow::editButton), this, NO_TARGET, img ("key_Edit_png"),
                                              processor);
 
     // In the order of creation: effects, layers, manager, multi-control; kept
@@ -283,33 +284,33 @@ void SubhostView::createHeader()
     cpuLabel = makeHeaderLabel (at (HeaderRow::cpuLabel), s);
     outputMeter = std::make_unique<meterHorizontal> (rect (HeaderRow::outputMeter));
 
-    tapButton = std::make_unique<myButton> (rect (HeaderRow::tapButton), this, unbound,
+    tapButton = std::make_unique<myButton> (rect (HeaderRow::tapButton), this, NO_TARGET,
                                             img (tapButtonImageName (multiOutput)), processor);
-    bankPrevButton = std::make_unique<myButton> (rect (HeaderRow::bankPrevButton), this, unbound,
+    bankPrevButton = std::make_unique<myButton> (rect (HeaderRow::bankPrevButton), this, NO_TARGET,
                                                  img ("arrowbigleft_png"), processor);
-    bankNextButton = std::make_unique<myButton> (rect (HeaderRow::bankNextButton), this, unbound,
+    bankNextButton = std::make_unique<myButton> (rect (HeaderRow::bankNextButton), this, NO_TARGET,
                                                  img ("arrowbigright_png"), processor);
 
     const int nameHeight = scaled (12, s);
     folderMenuButton = makeHitArea ("folderMenuButton", at (HeaderRow::folderMenuButton), this, true);
-    folderMenuButton->setComponentID (juce::String (unbound));
+    folderMenuButton->setComponentID (juce::String (NO_TARGET));
     bankNameLabel = std::make_unique<myLabel2> (rect (HeaderRow::bankNameLabel), "---", juce::Colour (0xFF111112),
                                                 juce::Colour (0xFF969696), nameHeight, false);
     folderMenu = std::make_unique<juce::PopupMenu>();
 
-    presetPrevButton = std::make_unique<myButton> (rect (HeaderRow::presetPrevButton), this, unbound,
+    presetPrevButton = std::make_unique<myButton> (rect (HeaderRow::presetPrevButton), this, NO_TARGET,
                                                    img ("arrowbigleft_png"), processor);
-    presetNextButton = std::make_unique<myButton> (rect (HeaderRow::presetNextButton), this, unbound,
+    presetNextButton = std::make_unique<myButton> (rect (HeaderRow::presetNextButton), this, NO_TARGET,
                                                    img ("arrowbigright_png"), processor);
     presetMenuButton = makeHitArea ("presetMenuButton", at (HeaderRow::presetMenuButton), this, true);
-    presetMenuButton->setComponentID (juce::String (unbound));
+    presetMenuButton->setComponentID (juce::String (NO_TARGET));
     presetNameLabel = std::make_unique<myLabel2> (rect (HeaderRow::presetNameLabel), "---",
                                                   juce::Colour (0xFF111112), juce::Colour (0xFF969696), nameHeight,
                                                   false);
     presetMenu = std::make_unique<juce::PopupMenu>();
 
     controlMenuButton = makeHitArea ("controlMenuButton", at (HeaderRow::controlMenuButton), this, true);
-    controlMenuButton->setComponentID (juce::String (unbound));
+    controlMenuButton->setComponentID (juce::String (NO_TARGET));
     controlMenuPicture = std::make_unique<myPicture> (rect (HeaderRow::controlMenuPicture),
                                                       image ("menuControlButton_png"));
     controlMenu = std::make_unique<juce::PopupMenu>();
@@ -321,8 +322,6 @@ void SubhostView::createHeader()
                                                        image ("label_text_strip_png")->getImage(), scale);
 }
 
-// The pages' builders: the effects and multi-control pages plug in here.
-
 //==============================================================================
 void SubhostView::addChild (juce::Component* c)
 {
@@ -330,6 +329,9 @@ void SubhostView::addChild (juce::Component* c)
         return;
     c->setVisible (true);
     addChildComponent (c);
+    // Every child the view ever shows comes through here, so the map knows
+    // each control the view can hold.
+    parameterControls.add (*c);
 }
 
 bool SubhostView::isPageButton (const juce::Component* c) const
@@ -362,10 +364,10 @@ void SubhostView::fillControlMenu()
 void SubhostView::showFrontGUI()
 {
     const float view = processor != nullptr ? processor->currentView : 0.0f;
-    page = (int) (view * 10.0f);
+    page = pageOf (view);
     rebuildBusy = true;
-    if (page >= 4 || page < 0)
-        page = 0;
+    if (page > multiControlPage || page < layersPage)
+        page = layersPage;
 
     repaint();
 
@@ -433,7 +435,7 @@ void SubhostView::showFrontGUI()
     addChild (presetMenuButton.get());
     updatePresetBankMenu();
 
-    if (page == 2)
+    if (page == managerPage)
     {
         if (processor != nullptr)
             showManagerPage();
@@ -446,9 +448,9 @@ void SubhostView::showFrontGUI()
             strip->showInstrumentUI();
         }
 
-        if (page == 1)
+        if (page == effectsPage)
             showFxPage();
-        if (page == 3 && processor != nullptr)
+        if (page == multiControlPage && processor != nullptr)
             showMultiControlPage();
     }
 
@@ -458,13 +460,13 @@ void SubhostView::showFrontGUI()
 void SubhostView::paint (juce::Graphics& g)
 {
     const bool multiOutput = processor != nullptr && processor->multiOutputBuild;
-    if (page < 0 || page > 3)
+    if (page < layersPage || page > multiControlPage)
         return;
 
     if (auto* background = image (pageBackgroundName (page, multiOutput)); background != nullptr && background->isValid())
         g.drawImageAt (background->getImage(), 0, 0);
 
-    if (page == 2)
+    if (page == managerPage)
         paintManagerCommandPanels (g);
 }
 
@@ -558,6 +560,8 @@ void SubhostView::timerCallback()
 
 void SubhostView::refreshChangedParameters()
 {
+    using Kind = ParameterControls::Kind;
+
     for (int m = 1; m < NUM_HOST_PARAMETERS; ++m)
     {
         if (processor->parameterChanged[(size_t) m].load() == 0)
@@ -565,64 +569,77 @@ void SubhostView::refreshChangedParameters()
         processor->parameterChanged[(size_t) m] = 0;
 
         // A layer's controls live on its strip; the rest on the view itself.
+        // The last index of the last block (999) is no layer parameter, yet
+        // it belongs to the fourth strip too.
         juce::Component* container = this;
-        if (m >= PARAM_LAYER_FIRST && m <= 999)
+        if (m >= PARAM_LAYER_FIRST && m < PARAM_UPPER_GLOBALS)
         {
-            const auto strip = (size_t) (m / 200 - 1);
+            const auto strip = (size_t) layerOfParameter (m);
             container = strip < instrumentUIs.size() ? instrumentUIs[strip].get() : nullptr;
         }
         if (container == nullptr)
             continue;
 
-        const juce::String id (m);
-        juce::Component* control = nullptr;
-        for (auto* child : container->getChildren())
-            if (child->getComponentID() == id)
-            {
-                control = child;
-                break;
-            }
+        const auto found = controlFor (m, *container);
+        auto* control = found.component;
         if (control == nullptr || ! control->isVisible())
             continue;
 
         const float v = processor->getParameter (m);
-        const auto kind = control->getName();
 
-        if (kind == "knob")
+        switch (found.kind)
         {
-            dynamic_cast<juce::Slider&> (*control).setValue (v, juce::dontSendNotification);
-        }
-        else if (kind == "slider")
-        {
-            dynamic_cast<juce::Slider&> (*control).setValue (v, juce::dontSendNotification);
-            control->repaint();
-        }
-        else if (kind == "myIntBox")
-        {
-            if (auto* box = dynamic_cast<myIntBox*> (control))
-                box->setValue (v);
-        }
-        else if (kind == "myIntBox2")
-        {
-            if (auto* box = dynamic_cast<myIntBox2*> (control))
-                box->setValue (v);
-        }
-        else if (kind == "toggle")
-        {
-            auto* strip = dynamic_cast<VirtualInstrumentUI*> (container);
-            const bool shared = page == 0 && strip != nullptr && strip->refreshSharedSwitches (*control, v);
+            case Kind::knob:
+                dynamic_cast<juce::Slider&> (*control).setValue (v, juce::dontSendNotification);
+                break;
 
-            if (! shared && ! isPageButton (control))
-                if (auto* button = dynamic_cast<juce::Button*> (control))
-                    button->setToggleState (v != 0.0f, juce::dontSendNotification);
-        }
-        else if (kind == "menu")
-        {
-            if (auto* menu = dynamic_cast<juce::ComboBox*> (control); menu != nullptr && menu->getNumItems() >= 2)
-                menu->setSelectedId (menu->getItemId ((int) (v * (float) (menu->getNumItems() - 1))),
-                                     juce::sendNotificationAsync);
+            case Kind::slider:
+                dynamic_cast<juce::Slider&> (*control).setValue (v, juce::dontSendNotification);
+                control->repaint();
+                break;
+
+            case Kind::intBox:
+                if (auto* box = dynamic_cast<myIntBox*> (control))
+                    box->setValue (v);
+                break;
+
+            case Kind::intBox2:
+                if (auto* box = dynamic_cast<myIntBox2*> (control))
+                    box->setValue (v);
+                break;
+
+            case Kind::toggle:
+            {
+                auto* strip = dynamic_cast<VirtualInstrumentUI*> (container);
+                const bool shared = page == layersPage && strip != nullptr
+                                    && strip->refreshSharedSwitches (*control, v);
+
+                if (! shared && ! isPageButton (control))
+                    if (auto* button = dynamic_cast<juce::Button*> (control))
+                        button->setToggleState (v != 0.0f, juce::dontSendNotification);
+                break;
+            }
+
+            case Kind::menu:
+                if (auto* menu = dynamic_cast<juce::ComboBox*> (control); menu != nullptr && menu->getNumItems() >= 2)
+                    menu->setSelectedId (menu->getItemId ((int) (v * (float) (menu->getNumItems() - 1))),
+                                         juce::sendNotificationAsync);
+                break;
+
+            case Kind::other:
+                break;
         }
     }
+}
+
+// The view adds every child of its own to the map. The strips add theirs to
+// none yet: for an index the map has never seen, a strip's children are
+// walked as they always were.
+ParameterControls::Control SubhostView::controlFor (int index, const juce::Component& container) const
+{
+    if (&container == this || parameterControls.knows (index))
+        return parameterControls.find (index, container);
+    return ParameterControls::firstChildFor (index, container);
 }
 
 void SubhostView::refreshMidiMonitor()
@@ -664,7 +681,7 @@ void SubhostView::setParamsDisplay (const juce::MouseEvent& e)
         return;
 
     const int i = boundIndexOf (*source);
-    if (i <= 0 || i == unbound || i >= processor->getNumParameters())
+    if (i <= 0 || i == NO_TARGET || i >= processor->getNumParameters())
         return;
 
     statusLabel->setText (processor->getParameterName (i) + " = " + processor->getParameterText (i),
@@ -712,7 +729,7 @@ void SubhostView::buttonClicked (juce::Button* button)
         for (int i = 0; i < 4; ++i)
             if (pageButtons[(size_t) i].get() == button)
                 p = i;
-        const float v = (float) p / 10.0f;
+        const float v = pageValue (p);
         page = p;
         processor->setParameterNotifyingHost (PARAM_VIEW, v);
         processor->currentView = v;

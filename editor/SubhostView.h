@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/ParameterControls.h"
 #include "widgets/SharedLookAndFeel.h"
 
 #include <array>
@@ -146,6 +147,11 @@ public:
     std::unique_ptr<BackScreenView> backScreenView;
     std::vector<std::unique_ptr<VirtualInstrumentUI>> instrumentUIs;
 
+    // The controls that show each parameter, for the refresh poll. Every
+    // child of the view joins it as the view adds it; a strip's controls can
+    // join it the same way.
+    ParameterControls parameterControls;
+
     bool originalShown = true;
     bool lastEditedFlag = false;
     bool rescanRequested = false;
@@ -260,6 +266,9 @@ private:
     void runPresetMenu();
     void runMenuCommand (const juce::String& command);
     void refreshChangedParameters();
+    // The control of the parameter that the container holds now, as the
+    // refresh finds it.
+    ParameterControls::Control controlFor (int index, const juce::Component& container) const;
     void refreshMidiMonitor();
     void showWaitText (const juce::String& text);
     bool clearWaitText (const juce::String& text);

@@ -2,6 +2,7 @@
 
 #include "editor/PresetSelection.h"
 #include "editor/ViewLayout.h"
+#include "params/PageValue.h"
 #include "params/ParameterIndex.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/CBitmap.h"
@@ -13,9 +14,6 @@ namespace
     const juce::Colour backSelected (0xFF404040);
     const juce::Colour currentPresetColour (0xFFFFFFFF);
     const juce::Colour otherPresetColour (0xFF808080);
-
-    // The manager page's value of parameter 2: a press keeps the page shown.
-    constexpr float managerPageView = 0.2f;
 
     float windowScaleOf (const PluginProcessor* processor)
     {
@@ -162,7 +160,8 @@ void osselPresetManager::mouseDown (const juce::MouseEvent& e)
         else
             pressPreset (k, at.x - (int) columnLeft (column));
 
-        processor->setParameterNotifyingHost (PARAM_VIEW, managerPageView);
+        // The press keeps the manager page shown.
+        processor->setParameterNotifyingHost (PARAM_VIEW, pageValue (managerPage));
     }
 
     repaint();

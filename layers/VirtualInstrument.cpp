@@ -2,6 +2,7 @@
 
 #include "layers/CustomPlayHead.h"
 #include "layers/HostedEditorWindows.h"
+#include "params/PageValue.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
 #include "params/SharedTables.h"
@@ -20,8 +21,13 @@ namespace
 
     constexpr int defaultMidiReserve = 32768;
 
+    // The layer pages that follow the zone mode (the strip's page numbers):
+    // the zone panel while it is on, the ranges page while it is off.
+    constexpr int zonePage = 1;
+    constexpr int rangePage = 0;
+
     // Two instruments of the range report their program and bank their own way.
-    const char* const ceranthName = "Ceranth 3";
+    const juce::String& ceranthName() { return pluginNames.getReference (kCeranthRow); }
     constexpr int ceranthBankParameter = 725;
     const char* const tetrinName = "Tetrin2";
     constexpr int tetrinNameParameter = 210;
@@ -179,13 +185,13 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
     if (processor.thudraLayer[(size_t) layer])
     {
         processor.setParameter (B + LAYER_ZONE_MODE, 1.0f);
-        processor.setParameter (B + LAYER_PAGE, 0.1f);
+        processor.setParameter (B + LAYER_PAGE, pageValue (zonePage));
         clearZoneNotesRequest = true;
     }
     else
     {
         processor.setParameter (B + LAYER_ZONE_MODE, 0.0f);
-        processor.setParameter (B + LAYER_PAGE, 0.0f);
+        processor.setParameter (B + LAYER_PAGE, pageValue (rangePage));
     }
 
     // Before the processor has been prepared it reports no rate; the instrument
@@ -311,7 +317,7 @@ void VirtualInstrument::audioProcessorChanged (juce::AudioProcessor* instance, c
     // The reporting instance's own name, not pluginName: this runs on whatever
     // thread the instrument reports from, while pluginName belongs to the
     // message thread.
-    if (details.programChanged && instance != nullptr && instance->getName() == ceranthName)
+    if (details.programChanged && instance != nullptr && instance->getName() == ceranthName())
     {
         // "Ceranth 3" tells its bank through parameter 725 as index / 207.
         int bank = 0;
@@ -807,7 +813,7 @@ void VirtualInstrument::rebuildBankList()
 
     if (isBankFolderInstrument (findCatalogueRow (pluginName)))
     {
-        const auto root = folder.getChildFile (pluginName == ceranthName ? "Ceranth3Banks" : "Bank Folder");
+        const auto root = folder.getChildFile (pluginName == ceranthName() ? "Ceranth3Banks" : "Bank Folder");
 
         for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findDirectories))
             found.add (entry.getFile().getFileName());
@@ -837,7 +843,7 @@ void VirtualInstrument::listProgramFiles (const juce::String& bankName)
     if (folder == juce::File() || bankName.isEmpty() || ! PresetPaths::isSafeName (bankName))
         return;
 
-    const auto bank = folder.getChildFile (pluginName == ceranthName ? "Ceranth3Banks" : "Bank Folder")
+    const auto bank = folder.getChildFile (pluginName == ceranthName() ? "Ceranth3Banks" : "Bank Folder")
                           .getChildFile (bankName);
 
     for (const auto& entry : juce::RangedDirectoryIterator (bank, false, "*", juce::File::findFiles))

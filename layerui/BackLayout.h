@@ -1,9 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
-
-#include <functional>
-#include <vector>
+#include "editor/LayoutTable.h"
 
 // Where the back panel's widgets sit, as data: the panel builds itself from
 // this table and the image generator frames the panel's sections around the
@@ -44,16 +41,12 @@ namespace BackLayout
         version
     };
 
-    struct Item
+    // An item: its kind, slot, text (a caption's) and placement. A toggle or a
+    // radio is a square as wide as its strip, the click area the whole background.
+    struct Item : LayoutTable::ItemBase<Kind>
     {
-        Kind kind;
-        int slot;
-        Section section;
-        const char* text;          // a caption's text, else nullptr
-        const char* image;         // the strip a square control is sized by, else nullptr
-        std::vector<float> x, y;   // base terms, summed after rounding each
-        int pixelsDown;            // added to y after scaling
-        float w, h;                // base size; 0 when the image gives it
+        Section section = Section::none;
+        int pixelsDown = 0; // added to the top after scaling
     };
 
     // The background image that gives the panel its size.
@@ -69,7 +62,7 @@ namespace BackLayout
     // An item's bounds at the window scale. imageSize gives an image's size as
     // the panel holds it at that scale: a square control is as wide and as tall
     // as its strip is wide, and the click area is as large as the background.
-    using ImageSizeLookup = std::function<juce::Point<int> (const char* imageName)>;
+    using ImageSizeLookup = LayoutTable::ImageSizeLookup;
     juce::Rectangle<int> bounds (const Item& item, float scale, const ImageSizeLookup& imageSize);
 
     // The four window scales of the radios, in their order.

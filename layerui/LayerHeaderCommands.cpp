@@ -16,7 +16,6 @@
 
 namespace
 {
-    constexpr int unbound = 999999;
     constexpr int noPluginId = 1;
     constexpr int firstInstrumentId = 2;
 
@@ -174,7 +173,7 @@ void VirtualInstrumentUI::bankChosen (int id)
 void VirtualInstrumentUI::midiChannelChosen()
 {
     const int tag = midiChannelMenu->getComponentID().getIntValue();
-    if (tag < 1 || tag == unbound)
+    if (tag < 1 || tag == NO_TARGET)
         return;
 
     // "Omni" is 0 and channel n is n / 16.

@@ -8,6 +8,7 @@
 #include "layers/VirtualInstrument.h"
 #include "layerui/LayoutFiles.h"
 #include "layerui/PluginWindow.h"
+#include "params/PageValue.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
@@ -22,19 +23,21 @@
 
 namespace
 {
-    constexpr int unbound = 999999;
+    // A button's tag past the parameter array (NO_TARGET among them) counts
+    // as the last host parameter, which lies past the switches that write
+    // their parameter (up to the last multi-control depth), so an unbound
+    // button never writes anything.
+    constexpr int tagLimit = NUM_HOST_PARAMETERS - 1;
+    constexpr int lastWritableSwitch = PARAM_MULTI_STORED_DEPTH + NUM_MULTI_SLOTS - 1;
+    static_assert (lastWritableSwitch < tagLimit, "an unbound button's tag lies past the writable switches");
 
-    // A button's tag of 1508 or more (the unbound 999999 among them) counts as
-    // 1506, which lies past the switches that write their parameter (1..1505),
-    // so an unbound button never writes anything.
-    constexpr int tagLimit = 1506;
-    constexpr int lastWritableSwitch = 1505;
+    // One controller number of the user-controller parameters, as the stored
+    // files divide it (0..127 as cc / 128).
+    constexpr float controllerStep = 1.0f / 128.0f;
 
     // One semitone of the transpose parameter, as the stored files divide it.
     constexpr float transposeStep = 1.0f / 48.0f;
     constexpr int transposeSteps = 48;
-
-    constexpr float easyPageValue = 0.2f;
 
     enum LayoutMenuItem
     {
@@ -51,7 +54,7 @@ namespace
         return ParameterEncoding::leadingInteger (c.getComponentID());
     }
 
-    bool isBound (int tag) { return tag > 0 && tag != unbound; }
+    bool isBound (int tag) { return tag > 0 && tag != NO_TARGET; }
 
     // The short word that names an instrument's layouts: empty for an
     // instrument outside the catalogue.
@@ -112,7 +115,7 @@ bool VirtualInstrumentUI::pageMenuChosen (juce::ComboBox& menu)
         const int id = menu.getSelectedId();
         if (id > 0)
             processor->setParameter (parameterOf (&menu == userCCMenu1.get() ? LAYER_USER_CC : LAYER_USER_CC + 1),
-                                     (float) (id - 1) * 0.0078125f);
+                                     (float) (id - 1) * controllerStep);
         return true;
     }
 
@@ -143,7 +146,7 @@ bool VirtualInstrumentUI::pageButtonClicked (juce::Button& button)
         return false;
 
     const int rawTag = tagOf (button);
-    const int tag = rawTag >= 1508 ? tagLimit : rawTag;
+    const int tag = rawTag >= NUM_PARAMETERS ? tagLimit : rawTag;
     const auto state = button.getToggleState() ? 1.0f : 0.0f;
 
     if (&button == editorButton.get() || &button == iconButton.get())
@@ -315,6 +318,6 @@ void VirtualInstrumentUI::showLayoutMenu()
         }
     }
 
-    writePage (easyPageValue);
+    writePage (pageValue (easyPage));
     showInstrumentUI();
 }

@@ -35,12 +35,16 @@ namespace StripLayout
         int zoneRow (int zone) { return zone < 8 ? zone % 4 : 4; }
         bool zoneRight (int zone) { return zone < 8 ? zone >= 4 : zone == 9; }
 
-        std::vector<float> steps (std::vector<float> terms, float step, int k)
+        using LayoutTable::steps;
+
+        struct Entry : LayoutTable::Builder<Item, Entry>
         {
-            for (int i = 0; i < k; ++i)
-                terms.push_back (step);
-            return terms;
-        }
+            using Builder::Builder;
+            Entry& page (int p) { item.page = p; return *this; }
+            Entry& offset (int o) { item.offset = o; return *this; }
+            Entry& layerCorrected() { item.layerCorrected = true; return *this; }
+            Entry& multiOutputOnly() { item.multiOutputOnly = true; return *this; }
+        };
 
         std::vector<float> zoneBoxX (int zone, int field)
         {
@@ -63,145 +67,154 @@ namespace StripLayout
         std::vector<Item> makeItems()
         {
             std::vector<Item> list;
-            const auto add = [&list] (Kind kind, int slot, int page, int offset, const char* text, const char* image,
-                                      const char* sizeImage, std::vector<float> x, std::vector<float> y, float w,
-                                      float h, Size size) {
-                list.push_back ({ kind, slot, page, offset, text, image, sizeImage, std::move (x), std::move (y), w, h,
-                                  size });
-            };
-            const auto header = [&] (Kind kind, int slot, int offset, const char* image, const char* sizeImage,
-                                     float x, float y, float w, Size size, bool corrected = false) {
-                add (kind, slot, noPage, offset, nullptr, image, sizeImage, { x }, { y }, w, 0, size);
-                list.back().layerCorrected = corrected;
-            };
 
             // Header and mixer.
-            header (Kind::instrumentIcon, 0, -1, nullptr, iconImage, 364, 24, 0, Size::wholeImage);
-            header (Kind::iconButton, 0, -1, nullptr, iconImage, 363, 23, 0, Size::imagePlusTwo);
-            header (Kind::iconButton, 1, -1, nullptr, iconImage, 363, 23, 0, Size::imagePlusTwo);
-            header (Kind::pluginMenu, 0, -1, readout80, readout80, 156, 11, 150, Size::imageHigh, true);
-            header (Kind::prevProgramButton, 0, -1, leftArrow, leftArrow, 316, 37, 0, Size::square, true);
-            header (Kind::nextProgramButton, 0, -1, rightArrow, rightArrow, 327, 37, 0, Size::square, true);
-            header (Kind::programMenu, 0, -1, readout80, readout160, 146, 34, 0, Size::wholeImage, true);
-            header (Kind::prevBankButton, 0, -1, leftArrow, leftArrow, 146, 60, 0, Size::square, true);
-            header (Kind::nextBankButton, 0, -1, rightArrow, rightArrow, 157, 60, 0, Size::square, true);
-            header (Kind::bankMenu, 0, -1, readout80, readout160, 168, 57, 0, Size::wholeImage, true);
-            header (Kind::volumeKnob, 0, LAYER_VOLUME, volumeStrip, volumeStrip, 380, 111, 0, Size::square);
-            header (Kind::panKnob, 0, LAYER_PAN, panStrip, panStrip, 326, 111, 0, Size::square);
+            list.push_back (Entry (Kind::instrumentIcon).sizedBy (iconImage).wholeImage().at ({ 364 }, { 24 }));
+            list.push_back (Entry (Kind::iconButton).slot (0).sizedBy (iconImage).imagePlusTwo().at ({ 363 }, { 23 }));
+            list.push_back (Entry (Kind::iconButton).slot (1).sizedBy (iconImage).imagePlusTwo().at ({ 363 }, { 23 }));
+            list.push_back (Entry (Kind::pluginMenu).image (readout80).imageHigh (150).at ({ 156 }, { 11 }).layerCorrected());
+            list.push_back (Entry (Kind::prevProgramButton).image (leftArrow).square().at ({ 316 }, { 37 }).layerCorrected());
+            list.push_back (Entry (Kind::nextProgramButton).image (rightArrow).square().at ({ 327 }, { 37 }).layerCorrected());
+            list.push_back (Entry (Kind::programMenu).draws (readout80).sizedBy (readout160).wholeImage()
+                                .at ({ 146 }, { 34 }).layerCorrected());
+            list.push_back (Entry (Kind::prevBankButton).image (leftArrow).square().at ({ 146 }, { 60 }).layerCorrected());
+            list.push_back (Entry (Kind::nextBankButton).image (rightArrow).square().at ({ 157 }, { 60 }).layerCorrected());
+            list.push_back (Entry (Kind::bankMenu).draws (readout80).sizedBy (readout160).wholeImage()
+                                .at ({ 168 }, { 57 }).layerCorrected());
+            list.push_back (Entry (Kind::volumeKnob).offset (LAYER_VOLUME).image (volumeStrip).square().at ({ 380 }, { 111 }));
+            list.push_back (Entry (Kind::panKnob).offset (LAYER_PAN).image (panStrip).square().at ({ 326 }, { 111 }));
             for (int k = 0; k < 4; ++k)
-                add (Kind::sendKnob, k, noPage, LAYER_FX_SEND + k, nullptr, volumeStrip, volumeStrip, steps ({ 89 }, 57, k),
-                     { 111 }, 0, 0, Size::square);
+                list.push_back (Entry (Kind::sendKnob).slot (k).offset (LAYER_FX_SEND + k).image (volumeStrip).square()
+                                    .at (steps ({ 89 }, 57, k), { 111 }));
             for (int k = 0; k < 4; ++k)
-                add (Kind::sendPreButton, k, noPage, LAYER_FX_SEND_PRE + k, nullptr, tinySwitch, tinySwitch,
-                     steps ({ 116 }, 57, k), { 107 }, 0, 0, Size::square);
-            header (Kind::onButton, 0, LAYER_ON, bigSwitch, bigSwitch, 43, 16, 0, Size::square);
-            header (Kind::soloButton, 0, LAYER_SOLO, bigSwitch, bigSwitch, 43, 59, 0, Size::square);
-            header (Kind::editorButton, 0, -1, bigSwitch, bigSwitch, 43, 104, 0, Size::square);
-            header (Kind::midiChannelMenu, 0, LAYER_MIDI_CHANNEL, readout60, readout60, 146, 80, 0, Size::wholeImage, true);
+                list.push_back (Entry (Kind::sendPreButton).slot (k).offset (LAYER_FX_SEND_PRE + k).image (tinySwitch)
+                                    .square().at (steps ({ 116 }, 57, k), { 107 }));
+            list.push_back (Entry (Kind::onButton).offset (LAYER_ON).image (bigSwitch).square().at ({ 43 }, { 16 }));
+            list.push_back (Entry (Kind::soloButton).offset (LAYER_SOLO).image (bigSwitch).square().at ({ 43 }, { 59 }));
+            list.push_back (Entry (Kind::editorButton).image (bigSwitch).square().at ({ 43 }, { 104 }));
+            list.push_back (Entry (Kind::midiChannelMenu).offset (LAYER_MIDI_CHANNEL).image (readout60).wholeImage()
+                                .at ({ 146 }, { 80 }).layerCorrected());
             // In the plug-in the channel menu's row goes on with the output
             // selector: wider than its picture, which it stretches.
-            header (Kind::outputMenu, 0, LAYER_OUTPUT_BUS, readout60, readout60, 265, 80, 72, Size::imageHigh, true);
-            list.back().multiOutputOnly = true;
+            list.push_back (Entry (Kind::outputMenu).offset (LAYER_OUTPUT_BUS).image (readout60).imageHigh (72)
+                                .at ({ 265 }, { 80 }).layerCorrected().multiOutputOnly());
 
             // The MIDI page's controls are made right after the channel menu.
             for (int i = 0; i < numMidiFilters; ++i)
-                add (Kind::midiFilterButton, i, 4, LAYER_MIDI_FILTER + i, nullptr, smallSwitch, smallSwitch,
-                     { i < 4 ? 680.0f : 910.0f }, steps ({ 51 }, 23, i % 4), 0, 0, Size::square);
+                list.push_back (Entry (Kind::midiFilterButton).slot (i).page (4).offset (LAYER_MIDI_FILTER + i)
+                                    .image (smallSwitch).square().at ({ i < 4 ? 680.0f : 910.0f }, steps ({ 51 }, 23, i % 4)));
             for (int i = 0; i < 2; ++i)
-                add (Kind::userCCMenu, i, 4, -1, nullptr, readout80, readout80, { 800 }, { i == 0 ? 99.0f : 122.0f },
-                     104, 0, Size::imageHigh);
+                list.push_back (Entry (Kind::userCCMenu).slot (i).page (4).image (readout80).imageHigh (104)
+                                    .at ({ 800 }, { i == 0 ? 99.0f : 122.0f }));
 
             // The tabs choose the instrument, Easy, EQ and MIDI pages; the
             // instrument tab stands left of the zone panel's first column.
             const float tabX[numPageTabs] { 746, 568, 821, 997 };
             for (int k = 0; k < numPageTabs; ++k)
-                header (Kind::pageTab, k, LAYER_PAGE, bigSwitch, bigSwitch, tabX[k], 3, 0, Size::square);
-            add (Kind::instrumentPanelButton, 0, 0, LAYER_ZONE_MODE, nullptr, smallSwitch, smallSwitch, { 463 }, { 60 },
-                 0, 0, Size::square);
-            add (Kind::extraPanelButton, 0, 0, LAYER_ZONE_MODE, nullptr, smallSwitch, smallSwitch, { 463 }, { 105 }, 0,
-                 0, Size::square);
+                list.push_back (Entry (Kind::pageTab).slot (k).offset (LAYER_PAGE).image (bigSwitch).square()
+                                    .at ({ tabX[k] }, { 3 }));
+            list.push_back (Entry (Kind::instrumentPanelButton).page (0).offset (LAYER_ZONE_MODE).image (smallSwitch)
+                                .square().at ({ 463 }, { 60 }));
+            list.push_back (Entry (Kind::extraPanelButton).page (0).offset (LAYER_ZONE_MODE).image (smallSwitch)
+                                .square().at ({ 463 }, { 105 }));
 
             // The page backgrounds; the Easy page has none.
             const float panelTop[numPages] { 24, 26, 0, 25, 25 };
             for (int page : { 0, 1, 3, 4 })
-                add (Kind::pagePanel, page, page, -1, nullptr, pagePanelImage (page), pagePanelImage (page), { 438 },
-                     { panelTop[page] }, 0, 0, Size::wholeImage);
+                list.push_back (Entry (Kind::pagePanel).slot (page).page (page).image (pagePanelImage (page)).wholeImage()
+                                    .at ({ 438 }, { panelTop[page] }));
 
             // Page 1: the trigger zones.
             for (int i = 0; i < numZoneBoxes; ++i)
             {
                 const auto box = zoneBox (i);
-                add (Kind::zoneBox, i, 1, box.offset, nullptr, readout30, readout30, zoneBoxX (box.zone, box.field),
-                     steps ({ zoneBoxTop }, zoneRowStep, zoneRow (box.zone)), 44, 0, Size::imageHigh);
+                list.push_back (Entry (Kind::zoneBox).slot (i).page (1).offset (box.offset).image (readout30).imageHigh (44)
+                                    .at (zoneBoxX (box.zone, box.field),
+                                         steps ({ zoneBoxTop }, zoneRowStep, zoneRow (box.zone))));
             }
             for (int k = 0; k < numZones; ++k)
             {
                 const int row = k / 2;
                 const bool right = k % 2 == 1;
                 const int zone = row < 4 ? row + (right ? 4 : 0) : 8 + (right ? 1 : 0);
-                add (Kind::zoneLabel, k, 1, -1, zoneCaptions[zone], glyphs, nullptr,
-                     right ? std::vector<float> { zoneCaptionLeft, rightColumnStep } : std::vector<float> { zoneCaptionLeft },
-                     steps ({ zoneCaptionTop }, zoneRowStep, row), 40, 16, Size::given);
+                list.push_back (Entry (Kind::zoneLabel).slot (k).page (1).text (zoneCaptions[zone]).draws (glyphs)
+                                    .given (40, 16)
+                                    .at (right ? std::vector<float> { zoneCaptionLeft, rightColumnStep }
+                                               : std::vector<float> { zoneCaptionLeft },
+                                         steps ({ zoneCaptionTop }, zoneRowStep, row)));
             }
             for (int z = 0; z < numZones; ++z)
             {
                 const int offset = z < 8 ? LAYER_ZONE_ENABLE + z : LAYER_ZONE_ENABLE_HIGH + z - 8;
-                add (Kind::zoneSwitch, z, 1, offset, nullptr, smallSwitch, smallSwitch,
-                     zoneRight (z) ? std::vector<float> { zoneSwitchLeft, rightColumnStep } : std::vector<float> { zoneSwitchLeft },
-                     steps ({ zoneSwitchTop }, zoneRowStep, zoneRow (z)), 0, 0, Size::square);
+                list.push_back (Entry (Kind::zoneSwitch).slot (z).page (1).offset (offset).image (smallSwitch).square()
+                                    .at (zoneRight (z) ? std::vector<float> { zoneSwitchLeft, rightColumnStep }
+                                                       : std::vector<float> { zoneSwitchLeft },
+                                         steps ({ zoneSwitchTop }, zoneRowStep, zoneRow (z))));
             }
 
             // Page 0: ranges and transpose.
-            add (Kind::keyRangeLabel, 0, 0, -1, "KEYBOARD RANGE", glyphs, nullptr, { 620 }, { 53 }, 150, 16, Size::given);
-            add (Kind::keyRangeBox, 0, 0, LAYER_KEY_RANGE, nullptr, readout30, readout30, { 640 }, { 72 }, 0, 0, Size::wholeImage);
-            add (Kind::keyRangeBox, 1, 0, LAYER_KEY_RANGE + 1, nullptr, readout30, readout30, { 680 }, { 72 }, 0, 0, Size::wholeImage);
-            add (Kind::velocityRangeLabel, 0, 0, -1, "VELOCITY RANGE", glyphs, nullptr, { 620 }, { 100 }, 150, 16, Size::given);
-            add (Kind::velocityRangeBox, 0, 0, LAYER_VELOCITY_RANGE, nullptr, readout30, readout30, { 640 }, { 120 }, 0, 0, Size::wholeImage);
-            add (Kind::velocityRangeBox, 1, 0, LAYER_VELOCITY_RANGE + 1, nullptr, readout30, readout30, { 680 }, { 120 }, 0, 0, Size::wholeImage);
-            add (Kind::transposeLabel, 0, 0, -1, "TRANSPOSE", glyphs, nullptr, { 945 }, { 70 }, 150, 16, Size::given);
-            add (Kind::transposeBox, 0, 0, LAYER_TRANSPOSE, nullptr, readout60, readout60, { 945 }, { 90 }, 0, 0, Size::wholeImage);
-            add (Kind::transposeDownButton, 0, 0, -1, nullptr, leftArrow, leftArrow, { 982 }, { 93 }, 0, 0, Size::square);
-            add (Kind::transposeUpButton, 0, 0, -1, nullptr, rightArrow, rightArrow, { 993 }, { 93 }, 0, 0, Size::square);
+            list.push_back (Entry (Kind::keyRangeLabel).page (0).text ("KEYBOARD RANGE").draws (glyphs).given (150, 16)
+                                .at ({ 620 }, { 53 }));
+            list.push_back (Entry (Kind::keyRangeBox).slot (0).page (0).offset (LAYER_KEY_RANGE).image (readout30)
+                                .wholeImage().at ({ 640 }, { 72 }));
+            list.push_back (Entry (Kind::keyRangeBox).slot (1).page (0).offset (LAYER_KEY_RANGE + 1).image (readout30)
+                                .wholeImage().at ({ 680 }, { 72 }));
+            list.push_back (Entry (Kind::velocityRangeLabel).page (0).text ("VELOCITY RANGE").draws (glyphs)
+                                .given (150, 16).at ({ 620 }, { 100 }));
+            list.push_back (Entry (Kind::velocityRangeBox).slot (0).page (0).offset (LAYER_VELOCITY_RANGE)
+                                .image (readout30).wholeImage().at ({ 640 }, { 120 }));
+            list.push_back (Entry (Kind::velocityRangeBox).slot (1).page (0).offset (LAYER_VELOCITY_RANGE + 1)
+                                .image (readout30).wholeImage().at ({ 680 }, { 120 }));
+            list.push_back (Entry (Kind::transposeLabel).page (0).text ("TRANSPOSE").draws (glyphs).given (150, 16)
+                                .at ({ 945 }, { 70 }));
+            list.push_back (Entry (Kind::transposeBox).page (0).offset (LAYER_TRANSPOSE).image (readout60).wholeImage()
+                                .at ({ 945 }, { 90 }));
+            list.push_back (Entry (Kind::transposeDownButton).page (0).image (leftArrow).square().at ({ 982 }, { 93 }));
+            list.push_back (Entry (Kind::transposeUpButton).page (0).image (rightArrow).square().at ({ 993 }, { 93 }));
 
             // Page 2: Easy controls.
             for (int k = 0; k < numEasyControls; ++k)
-            {
-                add (Kind::easySlider, k, 2, LAYER_EASY_VALUE + k, nullptr, fader, fader, steps ({ 460 }, 53, k), { 32 },
-                     0, 0, Size::frame);
-                list.back().frames = 82;
-            }
+                list.push_back (Entry (Kind::easySlider).slot (k).page (2).offset (LAYER_EASY_VALUE + k).image (fader)
+                                    .frame (82).at (steps ({ 460 }, 53, k), { 32 }));
             for (int k = 0; k < numEasyControls; ++k)
-                add (Kind::easyMenu, k, 2, LAYER_EASY_ASSIGN + k, nullptr, readout30x, nullptr, steps ({ 447 }, 53, k),
-                     { 125 }, 52, 36, Size::given);
-            add (Kind::layoutMenuButton, 0, 2, -1, nullptr, nullptr, nullptr, { 480 }, { 1 }, 80, 20, Size::given);
+                list.push_back (Entry (Kind::easyMenu).slot (k).page (2).offset (LAYER_EASY_ASSIGN + k).draws (readout30x)
+                                    .given (52, 36).at (steps ({ 447 }, 53, k), { 125 }));
+            list.push_back (Entry (Kind::layoutMenuButton).page (2).given (80, 20).at ({ 480 }, { 1 }));
 
             // Page 3: the layer's EQ.
-            add (Kind::eqScreen, 0, 3, -1, nullptr, nullptr, nullptr, { 736 }, { 35 }, 346, 122, Size::given);
-            add (Kind::eqOnButton, 0, 3, LAYER_EQ, nullptr, smallSwitch, smallSwitch, { 493 }, { 36 }, 0, 0, Size::square);
-            add (Kind::eqLowPassOnButton, 0, 3, LAYER_EQ + 13, nullptr, smallSwitch, smallSwitch, { 492 }, { 81 }, 0, 0, Size::square);
-            add (Kind::eqLowPassKnob, 0, 3, LAYER_EQ + 14, nullptr, volumeStrip, volumeStrip, { 442 }, { 65 }, 0, 0, Size::square);
-            add (Kind::eqHighPassOnButton, 0, 3, LAYER_EQ + 15, nullptr, smallSwitch, smallSwitch, { 492 }, { 125 }, 0, 0, Size::square);
-            add (Kind::eqHighPassKnob, 0, 3, LAYER_EQ + 16, nullptr, volumeStrip, volumeStrip, { 442 }, { 109 }, 0, 0, Size::square);
-            for (int b = 0; b < 3; ++b)
-                add (Kind::eqBandOnButton, b, 3, LAYER_EQ + 1 + 4 * b, nullptr, smallSwitch, smallSwitch, { 545 },
-                     steps ({ 36 }, 44, b), 0, 0, Size::square);
-            for (int k = 0; k < 9; ++k)
-                add (Kind::eqBandKnob, k, 3, eqBandKnobOffset (k), nullptr, eqBandKnobImage (k), eqBandKnobImage (k),
-                     steps ({ 569 }, 55, k % 3), steps ({ 22 }, 44, k / 3), 0, 0, Size::square);
+            list.push_back (Entry (Kind::eqScreen).page (3).given (346, 122).at ({ 736 }, { 35 }));
+            list.push_back (Entry (Kind::eqOnButton).page (3).offset (LAYER_EQ + EQ_SWITCH).image (smallSwitch).square()
+                                .at ({ 493 }, { 36 }));
+            list.push_back (Entry (Kind::eqLowPassOnButton).page (3).offset (LAYER_EQ + EQ_LOW_PASS_ON)
+                                .image (smallSwitch).square().at ({ 492 }, { 81 }));
+            list.push_back (Entry (Kind::eqLowPassKnob).page (3).offset (LAYER_EQ + EQ_LOW_PASS_FREQUENCY)
+                                .image (volumeStrip).square().at ({ 442 }, { 65 }));
+            list.push_back (Entry (Kind::eqHighPassOnButton).page (3).offset (LAYER_EQ + EQ_HIGH_PASS_ON)
+                                .image (smallSwitch).square().at ({ 492 }, { 125 }));
+            list.push_back (Entry (Kind::eqHighPassKnob).page (3).offset (LAYER_EQ + EQ_HIGH_PASS_FREQUENCY)
+                                .image (volumeStrip).square().at ({ 442 }, { 109 }));
+            for (int b = 0; b < NUM_EQ_BANDS; ++b)
+                list.push_back (Entry (Kind::eqBandOnButton).slot (b).page (3).offset (LAYER_EQ + eqBandOffset (b, EQ_BAND_ON))
+                                    .image (smallSwitch).square().at ({ 545 }, steps ({ 36 }, 44, b)));
+            for (int k = 0; k < 3 * NUM_EQ_BANDS; ++k)
+                list.push_back (Entry (Kind::eqBandKnob).slot (k).page (3).offset (eqBandKnobOffset (k))
+                                    .image (eqBandKnobImage (k)).square()
+                                    .at (steps ({ 569 }, 55, k % 3), steps ({ 22 }, 44, k / 3)));
 
             return list;
         }
+
+        using Table = LayoutTable::Table<Item, makeItems>;
     }
 
     const std::vector<Item>& items()
     {
-        static const auto list = makeItems();
-        return list;
+        return Table::items();
     }
 
     const Item& find (Kind kind, int slot)
     {
-        return ViewLayout::findItem (items(), [&] (const Item& item) { return item.kind == kind && item.slot == slot; });
+        return Table::find (kind, slot);
     }
 
     int layerCorrection (float scale, int layerIndex)
@@ -215,21 +228,8 @@ namespace StripLayout
 
     juce::Rectangle<int> bounds (const Item& item, float scale, int layerIndex, const ImageSizeLookup& imageSize)
     {
-        const float s = ViewLayout::layoutFactor (scale);
-        const int x = ViewLayout::sumOfTerms (item.x, s);
-        const int y = ViewLayout::sumOfTerms (item.y, s) + (item.layerCorrected ? layerCorrection (scale, layerIndex) : 0);
-        const auto image = item.sizeImage != nullptr && imageSize ? imageSize (item.sizeImage) : juce::Point<int>();
-
-        switch (item.size)
-        {
-            case Size::square:       return { x, y, image.x, image.x };
-            case Size::wholeImage:   return { x, y, image.x, image.y };
-            case Size::imageHigh:    return { x, y, ViewLayout::scaled (item.w, s), image.y };
-            case Size::frame:        return { x, y, image.x, item.frames > 0 ? image.y / item.frames : image.y };
-            case Size::imagePlusTwo: return { x, y, image.x + 2, image.y + 2 };
-            case Size::given:        break;
-        }
-        return { x, y, ViewLayout::scaled (item.w, s), ViewLayout::scaled (item.h, s) };
+        return LayoutTable::placedBounds (item, scale, imageSize,
+                                          item.layerCorrected ? layerCorrection (scale, layerIndex) : 0);
     }
 
     juce::Point<int> stripSize (float scale)
@@ -262,7 +262,7 @@ namespace StripLayout
         return 2 * zoneRow (zone) + (zoneRight (zone) ? 1 : 0);
     }
 
-    int eqBandKnobOffset (int slot) { return LAYER_EQ + 2 + 4 * (slot / 3) + slot % 3; }
+    int eqBandKnobOffset (int slot) { return LAYER_EQ + eqBandOffset (slot / 3, EQ_BAND_FREQUENCY + slot % 3); }
 
     const char* eqBandKnobImage (int slot)
     {

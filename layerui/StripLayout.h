@@ -1,9 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
-
-#include <functional>
-#include <vector>
+#include "editor/LayoutTable.h"
 
 // Where a layer strip's controls sit, as data: the strip builds its header and
 // its five layer pages from this table, and the image generator draws the page
@@ -88,30 +85,13 @@ namespace StripLayout
         userCCMenu        // slot 0, 1
     };
 
-    enum class Size
+    // An item: its kind, slot, text (a caption's) and placement, which names
+    // the image it draws with and the one its size follows by its rule.
+    struct Item : LayoutTable::ItemBase<Kind>
     {
-        given,            // w x h base units
-        square,           // as wide and as high as sizeImage is wide (knobs, switches, arrows)
-        wholeImage,       // sizeImage as it is (pictures, readouts)
-        imageHigh,        // w base units by the height of sizeImage
-        frame,            // sizeImage's width by its height over frames (the Easy faders)
-        imagePlusTwo      // sizeImage plus two pixels each way, not scaled (the icon's click areas)
-    };
-
-    struct Item
-    {
-        Kind kind;
-        int slot;
-        int page;                 // noPage for the header
-        int offset;               // the bound layer offset, -1 for none
-        const char* text;         // a caption's text, else nullptr
-        const char* image;        // the image the widget draws with, else nullptr
-        const char* sizeImage;    // the image that gives the size, else nullptr
-        std::vector<float> x, y;  // base terms, each rounded, then summed
-        float w, h;
-        Size size;
-        int frames = 0;           // for Size::frame
-        bool layerCorrected = false; // the layer correction moves its top
+        int page = noPage;            // noPage for the header
+        int offset = -1;              // the bound layer offset, -1 for none
+        bool layerCorrected = false;  // the layer correction moves its top
         bool multiOutputOnly = false; // only the multi-output plug-in's strips have it
     };
 
@@ -127,7 +107,7 @@ namespace StripLayout
 
     // An item's bounds at the window scale; imageSize gives an image's size as
     // the strip holds it at that scale.
-    using ImageSizeLookup = std::function<juce::Point<int> (const char* imageName)>;
+    using ImageSizeLookup = LayoutTable::ImageSizeLookup;
     juce::Rectangle<int> bounds (const Item& item, float scale, int layerIndex, const ImageSizeLookup& imageSize);
 
     // The strip's own size at the window scale.

@@ -5,6 +5,8 @@
 #include "editor/ViewLayout.h"
 #include "layers/VirtualInstrument.h"
 #include "layerui/PluginWindow.h"
+#include "params/PageValue.h"
+#include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
 #include "processor/PluginProcessor.h"
@@ -25,8 +27,7 @@ namespace
 {
     using StripLayout::Kind;
 
-    constexpr int unbound = 999999;
-    constexpr float layersPage = 0.0f;
+    static_assert (VirtualInstrumentUI::midiFilterPage + 1 == StripLayout::numPages, "one name for each layer page");
 
     constexpr const char* glyphStrip = "label_text_strip_png";
     constexpr const char* faderStrip = "fader_81_frames_png";
@@ -41,9 +42,6 @@ namespace
         "panel_thudra_clean_png", "panel_eq_png", "panel_midicc_png", "arrowmidleft_png", "arrowmidright_png",
         "readout30_png", "readout30x_png", "readout60_png", "readout80_png", "readout160_png",
     };
-
-    // The page a page value shows: int(10 v), truncated.
-    int pageOf (float value) { return (int) (value * 10.0f); }
 
     std::unique_ptr<juce::DrawableButton> makeClickArea (const char* name, juce::Button::Listener* listener,
                                                          juce::Rectangle<int> bounds)
@@ -65,7 +63,6 @@ VirtualInstrumentUI::VirtualInstrumentUI (VirtualInstrument* layerToShow, Plugin
         if (processor->settings != nullptr)
             scale = ViewLayout::windowScaleFor (processor->settings->getDoubleValue ("scale"));
     }
-    paramBase = 200 * layerIndex;
 
     setName ("Instrument " + juce::String (layerIndex + 1));
     if (processor != nullptr)
@@ -174,13 +171,12 @@ std::unique_ptr<myIntBox2> VirtualInstrumentUI::makeValueBox (const StripLayout:
 
 std::unique_ptr<myButton> VirtualInstrumentUI::makeButton (const StripLayout::Item& item)
 {
-    return std::make_unique<myButton> (CRect (boundsOf (item)), this, unbound, strip (item.image), processor);
+    return std::make_unique<myButton> (CRect (boundsOf (item)), this, NO_TARGET, strip (item.image), processor);
 }
 
 std::unique_ptr<myBgMenu> VirtualInstrumentUI::makeMenu (const StripLayout::Item& item, int tag)
 {
-    const CRect area (boundsOf (item));
-    return std::make_unique<myBgMenu> (area, this, tag, area, image (item.image), processor);
+    return std::make_unique<myBgMenu> (CRect (boundsOf (item)), this, tag, image (item.image), processor);
 }
 
 std::unique_ptr<myLabelB> VirtualInstrumentUI::makeCaption (const StripLayout::Item& item)
@@ -210,13 +206,13 @@ void VirtualInstrumentUI::makeIcons()
 
 void VirtualInstrumentUI::makeHeader()
 {
-    pluginMenu = makeMenu (StripLayout::find (Kind::pluginMenu), unbound);
+    pluginMenu = makeMenu (StripLayout::find (Kind::pluginMenu), NO_TARGET);
     prevProgramButton = makeButton (StripLayout::find (Kind::prevProgramButton));
     nextProgramButton = makeButton (StripLayout::find (Kind::nextProgramButton));
-    programMenu = makeMenu (StripLayout::find (Kind::programMenu), unbound);
+    programMenu = makeMenu (StripLayout::find (Kind::programMenu), NO_TARGET);
     prevBankButton = makeButton (StripLayout::find (Kind::prevBankButton));
     nextBankButton = makeButton (StripLayout::find (Kind::nextBankButton));
-    bankMenu = makeMenu (StripLayout::find (Kind::bankMenu), unbound);
+    bankMenu = makeMenu (StripLayout::find (Kind::bankMenu), NO_TARGET);
     volumeKnob = makeKnob (StripLayout::find (Kind::volumeKnob));
     panKnob = makeKnob (StripLayout::find (Kind::panKnob));
     for (int k = 0; k < 4; ++k)
@@ -253,8 +249,8 @@ void VirtualInstrumentUI::makeMidiPage()
     for (int i = 0; i < StripLayout::numMidiFilters; ++i)
         midiFilterButtons[(size_t) i] = makeSwitch (StripLayout::find (Kind::midiFilterButton, i));
     // They choose the controller numbers through their handler, so they are bound to nothing.
-    userCCMenu1 = makeMenu (StripLayout::find (Kind::userCCMenu, 0), unbound);
-    userCCMenu2 = makeMenu (StripLayout::find (Kind::userCCMenu, 1), unbound);
+    userCCMenu1 = makeMenu (StripLayout::find (Kind::userCCMenu, 0), NO_TARGET);
+    userCCMenu2 = makeMenu (StripLayout::find (Kind::userCCMenu, 1), NO_TARGET);
 }
 
 void VirtualInstrumentUI::makeZonePanel()
@@ -354,7 +350,7 @@ void VirtualInstrumentUI::showInstrumentUI()
         return;
 
     currentPage = (juce::int16) pageOf (processor->getParameter (parameterOf (LAYER_PAGE)));
-    const int view = (int) (processor->currentView * 10.0f);
+    const int view = pageOf (processor->currentView);
 
     removeAllChildren();
     repaint();
@@ -362,7 +358,7 @@ void VirtualInstrumentUI::showInstrumentUI()
     showHeader();
 
     // Away from the layers page the strip is only its header.
-    if (view != 0)
+    if (view != layersPage)
         return;
 
     for (auto& tab : pageTabs)
@@ -392,7 +388,7 @@ bool VirtualInstrumentUI::refreshSharedSwitches (juce::Component& control, float
         // Pages 0 and 1 share the first tab; a value past the last page lights none.
         for (auto& t : pageTabs)
             t->setToggleState (false, juce::dontSendNotification);
-        const int lit = StripLayout::tabOfPage ((int) (value * 10.0f));
+        const int lit = StripLayout::tabOfPage (pageOf (value));
         if (lit >= 0)
             pageTabs[(size_t) lit]->setToggleState (true, juce::dontSendNotification);
         return true;
@@ -432,7 +428,7 @@ void VirtualInstrumentUI::showPageControls()
 
     switch (currentPage)
     {
-        case 0:
+        case rangePage:
             showPanelButtons();
             addAndShow (*transposeLabel);
             showBox (*transposeBox);
@@ -446,7 +442,7 @@ void VirtualInstrumentUI::showPageControls()
             addAndShow (*velocityRangeLabel);
             break;
 
-        case 1:
+        case zonePage:
         {
             const bool extraZones = processor->thudra2Layer[(size_t) layerIndex];
             showPanelButtons();
@@ -467,11 +463,11 @@ void VirtualInstrumentUI::showPageControls()
             break;
         }
 
-        case 2:
+        case easyPage:
             fillEasyPage();
             break;
 
-        case 3:
+        case eqPage:
             addAndShow (*eqScreen);
             showSwitch (*eqOnButton);
             for (auto& button : eqBandOnButtons)
@@ -485,7 +481,7 @@ void VirtualInstrumentUI::showPageControls()
             eqScreen->repaint();
             break;
 
-        case 4:
+        case midiFilterPage:
         {
             for (auto& button : midiFilterButtons)
                 showSwitch (*button);
@@ -516,7 +512,7 @@ void VirtualInstrumentUI::fillEasyPage()
 
     const auto assignment = [this] (int k) {
         const float a = juce::jlimit (0.0f, 1.0f, processor->getParameter (parameterOf (LAYER_EASY_ASSIGN + k)));
-        return (int) ((a - 0.5f) * 65536.0f);
+        return ParameterEncoding::decodeIndex (a);
     };
 
     // An assignment naming a parameter the instrument lacks (a layout written
@@ -564,15 +560,11 @@ void VirtualInstrumentUI::showHeader()
     pluginMenu->removeColour (juce::TextEditor::textColourId);
     pluginMenu->addItem ("no plugin", 1);
 
-    // The stored name: one byte a parameter, at most 32 of them.
-    std::string stored;
-    for (int i = 0; i < 32; ++i)
-    {
-        const int byte = (int) (processor->getParameter (parameterOf (LAYER_PLUGIN_NAME + i)) * 256.0);
-        if (byte == 0)
-            break;
-        stored.push_back ((char) byte);
-    }
+    // The stored name: one byte a parameter, at most NAME_SLOTS of them.
+    float storedValues[NAME_SLOTS];
+    for (int i = 0; i < NAME_SLOTS; ++i)
+        storedValues[i] = processor->getParameter (parameterOf (LAYER_PLUGIN_NAME + i));
+    const auto stored = ParameterEncoding::decodeText (storedValues, NAME_SLOTS);
 
     const bool hasInstance = layer->hostedPlugin != nullptr;
     int chosen = -1;
@@ -580,7 +572,7 @@ void VirtualInstrumentUI::showHeader()
     for (int i = 0; i < menuInstruments.size(); ++i)
     {
         pluginMenu->addItem (menuInstruments.getReference (i).name, i + 2);
-        if (hasInstance && menuInstruments.getReference (i).name.toStdString() == stored)
+        if (hasInstance && menuInstruments.getReference (i).name == stored)
             chosen = i;
     }
 
@@ -668,11 +660,10 @@ void VirtualInstrumentUI::fillProgramAndBankMenus()
     // it reports its bank index).
     juce::String bankName;
     const int shownRow = findCatalogueRow (pluginMenu->getText());
-    constexpr int ceranthRow = 28;
-    if (shownRow == ceranthRow)
+    if (shownRow == kCeranthRow)
     {
         const int index = layer->hostedBankIndex.load();
-        if (layer->pluginName == pluginNames[ceranthRow] && index >= 0 && index < layer->bankList.size())
+        if (layer->pluginName == pluginNames[kCeranthRow] && index >= 0 && index < layer->bankList.size())
             bankName = layer->bankList[index];
     }
     else if (shownRow >= 0)
@@ -689,7 +680,7 @@ void VirtualInstrumentUI::fillProgramAndBankMenus()
         layer->programFileNames.clear();
         if (bankName.isNotEmpty())
             layer->listProgramFiles (bankName);
-        const auto current = row == ceranthRow ? instance->getProgramName (instance->getCurrentProgram())
+        const auto current = row == kCeranthRow ? instance->getProgramName (instance->getCurrentProgram())
                                                : layer->getHostedProgramName (0);
         int selected = -1;
         for (int k = 0; k < layer->programFileNames.size(); ++k)
@@ -735,7 +726,9 @@ void VirtualInstrumentUI::fillProgramAndBankMenus()
 
 void VirtualInstrumentUI::paint (juce::Graphics& g)
 {
-    if (processor == nullptr || layer == nullptr || processor->currentView * 10.0f != layersPage)
+    // Here, unlike in showInstrumentUI, only the layers page's exact value
+    // counts: a view value that merely truncates to it paints nothing.
+    if (processor == nullptr || layer == nullptr || processor->currentView != pageValue (layersPage))
         return;
 
     if (currentPage >= 0 && currentPage < StripLayout::numPages)
@@ -770,7 +763,7 @@ void VirtualInstrumentUI::paintLayoutKey (juce::Graphics& g) const
 
 bool VirtualInstrumentUI::hitTest (int x, int y)
 {
-    if (processor != nullptr && processor->currentView * 10.0f != layersPage)
+    if (processor != nullptr && processor->currentView != pageValue (layersPage))
         return x < ViewLayout::scaled (StripLayout::headerRight, ViewLayout::layoutFactor (scale))
                && juce::Component::hitTest (x, y);
     return juce::Component::hitTest (x, y);
@@ -825,9 +818,11 @@ void VirtualInstrumentUI::buttonClicked (juce::Button* button)
             // layer is in zone mode.
             float value = 0.0f;
             if (k == 0)
-                value = thudra && (int) processor->getParameter (parameterOf (LAYER_ZONE_MODE)) != 0 ? 0.1f : 0.0f;
+                value = thudra && (int) processor->getParameter (parameterOf (LAYER_ZONE_MODE)) != 0
+                            ? pageValue (zonePage)
+                            : pageValue (rangePage);
             else
-                value = 0.1f * (float) (k + 1);
+                value = pageValue (k + 1);
             writePage (value);
             showInstrumentUI();
             repaint();
@@ -838,7 +833,7 @@ void VirtualInstrumentUI::buttonClicked (juce::Button* button)
     if (button == instrumentPanelButton.get())
     {
         processor->setParameter (parameterOf (LAYER_ZONE_MODE), 0.0f);
-        processor->setParameter (parameterOf (LAYER_PAGE), 0.0f);
+        processor->setParameter (parameterOf (LAYER_PAGE), pageValue (rangePage));
         extraPanelButton->setToggleState (false, juce::dontSendNotification);
         showInstrumentUI();
         repaint();
@@ -850,7 +845,7 @@ void VirtualInstrumentUI::buttonClicked (juce::Button* button)
         if (thudra)
         {
             processor->setParameter (parameterOf (LAYER_ZONE_MODE), 1.0f);
-            processor->setParameter (parameterOf (LAYER_PAGE), 0.1f);
+            processor->setParameter (parameterOf (LAYER_PAGE), pageValue (zonePage));
             instrumentPanelButton->setToggleState (false, juce::dontSendNotification);
             showInstrumentUI();
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layerui/StripLayout.h"
+#include "params/ParameterIndex.h"
 
 class CBitmap;
 class PluginProcessor;
@@ -41,6 +42,17 @@ class VirtualInstrumentUI : public juce::Component,
                             public juce::Timer
 {
 public:
+    // The layer pages, as the layer's page parameter stores them (page k as
+    // pageValue (k)).
+    enum LayerPage : int
+    {
+        rangePage = 0,      // key and velocity ranges, transpose
+        zonePage = 1,       // trigger zones (the zone panel)
+        easyPage = 2,       // Easy controls
+        eqPage = 3,
+        midiFilterPage = 4
+    };
+
     VirtualInstrumentUI (VirtualInstrument* layer, PluginProcessor* processor);
     ~VirtualInstrumentUI() override;
 
@@ -68,7 +80,7 @@ public:
     bool refreshSharedSwitches (juce::Component& control, float value);
 
     // The parameter of a layer offset of this strip's layer.
-    int parameterOf (int offset) const { return 200 + paramBase + offset; }
+    int parameterOf (int offset) const { return layerBase (layerIndex) + offset; }
 
     // The place of a layout item on this strip at its window scale.
     juce::Rectangle<int> boundsOf (const StripLayout::Item& item) const;
@@ -81,7 +93,6 @@ public:
     VirtualInstrument* layer = nullptr;
     PluginProcessor* processor = nullptr;
     int layerIndex = 0;
-    int paramBase = 0;
     float scale = 0.5f;
     juce::int16 currentPage = 0;
     juce::GlowEffect missingGlow;

@@ -9,6 +9,7 @@
 
 #include "layers/HostedEditorWindows.h"
 #include "layers/VirtualInstrument.h"
+#include "params/PageValue.h"
 #include "params/ParameterEncoding.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageThreadCall.h"
@@ -629,9 +630,9 @@ void PluginProcessor::finishChunkLoad (bool fromFile, const std::array<bool, NUM
 
     // A reload keeps the preset manager on screen; anything else shows the
     // multi-control page.
-    setParameter (PARAM_VIEW, 0.3f);
+    setParameter (PARAM_VIEW, pageValue (multiControlPage));
 
-    if (! (fromFile && currentView == 0.2f))
+    if (! (fromFile && currentView == pageValue (managerPage)))
         currentView = getParameter (PARAM_VIEW);
 
     for (int L = 0; L < NUM_LAYERS; ++L)

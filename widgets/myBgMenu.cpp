@@ -2,9 +2,9 @@
 
 #include "widgets/myMenu1.h"
 
-myBgMenu::myBgMenu (const CRect& bounds, juce::ComboBox::Listener* listener, int index, const CRect& area,
-                    CBitmap* picture, PluginProcessor* owner)
-    : processor (owner), paramIndex (index), background (picture != nullptr ? &picture->getImage() : nullptr), imageArea (area)
+myBgMenu::myBgMenu (const CRect& bounds, juce::ComboBox::Listener* listener, int index, CBitmap* picture,
+                    PluginProcessor* owner)
+    : processor (owner), paramIndex (index), background (picture != nullptr ? &picture->getImage() : nullptr)
 {
     setName ("bgmenu");
     setBounds ((int) bounds.left, (int) bounds.top, (int) bounds.getWidth(), (int) bounds.getHeight() - 1);

@@ -2,21 +2,21 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "params/ParameterIndex.h"
 #include "widgets/CBitmap.h"
 
 class PluginProcessor;
 
 // A drop-down menu drawn over a background picture, bound to a parameter (or
-// to none, 999999). The page fills it and reacts to a choice; the main view's
-// refresh leaves it alone.
+// to none, NO_TARGET). The page fills it and reacts to a choice; the main
+// view's refresh leaves it alone.
 class myBgMenu : public juce::ComboBox, public juce::Timer
 {
 public:
     // The box is one pixel less high than the rectangle, and the background's
     // bottom row is left out, so the picture lines up with the row below.
-    // imageArea is kept for the callers' sake and changes nothing.
-    myBgMenu (const CRect& bounds, juce::ComboBox::Listener* listener, int index, const CRect& imageArea,
-              CBitmap* background, PluginProcessor* processor);
+    myBgMenu (const CRect& bounds, juce::ComboBox::Listener* listener, int index, CBitmap* background,
+              PluginProcessor* processor);
     ~myBgMenu() override;
 
     void paint (juce::Graphics& g) override;
@@ -24,9 +24,8 @@ public:
     void timerCallback() override {}
 
     PluginProcessor* processor = nullptr;
-    int paramIndex = 999999;
+    int paramIndex = NO_TARGET;
     juce::Image* background = nullptr;
-    CRect imageArea;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (myBgMenu)

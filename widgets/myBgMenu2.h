@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "params/ParameterIndex.h"
 #include "widgets/CBitmap.h"
 
 class PluginProcessor;
@@ -20,7 +21,7 @@ public:
     void timerCallback() override {}
 
     PluginProcessor* processor = nullptr;
-    int paramIndex = 999999;
+    int paramIndex = NO_TARGET;
     juce::Image* background = nullptr;
     bool popupOpening = false; // a press while the menu is up opens no second one
 

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "params/ParameterIndex.h"
 #include "widgets/CBitmap.h"
 
 // A push button that reports both ends of a click: the listener hears
@@ -15,7 +16,7 @@ public:
 
     void mouseUp (const juce::MouseEvent& e) override;
 
-    int paramIndex = 999999;
+    int paramIndex = NO_TARGET;
     juce::Button::Listener* releaseListener = nullptr;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "params/ParameterIndex.h"
 #include "widgets/CBitmap.h"
 
 #include <memory>
@@ -26,7 +27,7 @@ public:
     void setValue (float v);
 
     PluginProcessor* processor = nullptr;
-    int paramIndex = 999999;
+    int paramIndex = NO_TARGET;
     int labelWidthAdjust = 0; // added to the box's width for the text
     juce::Image* background = nullptr;
     float value = 0.0f;

@@ -1,5 +1,6 @@
 #include "widgets/myKnob.h"
 
+#include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
 #include "platform/DialogService.h"
@@ -95,7 +96,7 @@ int myKnob::mappedController (PluginProcessor& processor, int index)
     for (int i = 0; i < NUM_ZMR_ENTRIES; ++i)
     {
         const float v = juce::jlimit (0.0f, 1.0f, processor.getParameter (PARAM_ZMR_MAP + i));
-        if ((int) ((v - 0.5f) * 65536.0f) == index)
+        if (ParameterEncoding::decodeIndex (v) == index)
             found = i;
     }
 
@@ -163,7 +164,7 @@ void myKnob::runParameterMenu (juce::Slider& control, PluginProcessor& processor
                 break;
 
             freeSlot();
-            processor.setParameter (PARAM_ZMR_MAP + n, (float) juce::jlimit (-32767, 32767, index) / 65536.0f + 0.5f);
+            processor.setParameter (PARAM_ZMR_MAP + n, ParameterEncoding::encodeIndex (index));
             break;
         }
 
@@ -185,7 +186,7 @@ void myKnob::updateLearnGlow (juce::Component& control, juce::GlowEffect& glow, 
 
     juce::Colour colour; // transparent: no glow
 
-    // An unbound control (0, anything below, or 999999) never glows: an empty
+    // An unbound control (0, anything below, or NO_TARGET) never glows: an empty
     // map entry decodes to 0 and an idle learn latch holds 0, so index 0 would
     // otherwise look mapped and waiting at once.
     const bool bound = index > 0 && index < processor->getNumParameters();

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "params/ParameterIndex.h"
 #include "widgets/CBitmap.h"
 #include "widgets/GlowRefresh.h"
 
@@ -58,7 +59,7 @@ public:
     int numFrames = 0;
     int frameWidth = 0;
     int frameHeight = 0;
-    int paramIndex = 999999;
+    int paramIndex = NO_TARGET;
     PluginProcessor* processor = nullptr;
     juce::GlowEffect glow;
     bool locked = false; // set while a multi-control slot drives this knob

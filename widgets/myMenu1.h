@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "params/ParameterIndex.h"
 #include "widgets/CBitmap.h"
 
 // A plain drop-down menu of the pages, bound to no parameter. The items and
@@ -24,7 +25,7 @@ public:
     // and the texts for no selection and for no items.
     static void setUpMenu (juce::ComboBox& box, juce::ComboBox::Listener* listener, int index, juce::Justification justification);
 
-    int paramIndex = 999999;
+    int paramIndex = NO_TARGET;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (myMenu1)

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "params/ParameterIndex.h"
 #include "widgets/CBitmap.h"
 
 class PluginProcessor;
@@ -18,7 +19,7 @@ public:
     void timerCallback() override {}
 
     PluginProcessor* processor = nullptr;
-    int paramIndex = 999999;
+    int paramIndex = NO_TARGET;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (myOnOff)

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "params/ParameterIndex.h"
 #include "widgets/CBitmap.h"
 #include "widgets/GlowRefresh.h"
 
@@ -27,7 +28,7 @@ public:
     // The frame shown for a value in 0..1.
     int frameFor (double value) const;
 
-    int paramIndex = 999999;
+    int paramIndex = NO_TARGET;
     juce::Image* filmstrip = nullptr;
     int defaultDragSensitivity = 250;
     int frameHeight = 0;

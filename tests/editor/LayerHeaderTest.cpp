@@ -251,11 +251,13 @@ TEST_F (LayerHeader, ChosenInstrumentLoadsOnTheFourthTickAndPlays)
 
 TEST_F (LayerHeader, ReChoosingTheLoadedInstrumentKeepsItAndASavedStateBringsItBack)
 {
-    scan ({ "Tarvel", "Thudra2" });
+    // The stored name is matched against the menu's names character by
+    // character: "Ceranth 3" adds a space and a digit.
+    scan ({ "Tarvel", "Thudra2", "Ceranth 3" });
     const int L = 2;
     const int B = layerBase (L);
 
-    for (const juce::String product : { "Tarvel", "Thudra2" })
+    for (const juce::String product : { "Tarvel", "Thudra2", "Ceranth 3" })
     {
         SCOPED_TRACE (product);
         auto& strip = open (L);

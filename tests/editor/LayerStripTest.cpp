@@ -233,7 +233,7 @@ TEST_F (LayerStrip, TakesItsSizeAndNameFromTheScaleAndTheLayer)
             EXPECT_EQ (strip.getWidth(), c.size.x) << c.scale;
             EXPECT_EQ (strip.getHeight(), c.size.y) << c.scale;
             EXPECT_EQ (strip.getName(), "Instrument " + juce::String (L + 1));
-            EXPECT_EQ (strip.paramBase, 200 * L);
+            EXPECT_EQ (strip.parameterOf (0), 200 + 200 * L);
         }
 
     // The value text of the transpose box leaves the arrows 16 pixels at every size.

@@ -9,6 +9,7 @@
 #include "layers/CustomPlayHead.h"
 #include "layerui/BackScreenView.h"
 #include "layerui/VirtualInstrumentUI.h"
+#include "params/PageValue.h"
 #include "params/ParameterIndex.h"
 #include "platform/Dialogs.h"
 #include "support/BankTree.h"
@@ -25,6 +26,7 @@
 #include "widgets/myLabel2.h"
 #include "widgets/myOnOff.h"
 #include "widgets/myPicture.h"
+#include "widgets/mySlider2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -442,6 +444,126 @@ TEST_F (MainView, PollLightsTheOnePageTabAndPanelButtonTheValueNames)
             EXPECT_EQ (strip.instrumentPanelButton->getToggleState(), ! thudra || v == 0.0f);
             EXPECT_EQ (strip.extraPanelButton->getToggleState(), thudra && v != 0.0f);
         }
+}
+
+// The poll moves a parameter's control only while the view holds it: the
+// header's on every page, a page's own only while that page is shown.
+TEST_F (MainView, PollMovesOnlyTheControlsOfTheShownPage)
+{
+    processor.currentView = 0.0f;
+    open();
+    tick();
+    auto& v = *view;
+
+    constexpr int everyPage = -1;
+    const struct { int parameter; juce::Slider* control; int page; } controls[] {
+        // On the multi-control page the name field "1" follows the header,
+        // so index 1 still moves the master knob there.
+        { PARAM_MASTER_VOLUME, v.masterVolumeKnob.get(), everyPage },
+        { PARAM_FX_VOLUME, v.fxKnobs[0].get(), effectsPage },
+        { PARAM_MASTER_EQ + 2, v.masterEqKnobs[0].get(), effectsPage },
+        { PARAM_MULTI_FADER + 1, v.multiFaders[1].get(), multiControlPage },
+        { PARAM_MULTI_DEPTH + 5, v.multiDepthKnobs[5].get(), multiControlPage },
+    };
+
+    float value = 0.05f;
+    for (const int page : { effectsPage, multiControlPage, managerPage, layersPage, effectsPage, multiControlPage })
+    {
+        SCOPED_TRACE ("page " + std::to_string (page));
+        processor.currentView = pageValue (page);
+        v.showFrontGUI();
+        tick();
+
+        std::vector<float> before;
+        for (const auto& c : controls)
+            before.push_back ((float) c.control->getValue());
+
+        value += 0.1f;
+        for (const auto& c : controls)
+            processor.setParameter (c.parameter, value);
+        tick();
+
+        for (size_t i = 0; i < std::size (controls); ++i)
+        {
+            const auto& c = controls[i];
+            const bool held = c.page == everyPage || c.page == page;
+            EXPECT_FLOAT_EQ ((float) c.control->getValue(), held ? value : before[i]) << c.parameter;
+            EXPECT_EQ (processor.parameterChanged[(size_t) c.parameter].load(), 0) << c.parameter;
+        }
+    }
+}
+
+// Two controls of one parameter on the view: the first in child order is the
+// one the poll looks at, and moves only while it is visible.
+TEST_F (MainView, PollLooksOnlyAtTheFirstControlOfAParameter)
+{
+    processor.currentView = 0.0f;
+    open();
+    tick();
+
+    juce::Slider first ("knob"), second ("knob");
+    for (auto* knob : { &first, &second })
+    {
+        knob->setRange (0.0, 1.0);
+        knob->setComponentID (juce::String (PARAM_SOFT_CLIP));
+        view->addAndMakeVisible (*knob);
+    }
+    view->parameterControls.add (second);
+    view->parameterControls.add (first);
+
+    const auto change = [this] (float v)
+    {
+        processor.setParameter (PARAM_SOFT_CLIP, v);
+        tick();
+    };
+
+    change (0.25f);
+    EXPECT_EQ (first.getValue(), 0.25);
+    EXPECT_EQ (second.getValue(), 0.0);
+
+    first.setVisible (false);
+    change (0.5f);
+    EXPECT_EQ (first.getValue(), 0.25);
+    EXPECT_EQ (second.getValue(), 0.0) << "a hidden first control hands nothing on";
+
+    first.setVisible (true);
+    first.toFront (false); // now behind the second
+    change (0.75f);
+    EXPECT_EQ (first.getValue(), 0.25);
+    EXPECT_EQ (second.getValue(), 0.75);
+}
+
+// A layer parameter reaches the strip of its layer; the last index of the
+// last block, which no layer parameter uses, the fourth strip all the same.
+TEST_F (MainView, PollFindsALayerParameterOnItsLayersStrip)
+{
+    processor.currentView = 0.0f;
+    open();
+    tick();
+
+    const struct { int parameter; size_t strip; } rows[] { { 200, 0 }, { 399, 0 }, { 400, 1 }, { 998, 3 },
+                                                           { 999, 3 } };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.parameter);
+        std::vector<std::unique_ptr<juce::Slider>> knobs;
+        for (auto& strip : view->instrumentUIs)
+        {
+            auto knob = std::make_unique<juce::Slider> ("knob");
+            knob->setRange (0.0, 1.0);
+            knob->setComponentID (juce::String (r.parameter));
+            // First in the strip's child order, ahead of the strip's own controls.
+            strip->addChildComponent (*knob, 0);
+            knob->setVisible (true);
+            view->parameterControls.add (*knob);
+            knobs.push_back (std::move (knob));
+        }
+
+        processor.setParameter (r.parameter, 0.75f);
+        tick();
+        for (size_t s = 0; s < knobs.size(); ++s)
+            EXPECT_EQ (knobs[s]->getValue(), s == r.strip ? 0.75 : 0.0) << "strip " << s;
+    }
 }
 
 TEST_F (MainView, PollShowsTheWaitTextsAndRebuildsOnceAfterALoad)

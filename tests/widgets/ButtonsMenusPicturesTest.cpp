@@ -141,7 +141,7 @@ TEST (KitImageButtons, NamesIdentifiersAndBounds)
     myButton1 audition (CRect (5, 6, 55, 26), &listener, &strip);
     myMenu1 menu (CRect (3, 4, 103, 24), nullptr);
     CBitmap background ("star_yellow_png", 1.0f);
-    myBgMenu bgMenu (CRect (7, 8, 107, 30), nullptr, 1204, CRect (0, 0, 5, 5), &background, nullptr);
+    myBgMenu bgMenu (CRect (7, 8, 107, 30), nullptr, 1204, &background, nullptr);
     myBgMenu2 bgMenu2 (CRect (9, 10, 109, 30), nullptr, 322, &background, nullptr);
     myPicture picture (CRect (11, 12, 61, 42), &background);
 
@@ -338,7 +338,7 @@ std::unique_ptr<juce::ComboBox> makeKitMenu (int widget, juce::ComboBox::Listene
     switch (widget)
     {
         case 0: return std::make_unique<myMenu1> (CRect (0, 0, 100, 20), listener);
-        case 1: return std::make_unique<myBgMenu> (CRect (0, 0, 100, 21), listener, 1204, CRect(), background, nullptr);
+        case 1: return std::make_unique<myBgMenu> (CRect (0, 0, 100, 21), listener, 1204, background, nullptr);
         default: return std::make_unique<myBgMenu2> (CRect (0, 0, 100, 20), listener, 322, background, nullptr);
     }
 }
@@ -460,7 +460,7 @@ std::unique_ptr<juce::Component> makeKitPicture (int widget, CBitmap* bitmap)
     // Each takes a 40 x 20 area (myBgMenu asks for one row more).
     switch (widget)
     {
-        case 1: return std::make_unique<myBgMenu> (CRect (0, 0, 40, 21), nullptr, 999999, CRect(), bitmap, nullptr);
+        case 1: return std::make_unique<myBgMenu> (CRect (0, 0, 40, 21), nullptr, 999999, bitmap, nullptr);
         case 2: return std::make_unique<myBgMenu2> (CRect (0, 0, 40, 20), nullptr, 322, bitmap, nullptr);
         default: return std::make_unique<myPicture> (CRect (0, 0, 40, 20), bitmap);
     }

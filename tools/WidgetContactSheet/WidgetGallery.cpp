@@ -250,7 +250,7 @@ void WidgetGallery::addMenus()
 
     {
         CBitmap background ("readout80_png", scale);
-        myBgMenu menu (CRect (0, 0, background.getWidth(), background.getHeight() + 1), nullptr, PARAM_FX_TYPE, CRect(),
+        myBgMenu menu (CRect (0, 0, background.getWidth(), background.getHeight() + 1), nullptr, PARAM_FX_TYPE,
                        &background, &processor);
         menu.addItem ("Reverb", 1);
         menu.addItem ("Delay", 2);
