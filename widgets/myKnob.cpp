@@ -91,16 +91,7 @@ void myKnob::refreshGlow (GlowRefresh::MapReader& maps)
 
 int myKnob::mappedController (PluginProcessor& processor, int index)
 {
-    int found = -1;
-
-    for (int i = 0; i < NUM_ZMR_ENTRIES; ++i)
-    {
-        const float v = juce::jlimit (0.0f, 1.0f, processor.getParameter (PARAM_ZMR_MAP + i));
-        if (ParameterEncoding::decodeIndex (v) == index)
-            found = i;
-    }
-
-    return found;
+    return GlowRefresh::MapReader().mappedController (processor, index);
 }
 
 void myKnob::runParameterMenu (juce::Slider& control, PluginProcessor& processor, int index)

@@ -969,29 +969,36 @@ TEST_F (KnobAndFaderSharedGlow, OneTickLightsEveryControlAsItsOwnTickDoes)
     }
 }
 
-TEST_F (KnobAndFaderSharedGlow, TickReadsEachProcessorsOwnMapOnceAsTheMenuReadsIt)
+TEST_F (KnobAndFaderSharedGlow, TickReadsEachProcessorsOwnMapOnce)
 {
+    // Entries not listed hold 0.5, which decodes to 0: index 0 then maps to
+    // the highest such controller.
     struct MapRow
     {
         const char* what;
-        std::vector<std::pair<int, float>> entries; // controller, stored value; the rest 0.5
+        std::vector<std::pair<int, float>> entries;   // controller, stored value
+        std::vector<std::pair<int, int>> controllers; // index, controller the lookup gives (-1: none)
     };
     const MapRow rows[] {
-        { "empty", {} },
-        { "cleared to 0 as Clear Midi does", [] {
+        { "empty", {}, { { volumeIndex, -1 }, { panIndex, -1 }, { 0, 127 }, { 1, -1 }, { -32768, -1 } } },
+        { "cleared to 0 as Clear Midi does",
+          [] {
               std::vector<std::pair<int, float>> all;
               for (int n = 0; n < NUM_ZMR_ENTRIES; ++n)
                   all.push_back ({ n, 0.0f });
               return all;
-          }() },
+          }(),
+          { { volumeIndex, -1 }, { 0, -1 }, { -32768, 127 } } },
         { "two controllers on one parameter: the highest",
           { { 7, entryFor (volumeIndex) }, { 20, entryFor (volumeIndex) }, { 0, entryFor (panIndex) },
-            { 127, entryFor (1) } } },
-        { "stored values beyond 0..1 clamp", { { 3, 1.5f }, { 4, -0.25f }, { 5, 1.0f }, { 6, 0.0f } } },
+            { 127, entryFor (1) } },
+          { { volumeIndex, 20 }, { panIndex, 0 }, { 1, 127 }, { 0, 126 }, { NO_TARGET, -1 } } },
+        { "stored values beyond 0..1 clamp",
+          { { 3, 1.5f }, { 4, -0.25f }, { 5, 1.0f }, { 6, 0.0f } },
+          { { 32768, 5 }, { -32768, 6 }, { 0, 127 }, { volumeIndex, -1 } } },
     };
-    const int indices[] { volumeIndex, panIndex, 0, 1, -32768, 32767, 32768, NO_TARGET };
 
-    // A second processor (a second plug-in instance) with its own map.
+    // A second processor (a second plug-in instance) with a map of its own.
     PluginProcessor other;
 
     for (const auto& r : rows)
@@ -1007,11 +1014,13 @@ TEST_F (KnobAndFaderSharedGlow, TickReadsEachProcessorsOwnMapOnceAsTheMenuReadsI
         storeMapEntry (other, 90, entryFor (volumeIndex));
 
         GlowRefresh::MapReader maps;
-        for (const int index : indices)
+        for (const auto& [index, cc] : r.controllers)
         {
-            EXPECT_EQ (maps.mappedController (processor, index), myKnob::mappedController (processor, index)) << index;
-            EXPECT_EQ (maps.mappedController (other, index), myKnob::mappedController (other, index)) << index;
+            EXPECT_EQ (maps.mappedController (processor, index), cc) << index;
+            EXPECT_EQ (myKnob::mappedController (processor, index), cc) << index;
         }
+        EXPECT_EQ (maps.mappedController (other, volumeIndex), 90);
+        EXPECT_EQ (maps.mappedController (other, 0), 127);
 
         // Read once per tick: a change shows at the next tick.
         const int seen = maps.mappedController (processor, volumeIndex);
