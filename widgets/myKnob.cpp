@@ -37,12 +37,12 @@ myKnob::myKnob (const CRect& bounds, juce::Slider::Listener* listener, int param
     }
 
     glow.setGlowProperties (2.0f, juce::Colours::white, {});
-    startTimer (100);
+    glowRefresh->add (*this);
 }
 
 myKnob::~myKnob()
 {
-    stopTimer();
+    glowRefresh->remove (*this);
     setComponentEffect (nullptr);
 }
 
@@ -80,21 +80,18 @@ void myKnob::mouseDown (const juce::MouseEvent& e)
 
 void myKnob::timerCallback()
 {
-    updateLearnGlow (*this, glow, processor, paramIndex);
+    GlowRefresh::MapReader maps;
+    refreshGlow (maps);
+}
+
+void myKnob::refreshGlow (GlowRefresh::MapReader& maps)
+{
+    updateLearnGlow (*this, glow, processor, paramIndex, maps);
 }
 
 int myKnob::mappedController (PluginProcessor& processor, int index)
 {
-    int found = -1;
-
-    for (int i = 0; i < NUM_ZMR_ENTRIES; ++i)
-    {
-        const float v = juce::jlimit (0.0f, 1.0f, processor.getParameter (PARAM_ZMR_MAP + i));
-        if (ParameterEncoding::decodeIndex (v) == index)
-            found = i;
-    }
-
-    return found;
+    return GlowRefresh::MapReader().mappedController (processor, index);
 }
 
 void myKnob::runParameterMenu (juce::Slider& control, PluginProcessor& processor, int index)
@@ -172,7 +169,8 @@ void myKnob::runParameterMenu (juce::Slider& control, PluginProcessor& processor
     }
 }
 
-void myKnob::updateLearnGlow (juce::Component& control, juce::GlowEffect& glow, PluginProcessor* processor, int index)
+void myKnob::updateLearnGlow (juce::Component& control, juce::GlowEffect& glow, PluginProcessor* processor, int index,
+                              GlowRefresh::MapReader& maps)
 {
     if (processor == nullptr)
         return;
@@ -184,7 +182,7 @@ void myKnob::updateLearnGlow (juce::Component& control, juce::GlowEffect& glow, 
     // otherwise look mapped and waiting at once.
     const bool bound = index > 0 && index < processor->getNumParameters();
 
-    if (bound && mappedController (*processor, index) >= 0)
+    if (bound && maps.mappedController (*processor, index) >= 0)
         colour = juce::Colours::green;
     else if (bound && processor->midiLearnTarget == index)
         colour = juce::Colours::red;

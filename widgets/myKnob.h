@@ -4,6 +4,7 @@
 
 #include "params/ParameterIndex.h"
 #include "widgets/CBitmap.h"
+#include "widgets/GlowRefresh.h"
 
 class PluginProcessor;
 
@@ -11,8 +12,9 @@ class PluginProcessor;
 // bound to one parameter. It does not write its parameter while dragged: the
 // page that listens to it does, inside one change gesture per drag. A
 // right-click or Ctrl-click opens the parameter menu, and a glow shows the
-// MIDI-controller binding (green: mapped, red: waiting for the next controller).
-class myKnob : public juce::Slider, private juce::Timer
+// MIDI-controller binding (green: mapped, red: waiting for the next controller),
+// refreshed every 100 ms by the timer all knobs and faders share.
+class myKnob : public juce::Slider, private GlowRefresh::Control
 {
 public:
     myKnob (const CRect& bounds, juce::Slider::Listener* listener, int parameterIndex, juce::Image* strip,
@@ -21,7 +23,9 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
-    void timerCallback() override;
+
+    // One refresh of the glow, as the shared timer gives it.
+    void timerCallback();
 
     // The frame shown for a value in 0..1.
     int frameFor (double value) const;
@@ -37,9 +41,9 @@ public:
 
     // One tick of the learn glow: green when a controller is mapped to index,
     // red while the processor waits to latch the next controller to it, else
-    // none.
+    // none. The map is read through the tick's reader.
     static void updateLearnGlow (juce::Component& control, juce::GlowEffect& glow, PluginProcessor* processor,
-                                 int index);
+                                 int index, GlowRefresh::MapReader& maps);
 
     // Menu item ids, counted from 3 as the menu's text table lists them.
     enum MenuItem
@@ -61,5 +65,9 @@ public:
     bool locked = false; // set while a multi-control slot drives this knob
 
 private:
+    void refreshGlow (GlowRefresh::MapReader& maps) override;
+
+    juce::SharedResourcePointer<GlowRefresh> glowRefresh;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (myKnob)
 };

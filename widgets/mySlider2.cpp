@@ -29,12 +29,12 @@ mySlider2::mySlider2 (const CRect& bounds, juce::Slider::Listener* listener, int
     }
 
     glow.setGlowProperties (2.0f, juce::Colours::white, {});
-    startTimer (100);
+    glowRefresh->add (*this);
 }
 
 mySlider2::~mySlider2()
 {
-    stopTimer();
+    glowRefresh->remove (*this);
     setComponentEffect (nullptr);
 }
 
@@ -79,5 +79,11 @@ void mySlider2::mouseDown (const juce::MouseEvent& e)
 
 void mySlider2::timerCallback()
 {
-    myKnob::updateLearnGlow (*this, glow, processor, paramIndex);
+    GlowRefresh::MapReader maps;
+    refreshGlow (maps);
+}
+
+void mySlider2::refreshGlow (GlowRefresh::MapReader& maps)
+{
+    myKnob::updateLearnGlow (*this, glow, processor, paramIndex, maps);
 }

@@ -4,6 +4,7 @@
 
 #include "params/ParameterIndex.h"
 #include "widgets/CBitmap.h"
+#include "widgets/GlowRefresh.h"
 
 class PluginProcessor;
 
@@ -11,7 +12,7 @@ class PluginProcessor;
 // vertically, bound to one parameter. Like myKnob it leaves the writing of its
 // parameter to the page that listens to it, opens the parameter menu on a
 // right-click or Ctrl-click and shows the learn glow.
-class mySlider2 : public juce::Slider, private juce::Timer
+class mySlider2 : public juce::Slider, private GlowRefresh::Control
 {
 public:
     mySlider2 (const CRect& bounds, juce::Slider::Listener* listener, int parameterIndex, juce::Image* strip,
@@ -20,7 +21,9 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
-    void timerCallback() override;
+
+    // One refresh of the glow, as the shared timer gives it.
+    void timerCallback();
 
     // The frame shown for a value in 0..1.
     int frameFor (double value) const;
@@ -37,5 +40,9 @@ public:
     int cachedFrameIndex = -1;
 
 private:
+    void refreshGlow (GlowRefresh::MapReader& maps) override;
+
+    juce::SharedResourcePointer<GlowRefresh> glowRefresh;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (mySlider2)
 };

@@ -4,11 +4,16 @@
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
 #include "support/ProcessorFixture.h"
+#include "widgets/GlowRefresh.h"
 #include "widgets/myKnob.h"
 #include "widgets/mySlider2.h"
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 // The knob and the fader, pressed and dragged with real JUCE mouse events
 // against a real processor, their parameter menu answered by the scripted
@@ -825,6 +830,297 @@ TEST_F (KnobAndFader, UnboundControlsNeverGlow)
             tick (*control);
             EXPECT_EQ (control->getComponentEffect(), nullptr) << nameOf (w) << " " << unbound;
         }
+}
+
+//==============================================================================
+// One timer refreshes the glow of every knob and fader.
+
+static_assert (! std::is_base_of_v<juce::Timer, myKnob> && ! std::is_base_of_v<juce::Timer, mySlider2>,
+               "knobs and faders share the one glow timer instead of running their own");
+
+enum class Glow { none, red, green, other };
+
+void PrintTo (Glow g, std::ostream* os)
+{
+    const char* names[] { "none", "red", "green", "other" };
+    *os << names[(int) g];
+}
+
+// What a row's colour should show.
+Glow glowFor (juce::Colour c)
+{
+    return c.isTransparent() ? Glow::none : c.getGreen() > 0 ? Glow::green : Glow::red;
+}
+
+// The glow a control built on framedSquareStrip shows, read from its effect
+// and from the pixel just outside its frame.
+Glow glowShownBy (juce::Component& control)
+{
+    const auto edge = snapshotOf (control).getPixelAt (3, 5);
+    if (control.getComponentEffect() == nullptr)
+        return edge.getAlpha() == 0 ? Glow::none : Glow::other;
+    if (edge.getAlpha() == 0 || edge.getBlue() != 0)
+        return Glow::other;
+    if (edge.getRed() > 0 && edge.getGreen() == 0)
+        return Glow::red;
+    if (edge.getGreen() > 0 && edge.getRed() == 0)
+        return Glow::green;
+    return Glow::other;
+}
+
+class KnobAndFaderSharedGlow : public KnobAndFader
+{
+protected:
+    std::unique_ptr<juce::Slider> glowing (Widget w, int index)
+    {
+        if (w == Widget::knob)
+            return std::make_unique<myKnob> (CRect (0, 0, 12, 12), nullptr, index, &knobStrip, &processor);
+        return std::make_unique<mySlider2> (CRect (0, 0, 12, 12), nullptr, index, &faderStrip, 82, &processor);
+    }
+
+    static void storeMapEntry (PluginProcessor& p, int cc, float v)
+    {
+        p.parameterValues[(size_t) (PARAM_ZMR_MAP + cc)].store (v);
+    }
+
+    static float entryFor (int index) { return (float) index / 65536.0f + 0.5f; }
+
+    juce::Image knobStrip = framedSquareStrip (1);
+    juce::Image faderStrip = framedSquareStrip (82);
+};
+
+TEST_F (KnobAndFaderSharedGlow, OneTimerRunsWhileAnyControlLives)
+{
+    juce::SharedResourcePointer<GlowRefresh> shared;
+    const int before = shared->numControls();
+
+    std::vector<std::unique_ptr<juce::Slider>> page;
+    for (int n = 0; n < 4; ++n)
+    {
+        page.push_back (glowing (Widget::knob, volumeIndex));
+        page.push_back (glowing (Widget::fader, panIndex));
+    }
+    EXPECT_EQ (shared->numControls(), before + 8);
+    EXPECT_TRUE (shared->isRunning());
+
+    page.resize (3);
+    EXPECT_EQ (shared->numControls(), before + 3);
+    EXPECT_TRUE (shared->isRunning());
+
+    page.clear();
+    EXPECT_EQ (shared->numControls(), before);
+    EXPECT_EQ (shared->isRunning(), before > 0);
+}
+
+TEST_F (KnobAndFaderSharedGlow, OneTickLightsEveryControlAsItsOwnTickDoes)
+{
+    // A page of knobs and faders on the parameter under test, on a bystander
+    // mapped from two controllers, and on nothing; each row of the glow table
+    // in turn.
+    juce::SharedResourcePointer<GlowRefresh> shared;
+    const int bystander = panIndex;
+
+    for (const auto& r : glowRows)
+    {
+        SCOPED_TRACE (r.what);
+        clearMap();
+        mapController (20, bystander);
+        mapController (7, bystander);
+        if (r.mapped)
+            mapController (64, volumeIndex);
+        processor.midiLearnTarget = r.waiting ? volumeIndex : 0;
+
+        struct Placed
+        {
+            std::unique_ptr<juce::Slider> control;
+            Glow now, afterRelease;
+        };
+        std::vector<Placed> page;
+        for (const auto w : { Widget::knob, Widget::fader })
+        {
+            page.push_back ({ glowing (w, volumeIndex), glowFor (r.colour), Glow::none });
+            page.push_back ({ glowing (w, bystander), Glow::green, Glow::green });
+            page.push_back ({ glowing (w, NO_TARGET), Glow::none, Glow::none });
+            page.push_back ({ glowing (w, volumeIndex), glowFor (r.colour), Glow::none });
+        }
+
+        shared->refreshAll();
+
+        for (size_t n = 0; n < page.size(); ++n)
+        {
+            auto& c = *page[n].control;
+            const auto* effect = c.getComponentEffect();
+            EXPECT_EQ (glowShownBy (c), page[n].now) << "control " << n;
+
+            // The control's own tick finds nothing to change.
+            tick (c);
+            EXPECT_EQ (c.getComponentEffect(), effect) << "control " << n;
+            EXPECT_EQ (glowShownBy (c), page[n].now) << "control " << n;
+        }
+
+        // The next tick follows the processor: the bystander lets go of one of
+        // its controllers and stays green, the parameter under test goes dark.
+        processor.setParameter (PARAM_ZMR_MAP + 20, 0.5f);
+        processor.setParameter (PARAM_ZMR_MAP + 64, 0.5f);
+        processor.midiLearnTarget = 0;
+        shared->refreshAll();
+        for (size_t n = 0; n < page.size(); ++n)
+            EXPECT_EQ (glowShownBy (*page[n].control), page[n].afterRelease) << "control " << n;
+    }
+}
+
+TEST_F (KnobAndFaderSharedGlow, TickReadsEachProcessorsOwnMapOnce)
+{
+    // Entries not listed hold 0.5, which decodes to 0: index 0 then maps to
+    // the highest such controller.
+    struct MapRow
+    {
+        const char* what;
+        std::vector<std::pair<int, float>> entries;   // controller, stored value
+        std::vector<std::pair<int, int>> controllers; // index, controller the lookup gives (-1: none)
+    };
+    const MapRow rows[] {
+        { "empty", {}, { { volumeIndex, -1 }, { panIndex, -1 }, { 0, 127 }, { 1, -1 }, { -32768, -1 } } },
+        { "cleared to 0 as Clear Midi does",
+          [] {
+              std::vector<std::pair<int, float>> all;
+              for (int n = 0; n < NUM_ZMR_ENTRIES; ++n)
+                  all.push_back ({ n, 0.0f });
+              return all;
+          }(),
+          { { volumeIndex, -1 }, { 0, -1 }, { -32768, 127 } } },
+        { "two controllers on one parameter: the highest",
+          { { 7, entryFor (volumeIndex) }, { 20, entryFor (volumeIndex) }, { 0, entryFor (panIndex) },
+            { 127, entryFor (1) } },
+          { { volumeIndex, 20 }, { panIndex, 0 }, { 1, 127 }, { 0, 126 }, { NO_TARGET, -1 } } },
+        { "stored values beyond 0..1 clamp",
+          { { 3, 1.5f }, { 4, -0.25f }, { 5, 1.0f }, { 6, 0.0f } },
+          { { 32768, 5 }, { -32768, 6 }, { 0, 127 }, { volumeIndex, -1 } } },
+    };
+
+    // A second processor (a second plug-in instance) with a map of its own.
+    PluginProcessor other;
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        for (int n = 0; n < NUM_ZMR_ENTRIES; ++n)
+        {
+            storeMapEntry (processor, n, 0.5f);
+            storeMapEntry (other, n, 0.5f);
+        }
+        for (const auto& [cc, v] : r.entries)
+            storeMapEntry (processor, cc, v);
+        storeMapEntry (other, 90, entryFor (volumeIndex));
+
+        GlowRefresh::MapReader maps;
+        for (const auto& [index, cc] : r.controllers)
+        {
+            EXPECT_EQ (maps.mappedController (processor, index), cc) << index;
+            EXPECT_EQ (myKnob::mappedController (processor, index), cc) << index;
+        }
+        EXPECT_EQ (maps.mappedController (other, volumeIndex), 90);
+        EXPECT_EQ (maps.mappedController (other, 0), 127);
+
+        // Read once per tick: a change shows at the next tick.
+        const int seen = maps.mappedController (processor, volumeIndex);
+        storeMapEntry (processor, 100, entryFor (volumeIndex));
+        EXPECT_EQ (maps.mappedController (processor, volumeIndex), seen);
+        EXPECT_EQ (GlowRefresh::MapReader().mappedController (processor, volumeIndex), 100);
+    }
+}
+
+// A control of the test's own that logs each refresh and then runs the
+// test's action, as a page rebuilt from inside a refresh would.
+class ScriptedGlowControl final : public GlowRefresh::Control
+{
+public:
+    ScriptedGlowControl (std::vector<int>& l, int i, const std::function<void()>& a) : log (l), id (i), action (a)
+    {
+        shared->add (*this);
+    }
+    ~ScriptedGlowControl() override { shared->remove (*this); }
+
+    void refreshGlow (GlowRefresh::MapReader&) override
+    {
+        log.push_back (id);
+        if (action)
+            action(); // may delete this control: nothing of it is touched afterwards
+    }
+
+private:
+    std::vector<int>& log;
+    const int id;
+    const std::function<void()>& action;
+    juce::SharedResourcePointer<GlowRefresh> shared;
+};
+
+TEST_F (KnobAndFaderSharedGlow, ControlsDeletedOrMadeDuringATickAreSafe)
+{
+    clearMap();
+    mapController (64, volumeIndex);
+    processor.midiLearnTarget = 0;
+
+    // In the order they register: the rebuild deletes controls before it
+    // (already refreshed) and after it (not yet), and makes a new knob.
+    std::vector<int> log;
+    std::function<void()> nothing, rebuildPage, deleteAll;
+    std::unique_ptr<juce::Slider> made;
+    bool rebuilt = false;
+
+    auto earlier = std::make_unique<ScriptedGlowControl> (log, 0, nothing);
+    auto knob = glowing (Widget::knob, volumeIndex);
+    auto rebuild = std::make_unique<ScriptedGlowControl> (log, 1, rebuildPage);
+    auto laterKnob = glowing (Widget::knob, volumeIndex);
+    auto later = std::make_unique<ScriptedGlowControl> (log, 2, nothing);
+    auto laterFader = glowing (Widget::fader, volumeIndex);
+    auto fader = glowing (Widget::fader, volumeIndex);
+    auto last = std::make_unique<ScriptedGlowControl> (log, 3, deleteAll);
+
+    // Only the controls hold the shared refresh from here on.
+    GlowRefresh* refresh = &juce::SharedResourcePointer<GlowRefresh>().get();
+    const int before = refresh->numControls() - 8;
+
+    rebuildPage = [&] {
+        if (std::exchange (rebuilt, true))
+            return;
+        earlier.reset();
+        laterKnob.reset();
+        later.reset();
+        laterFader.reset();
+        made = glowing (Widget::knob, volumeIndex);
+    };
+
+    refresh->refreshAll();
+
+    EXPECT_EQ (log, (std::vector<int> { 0, 1, 3 }));
+    EXPECT_EQ (glowShownBy (*knob), Glow::green);
+    EXPECT_EQ (glowShownBy (*fader), Glow::green);
+    ASSERT_NE (made, nullptr);
+    EXPECT_EQ (glowShownBy (*made), Glow::green); // refreshed in the tick that made it
+    EXPECT_EQ (refresh->numControls(), before + 5);
+
+    // The next tick walks what is left, once each.
+    log.clear();
+    refresh->refreshAll();
+    EXPECT_EQ (log, (std::vector<int> { 1, 3 }));
+
+    // The last controls go from inside a tick, taking the last references to
+    // the shared refresh with them.
+    knob.reset();
+    fader.reset();
+    made.reset();
+    deleteAll = [&] {
+        rebuild.reset();
+        last.reset();
+    };
+    log.clear();
+    refresh->refreshAll();
+    EXPECT_EQ (log, (std::vector<int> { 1, 3 }));
+
+    juce::SharedResourcePointer<GlowRefresh> now;
+    EXPECT_EQ (now->numControls(), before);
+    EXPECT_EQ (now->isRunning(), before > 0);
 }
 
 } // namespace knobAndFaderTest
