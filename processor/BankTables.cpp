@@ -8,10 +8,7 @@
 
 #include "processor/PresetPaths.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <string>
 #include <vector>
 
 namespace
@@ -20,14 +17,12 @@ namespace
     // oldest). JUCE's own file times are whole seconds on Linux, which would
     // put every preset saved within one second in an undefined order; the
     // date order needs the nanoseconds as well.
-    juce::int64 modificationMillis (const std::string& path)
+    juce::int64 modificationMillis (const PresetPaths::FileStamp& stamp)
     {
-        struct stat info;
-
-        if (::stat (path.c_str(), &info) != 0)
+        if (! stamp.valid)
             return 0;
 
-        return (juce::int64) info.st_mtim.tv_sec * 1000 + (juce::int64) (info.st_mtim.tv_nsec / 1000000);
+        return stamp.modifiedSeconds * 1000 + stamp.modifiedNanos / 1000000;
     }
 }
 
@@ -43,9 +38,10 @@ void PluginProcessor::loadBankTable()
 
     // Hidden folders are banks too; only names that can be used as one path
     // component are listed, so every listed bank can be opened again by name.
-    for (auto& folder : bankFolder.findChildFiles (juce::File::findDirectories, false, "*"))
-        if (PresetPaths::isSafeName (folder.getFileName()))
-            bankNames.add (folder.getFileName());
+    // Names of dots only are no entries of a file list.
+    for (const auto& entry : PresetPaths::listFolder (bankFolder))
+        if (entry.isDirectory && ! entry.name.containsOnly (".") && PresetPaths::isSafeName (entry.name))
+            bankNames.add (entry.name);
 
     bankCount = bankNames.size();
 
@@ -80,9 +76,8 @@ void PluginProcessor::loadPresetTable()
     };
 
     std::vector<Dated> presets;
-    const auto folderPath = dir.getFullPathName().toStdString() + "/";
 
-    for (const auto& entry : PresetPaths::listFolder (dir))
+    for (const auto& entry : PresetPaths::listFolder (dir, true))
     {
         // Exactly ".prm": "Lead.PRM" is no preset. Anything but a folder
         // counts, as a file list has it.
@@ -93,7 +88,7 @@ void PluginProcessor::loadPresetTable()
 
         // ".prm" alone would be a preset without a name.
         if (PresetPaths::isSafeName (name))
-            presets.push_back ({ name, modificationMillis (folderPath + entry.name.toStdString()) });
+            presets.push_back ({ name, modificationMillis (entry.stamp) });
     }
 
     if (presets.empty())

@@ -31,14 +31,22 @@ namespace PresetPaths
         return ::isRegularFile (file);
     }
 
-    std::vector<FolderEntry> listFolder (const juce::File& folder)
+    bool FileStamp::operator== (const FileStamp& other) const
+    {
+        return valid == other.valid && device == other.device && inode == other.inode
+               && modifiedSeconds == other.modifiedSeconds && modifiedNanos == other.modifiedNanos
+               && changedSeconds == other.changedSeconds && changedNanos == other.changedNanos;
+    }
+
+    std::vector<FolderEntry> listFolder (const juce::File& folder, bool withStamps)
     {
         std::vector<FolderEntry> entries;
-        const auto path = folder.getFullPathName().toStdString();
-        DIR* dir = ::opendir (path.c_str());
+        DIR* dir = ::opendir (folder.getFullPathName().toRawUTF8());
 
         if (dir == nullptr)
             return entries;
+
+        const int dirFd = ::dirfd (dir);
 
         while (auto* e = ::readdir (dir))
         {
@@ -48,7 +56,7 @@ namespace PresetPaths
             FolderEntry entry;
             entry.name = juce::String::fromUTF8 (e->d_name);
 
-            if (e->d_type == DT_DIR || e->d_type == DT_REG)
+            if (! withStamps && (e->d_type == DT_DIR || e->d_type == DT_REG))
             {
                 entry.isDirectory = e->d_type == DT_DIR;
                 entry.isRegular = e->d_type == DT_REG;
@@ -56,11 +64,19 @@ namespace PresetPaths
             else
             {
                 struct stat info;
-                const auto full = path + "/" + e->d_name;
-                if (::stat (full.c_str(), &info) == 0)
+                if (::fstatat (dirFd, e->d_name, &info, 0) == 0)
                 {
                     entry.isDirectory = S_ISDIR (info.st_mode);
                     entry.isRegular = S_ISREG (info.st_mode);
+
+                    auto& stamp = entry.stamp;
+                    stamp.valid = true;
+                    stamp.device = (juce::uint64) info.st_dev;
+                    stamp.inode = (juce::uint64) info.st_ino;
+                    stamp.modifiedSeconds = (juce::int64) info.st_mtim.tv_sec;
+                    stamp.modifiedNanos = (juce::int64) info.st_mtim.tv_nsec;
+                    stamp.changedSeconds = (juce::int64) info.st_ctim.tv_sec;
+                    stamp.changedNanos = (juce::int64) info.st_ctim.tv_nsec;
                 }
             }
 

@@ -24,6 +24,18 @@ namespace PresetPaths
     // code has always called it by.
     bool isRegularFile (const juce::File& file);
 
+    // What a file's status says of its identity and times (the link
+    // followed). Not valid when the status could not be read.
+    struct FileStamp
+    {
+        bool valid = false;
+        juce::uint64 device = 0, inode = 0;
+        juce::int64 modifiedSeconds = 0, modifiedNanos = 0, changedSeconds = 0, changedNanos = 0;
+
+        bool operator== (const FileStamp& other) const;
+        bool operator!= (const FileStamp& other) const { return ! operator== (other); }
+    };
+
     // One entry of a folder as the preset code needs it. The kind comes from
     // the folder listing itself where the file system gives it, so a listing
     // does not ask for every file's status separately: with thousands of
@@ -34,11 +46,14 @@ namespace PresetPaths
         juce::String name;
         bool isDirectory = false;
         bool isRegular = false;
+        FileStamp stamp;   // only when asked for
     };
 
     // Every entry of the folder but "." and "..", in the file system's own
-    // order; nothing for a folder that cannot be read.
-    std::vector<FolderEntry> listFolder (const juce::File& folder);
+    // order; nothing for a folder that cannot be read. With withStamps, each
+    // entry's status is read as well (relative to the open folder, so the
+    // path is not walked again for each), and its kind taken from it.
+    std::vector<FolderEntry> listFolder (const juce::File& folder, bool withStamps = false);
 
     // bankFolder / bank, or an invalid File when the name is not safe.
     juce::File bankDirectory (const juce::File& bankFolder, const juce::String& bank);

@@ -4,13 +4,13 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <string>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -87,34 +87,10 @@ namespace
 }
 
 //==============================================================================
-bool PresetTagCache::Stamp::operator== (const Stamp& other) const
-{
-    return valid && other.valid && device == other.device && inode == other.inode
-           && modifiedSeconds == other.modifiedSeconds && modifiedNanos == other.modifiedNanos
-           && changedSeconds == other.changedSeconds && changedNanos == other.changedNanos;
-}
-
-PresetTagCache::Stamp PresetTagCache::stampOf (const std::string& path)
-{
-    Stamp stamp;
-    struct stat info;
-
-    if (::stat (path.c_str(), &info) != 0)
-        return stamp;
-
-    stamp.valid = true;
-    stamp.device = (juce::uint64) info.st_dev;
-    stamp.inode = (juce::uint64) info.st_ino;
-    stamp.modifiedSeconds = (juce::int64) info.st_mtim.tv_sec;
-    stamp.modifiedNanos = (juce::int64) info.st_mtim.tv_nsec;
-    stamp.changedSeconds = (juce::int64) info.st_ctim.tv_sec;
-    stamp.changedNanos = (juce::int64) info.st_ctim.tv_nsec;
-    return stamp;
-}
-
 void PresetTagCache::readBank (const juce::File& folder, Bank& bank)
 {
     bank.presets.clear();
+    bank.positionOf.clear();
     const auto folderPath = folder.getFullPathName().toStdString() + "/";
 
     for (const auto& file : PresetPaths::listFolder (folder))
@@ -130,6 +106,7 @@ void PresetTagCache::readBank (const juce::File& folder, Bank& bank)
 
         preset.lowerCaseName = preset.name.toLowerCase();
         readTags (folderPath + file.name.toStdString(), file.isRegular, preset.tags);
+        bank.positionOf.emplace (preset.name, (int) bank.presets.size());
         bank.presets.push_back (std::move (preset));
     }
 }
@@ -142,32 +119,27 @@ void PresetTagCache::refresh (const juce::File& root)
     ::clock_gettime (CLOCK_REALTIME, &now);
     const auto readAt = nanosecondsOf ((juce::int64) now.tv_sec, (juce::int64) now.tv_nsec);
 
-    std::unordered_map<juce::String, size_t> previous;
-    previous.reserve (bankList.size());
-    for (size_t i = 0; i < bankList.size(); ++i)
-        previous.emplace (bankList[i].name, i);
-
     std::vector<Bank> nextBanks;
     std::vector<Folder> nextFolders;
     foldersRead = 0;
+    tableOfBanks = false;
 
-    const auto rootPath = root.getFullPathName().toStdString() + "/";
-
-    for (const auto& entry : PresetPaths::listFolder (root))
+    // The stamps are taken with the listing, before any bank folder is
+    // listed: a change in between shows in the next stamp, not only in the
+    // listing.
+    for (const auto& entry : PresetPaths::listFolder (root, true))
     {
         // The same banks as the bank table lists.
         if (! entry.isDirectory || ! PresetPaths::isSafeName (entry.name))
             continue;
 
-        // The stamp is taken before the folder is listed: a change in
-        // between shows in the next stamp, not only in the listing.
         Folder folder;
-        folder.stamp = stampOf (rootPath + entry.name.toStdString());
+        folder.stamp = entry.stamp;
 
         Bank bank;
-        const auto found = previous.find (entry.name);
+        const auto found = bankPosition.find (entry.name);
 
-        if (found != previous.end() && ! folders[found->second].readAgain
+        if (found != bankPosition.end() && ! folders[found->second].readAgain
             && folders[found->second].stamp == folder.stamp)
         {
             bank = std::move (bankList[found->second]);
@@ -189,43 +161,177 @@ void PresetTagCache::refresh (const juce::File& root)
 
     bankList = std::move (nextBanks);
     folders = std::move (nextFolders);
+
+    bankPosition.clear();
+    bankPosition.reserve (bankList.size());
+    for (size_t i = 0; i < bankList.size(); ++i)
+        bankPosition.emplace (bankList[i].name, i);
 }
 
 void PresetTagCache::clear()
 {
     bankList.clear();
     folders.clear();
+    bankPosition.clear();
     foldersRead = 0;
+    tableOfBanks = false;
+    bankStart.clear();
+    bankPresetCount = 0;
     positions.clear();
     indexedNames.clear();
     lowerCaseNames.clear();
 }
 
 //==============================================================================
-void PresetTagCache::indexTable (const juce::Array<presetBankTag>& table, std::vector<juce::String> lowerNames)
+void PresetTagCache::indexTableOfBanks (const juce::Array<presetBankTag>& table)
 {
-    jassert ((int) lowerNames.size() == table.size());
-    lowerCaseNames = std::move (lowerNames);
-    buildPositions (table);
+    positions.clear();
+    indexedNames.clear();
+    lowerCaseNames.clear();
+
+    bankStart.clear();
+    bankStart.reserve (bankList.size());
+    bankPresetCount = 0;
+
+    for (const auto& bank : bankList)
+    {
+        bankStart.push_back (bankPresetCount);
+        bankPresetCount += (int) bank.presets.size();
+    }
+
+    tableOfBanks = true;
+
+    if (! answersFromBanks (table))
+    {
+        takeNamesFromBanks();
+        reindex (table);
+    }
 }
 
 void PresetTagCache::recordMovedToEnd (const juce::Array<presetBankTag>& table, int from)
 {
-    if (from >= 0 && (size_t) from < lowerCaseNames.size() && lowerCaseNames.size() == indexedNames.size())
+    if (tableOfBanks)
+        takeNamesFromBanks();
+
+    // The names move as the record did; the next index finds them in place.
+    if (from >= 0 && (size_t) from < indexedNames.size() && lowerCaseNames.size() == indexedNames.size())
     {
-        auto name = std::move (lowerCaseNames[(size_t) from]);
-        lowerCaseNames.erase (lowerCaseNames.begin() + from);
-        lowerCaseNames.push_back (std::move (name));
-        auto indexed = std::move (indexedNames[(size_t) from]);
-        indexedNames.erase (indexedNames.begin() + from);
-        indexedNames.push_back (std::move (indexed));
+        std::rotate (indexedNames.begin() + from, indexedNames.begin() + from + 1, indexedNames.end());
+        std::rotate (lowerCaseNames.begin() + from, lowerCaseNames.begin() + from + 1, lowerCaseNames.end());
     }
 
     reindex (table);
 }
 
+void PresetTagCache::recordsRenamed (const juce::Array<presetBankTag>& table)
+{
+    if (tableOfBanks)
+        takeNamesFromBanks();
+
+    reindex (table);
+}
+
+int PresetTagCache::find (const juce::Array<presetBankTag>& table, const juce::String& bank, const juce::String& preset)
+{
+    const auto matches = [&] (int position)
+    {
+        const auto& record = table.getReference (position);
+        return sameName (record.bankName, bank) && sameName (record.presetName, preset);
+    };
+
+    if (answersFromBanks (table))
+    {
+        const auto position = findInBanks (bank, preset);
+        if (position < 0 || matches (position))
+            return position;
+
+        // The table changed without the index.
+        takeNamesFromBanks();
+        reindex (table);
+    }
+
+    if (! mapIsCurrent (table))
+        reindex (table);
+
+    auto position = findInMap (bank, preset);
+
+    if (position >= 0 && ! matches (position))
+    {
+        reindex (table);
+        position = findInMap (bank, preset);
+    }
+
+    return position;
+}
+
+const juce::String& PresetTagCache::lowerCaseName (const juce::Array<presetBankTag>& table, int position)
+{
+    const auto& name = table.getReference (position).presetName;
+
+    if (answersFromBanks (table))
+    {
+        const auto& preset = presetAt (position);
+        if (sameName (preset.name, name))
+            return preset.lowerCaseName;
+
+        takeNamesFromBanks();
+        reindex (table);
+    }
+
+    if (! mapIsCurrent (table) || ! sameName (indexedNames[(size_t) position], name))
+        reindex (table);
+
+    return lowerCaseNames[(size_t) position];
+}
+
+//==============================================================================
+bool PresetTagCache::answersFromBanks (const juce::Array<presetBankTag>& table) const
+{
+    return tableOfBanks && table.size() == bankPresetCount;
+}
+
+int PresetTagCache::findInBanks (const juce::String& bank, const juce::String& preset) const
+{
+    const auto inRoot = bankPosition.find (bank);
+    if (inRoot == bankPosition.end())
+        return -1;
+
+    const auto& presets = bankList[inRoot->second].positionOf;
+    const auto inBank = presets.find (preset);
+    return inBank == presets.end() ? -1 : bankStart[inRoot->second] + inBank->second;
+}
+
+const PresetTagCache::Preset& PresetTagCache::presetAt (int position) const
+{
+    // The last bank starting at or before the position; empty banks start
+    // where the next one does, so it is the one holding it.
+    const auto next = std::upper_bound (bankStart.begin(), bankStart.end(), position);
+    const auto bank = (size_t) (next - bankStart.begin()) - 1;
+    return bankList[bank].presets[(size_t) (position - bankStart[bank])];
+}
+
+void PresetTagCache::takeNamesFromBanks()
+{
+    indexedNames.clear();
+    lowerCaseNames.clear();
+    indexedNames.reserve ((size_t) bankPresetCount);
+    lowerCaseNames.reserve ((size_t) bankPresetCount);
+
+    for (const auto& bank : bankList)
+    {
+        for (const auto& preset : bank.presets)
+        {
+            indexedNames.push_back (preset.name);
+            lowerCaseNames.push_back (preset.lowerCaseName);
+        }
+    }
+
+    tableOfBanks = false;
+}
+
 void PresetTagCache::reindex (const juce::Array<presetBankTag>& table)
 {
+    tableOfBanks = false;
     const auto size = (size_t) table.size();
     lowerCaseNames.resize (size);
     indexedNames.resize (size);
@@ -267,49 +373,17 @@ void PresetTagCache::buildPositions (const juce::Array<presetBankTag>& table)
     }
 }
 
-bool PresetTagCache::isCurrent (const juce::Array<presetBankTag>& table) const
+bool PresetTagCache::mapIsCurrent (const juce::Array<presetBankTag>& table) const
 {
-    return indexedNames.size() == (size_t) table.size() && lowerCaseNames.size() == indexedNames.size();
+    return ! tableOfBanks && indexedNames.size() == (size_t) table.size() && lowerCaseNames.size() == indexedNames.size();
 }
 
-int PresetTagCache::find (const juce::Array<presetBankTag>& table, const juce::String& bank, const juce::String& preset)
+int PresetTagCache::findInMap (const juce::String& bank, const juce::String& preset) const
 {
-    for (int attempt = 0; attempt < 2; ++attempt)
-    {
-        if (! isCurrent (table))
-        {
-            reindex (table);
-            continue;
-        }
+    const auto inBank = positions.find (bank);
+    if (inBank == positions.end())
+        return -1;
 
-        int position = -1;
-        const auto inBank = positions.find (bank);
-
-        if (inBank != positions.end())
-        {
-            const auto found = inBank->second.find (preset);
-            if (found != inBank->second.end())
-                position = found->second;
-        }
-
-        if (position < 0)
-            return -1;
-
-        const auto& record = table.getReference (position);
-        if (sameName (record.bankName, bank) && sameName (record.presetName, preset))
-            return position;
-
-        // The table changed without the index: index it as it is now.
-        reindex (table);
-    }
-
-    return -1;
-}
-
-const juce::String& PresetTagCache::lowerCaseName (const juce::Array<presetBankTag>& table, int position)
-{
-    if (! isCurrent (table) || ! sameName (indexedNames[(size_t) position], table.getReference (position).presetName))
-        reindex (table);
-
-    return lowerCaseNames[(size_t) position];
+    const auto found = inBank->second.find (preset);
+    return found == inBank->second.end() ? -1 : found->second;
 }

@@ -2,8 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include "processor/PresetPaths.h"
+
 #include <array>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -29,10 +30,12 @@ struct presetBankTag;
 //
 // The index: where each bank and preset pair first stands in the processor's
 // tag table, and the table's preset names in lower case, so that a star
-// query is one look-up and the find mode does not lower-case every name on
-// each rebuild. The processor re-indexes after each change it makes to the
-// table; a table changed behind its back is noticed by its size or by a
-// record that no longer matches, and indexed again.
+// query is a look-up and the find mode does not lower-case every name on
+// each rebuild. A table just built from the banks, in their order, is
+// answered from the banks themselves; once the processor moves or renames
+// records, from a map of the table. A table changed behind the index's back
+// is noticed by its size or by a record that no longer matches, and indexed
+// again.
 class PresetTagCache
 {
 public:
@@ -46,6 +49,7 @@ public:
     {
         juce::String name;
         std::vector<Preset> presets;
+        std::unordered_map<juce::String, int> positionOf;   // preset name -> position in presets
     };
 
     // Brings the banks up to date with the bank root: its bank folders in
@@ -60,15 +64,15 @@ public:
     int foldersReadByLastRefresh() const { return foldersRead; }
 
     //==============================================================================
-    // Indexes the table, whose preset names in lower case are given
-    // position for position.
-    void indexTable (const juce::Array<presetBankTag>& table, std::vector<juce::String> lowerCaseNames);
+    // Indexes a table just built from banks(): every preset of every bank, in
+    // their order.
+    void indexTableOfBanks (const juce::Array<presetBankTag>& table);
 
     // Indexes the table after the record at `from` was moved to its end.
     void recordMovedToEnd (const juce::Array<presetBankTag>& table, int from);
 
-    // Indexes the table again, lower-casing only names that changed.
-    void reindex (const juce::Array<presetBankTag>& table);
+    // Indexes the table after records were renamed in place.
+    void recordsRenamed (const juce::Array<presetBankTag>& table);
 
     // The first position of this bank and preset in the table, or -1.
     int find (const juce::Array<presetBankTag>& table, const juce::String& bank, const juce::String& preset);
@@ -77,30 +81,35 @@ public:
     const juce::String& lowerCaseName (const juce::Array<presetBankTag>& table, int position);
 
 private:
-    struct Stamp
-    {
-        bool valid = false;
-        juce::uint64 device = 0, inode = 0;
-        juce::int64 modifiedSeconds = 0, modifiedNanos = 0, changedSeconds = 0, changedNanos = 0;
-
-        bool operator== (const Stamp& other) const;
-    };
-
     struct Folder
     {
-        Stamp stamp;
+        PresetPaths::FileStamp stamp;
         bool readAgain = true;
     };
 
-    static Stamp stampOf (const std::string& path);
     static void readBank (const juce::File& folder, Bank& bank);
 
     std::vector<Bank> bankList;
     std::vector<Folder> folders;   // position for position with bankList
+    std::unordered_map<juce::String, size_t> bankPosition;
     int foldersRead = 0;
 
-    bool isCurrent (const juce::Array<presetBankTag>& table) const;
+    // The table as built from the banks: where each bank's records begin.
+    bool tableOfBanks = false;
+    std::vector<int> bankStart;
+    int bankPresetCount = 0;
+
+    bool answersFromBanks (const juce::Array<presetBankTag>& table) const;
+    int findInBanks (const juce::String& bank, const juce::String& preset) const;
+    const Preset& presetAt (int position) const;
+
+    // Otherwise: a map of the table, with the names it was built from and
+    // their lower-case forms, position for position.
+    void takeNamesFromBanks();
+    void reindex (const juce::Array<presetBankTag>& table);
     void buildPositions (const juce::Array<presetBankTag>& table);
+    bool mapIsCurrent (const juce::Array<presetBankTag>& table) const;
+    int findInMap (const juce::String& bank, const juce::String& preset) const;
 
     std::unordered_map<juce::String, std::unordered_map<juce::String, int>> positions;
     std::vector<juce::String> indexedNames, lowerCaseNames;

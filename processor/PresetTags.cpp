@@ -37,7 +37,7 @@ void PluginProcessor::scanBankPresetTag()
     if (bankFolder.getFullPathName().isEmpty() || ! bankFolder.exists())
     {
         presetTagCache.clear();
-        presetTagCache.indexTable (presetTagTable, {});
+        presetTagCache.indexTableOfBanks (presetTagTable);
         return;
     }
 
@@ -53,8 +53,6 @@ void PluginProcessor::scanBankPresetTag()
         presets += bank.presets.size();
 
     presetTagTable.ensureStorageAllocated ((int) presets);
-    std::vector<juce::String> lowerCaseNames;
-    lowerCaseNames.reserve (presets);
 
     for (const auto& bank : presetTagCache.banks())
     {
@@ -69,11 +67,10 @@ void PluginProcessor::scanBankPresetTag()
             record.bankIndex = bankIndex;
             record.tags = preset.tags;
             presetTagTable.add (record);
-            lowerCaseNames.push_back (preset.lowerCaseName);
         }
     }
 
-    presetTagCache.indexTable (presetTagTable, std::move (lowerCaseNames));
+    presetTagCache.indexTableOfBanks (presetTagTable);
 
     // A line stars the preset whose "bank||preset" it is, exactly. A line
     // holding "||" more than once may name several: every split is tried.
@@ -179,7 +176,7 @@ void PluginProcessor::renameStars (const juce::String& oldBank, const juce::Stri
         }
     }
 
-    presetTagCache.reindex (presetTagTable);
+    presetTagCache.recordsRenamed (presetTagTable);
 
     if (starFile.getFullPathName().isEmpty() || ! PresetPaths::isRegularFile (starFile))
         return;

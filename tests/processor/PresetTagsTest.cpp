@@ -668,6 +668,7 @@ TEST_F (PresetTags, StarQueryAnswersAsAWalkOfTheTable)
     writePreset ("Old", "Pad");
     writePreset ("Old", "Lead");
     writePreset ("New", "Pad");
+    writePreset ("New", juce::String::fromUTF8 ("MixedCase \xc3\x84"));
     writePreset ("New", "Bass");
     writeStars ("Old||Pad\nNew||Bass\n");
     rescan();
@@ -679,11 +680,16 @@ TEST_F (PresetTags, StarQueryAnswersAsAWalkOfTheTable)
                 return r.starred;
         return false;
     };
+    // The find mode's lower-case names come from the same index.
     const auto expectSameAnswers = [&]
     {
         for (auto* bank : { "Old", "New", "None" })
             for (auto* preset : { "Pad", "Lead", "Bass", "None" })
                 EXPECT_EQ (starred (bank, preset), walk (bank, preset)) << bank << "/" << preset;
+
+        for (int i = 0; i < processor.presetTagTable.size(); ++i)
+            EXPECT_EQ (processor.presetTagCache.lowerCaseName (processor.presetTagTable, i),
+                       processor.presetTagTable[i].presetName.toLowerCase());
     };
 
     expectSameAnswers();
@@ -709,7 +715,11 @@ TEST_F (PresetTags, StarQueryAnswersAsAWalkOfTheTable)
     EXPECT_TRUE (starred ("New", "Lead"));
     EXPECT_FALSE (starred ("New", "Bass"));
 
-    // A table changed without the processor is noticed.
+    // A table changed without the processor is noticed, as built by a scan
+    // and after a toggle.
+    processor.presetTagTable.remove (0);
+    expectSameAnswers();
+    rescan();
     processor.presetTagTable.remove (0);
     expectSameAnswers();
 }
