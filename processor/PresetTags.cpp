@@ -66,7 +66,7 @@ void PluginProcessor::scanBankPresetTag()
             record.bankName = bank.name;
             record.bankIndex = bankIndex;
             record.tags = preset.tags;
-            presetTagTable.add (record);
+            presetTagTable.add (std::move (record));
         }
     }
 
