@@ -26,6 +26,8 @@
 #include "widgets/myLabelEdit.h"
 #include "widgets/myOnOff.h"
 
+#include <unordered_set>
+
 namespace
 {
     const char* const placeholderPresetName = "-- Select Preset --";
@@ -184,9 +186,13 @@ void SubhostView::showManagerPage()
         if (isRegularFile (p.starFile))
             p.starFile.readLines (starLines);
 
+        // Looked up, not searched: a bank may hold thousands of presets.
+        const std::unordered_set<juce::String> stars (starLines.begin(), starLines.end());
+        const auto bankPrefix = p.bankName + "||";
+
         p.starredPresetNames.clear();
         for (const auto& name : p.visiblePresetNames)
-            if (starLines.contains (p.bankName + "||" + name))
+            if (stars.count (bankPrefix + name) > 0)
                 p.starredPresetNames.add (name);
         p.visiblePresetNames = p.starredPresetNames;
     }
@@ -271,12 +277,15 @@ void SubhostView::findPresetsByName()
     p.searchResultCount = 0;
     const auto wanted = p.searchText.toLowerCase();
 
-    for (const auto& record : p.presetTagTable)
+    for (int i = 0; i < p.presetTagTable.size(); ++i)
     {
+        const auto& record = p.presetTagTable.getReference (i);
+
         if (record.presetName == placeholderPresetName)
             continue;
 
-        if (wanted.isEmpty() || record.presetName.toLowerCase().contains (wanted))
+        // The names were lower-cased once, when their bank was read.
+        if (wanted.isEmpty() || p.presetTagCache.lowerCaseName (p.presetTagTable, i).contains (wanted))
         {
             p.searchResults.add (record);
             ++p.searchResultCount;

@@ -8,40 +8,23 @@
 
 #include "processor/PresetPaths.h"
 
-#include <sys/stat.h>
+#include <algorithm>
+#include <vector>
 
 namespace
 {
-    // Modification time in whole milliseconds. JUCE's own file times are whole
-    // seconds on Linux, which would put every preset saved within one second
-    // in an undefined order; the date order needs the nanoseconds as well.
-    juce::int64 modificationMillis (const juce::File& file)
+    // Modification time in whole milliseconds, 0 when it cannot be read (the
+    // oldest). JUCE's own file times are whole seconds on Linux, which would
+    // put every preset saved within one second in an undefined order; the
+    // date order needs the nanoseconds as well.
+    juce::int64 modificationMillis (const PresetPaths::FileStamp& stamp)
     {
-        const auto path = file.getFullPathName();
-
-        if (path.isEmpty())
+        if (! stamp.valid)
             return 0;
 
-        struct stat info;
-
-        if (::stat (path.toRawUTF8(), &info) != 0)
-            return 0;
-
-        return (juce::int64) info.st_mtim.tv_sec * 1000 + (juce::int64) (info.st_mtim.tv_nsec / 1000000);
+        return stamp.modifiedSeconds * 1000 + stamp.modifiedNanos / 1000000;
     }
 }
-
-// Orders files newest first, for juce::Array::sort. A file whose time cannot
-// be read counts as the oldest.
-struct MyFileDateLatestComparator
-{
-    static int compareElements (const juce::File& a, const juce::File& b)
-    {
-        const auto ta = modificationMillis (a);
-        const auto tb = modificationMillis (b);
-        return ta > tb ? -1 : (ta < tb ? 1 : 0);
-    }
-};
 
 void PluginProcessor::loadBankTable()
 {
@@ -55,9 +38,10 @@ void PluginProcessor::loadBankTable()
 
     // Hidden folders are banks too; only names that can be used as one path
     // component are listed, so every listed bank can be opened again by name.
-    for (auto& folder : bankFolder.findChildFiles (juce::File::findDirectories, false, "*"))
-        if (PresetPaths::isSafeName (folder.getFileName()))
-            bankNames.add (folder.getFileName());
+    // Names of dots only are no entries of a file list.
+    for (const auto& entry : PresetPaths::listFolder (bankFolder))
+        if (entry.isDirectory && ! entry.name.containsOnly (".") && PresetPaths::isSafeName (entry.name))
+            bankNames.add (entry.name);
 
     bankCount = bankNames.size();
 
@@ -83,29 +67,39 @@ void PluginProcessor::loadPresetTable()
     presetNamesByDate.clear();
     currentPresetIndex = -1;
 
-    auto files = dir.findChildFiles (juce::File::findFiles, false, "*");
-
-    if (files.isEmpty())
-        return;
-
-    if (files.size() > 1)
+    // Each file's time is read once, before the sort: newest first, files
+    // of the same time in listing order.
+    struct Dated
     {
-        MyFileDateLatestComparator newestFirst;
-        files.sort (newestFirst);
-    }
+        juce::String name;
+        juce::int64 modified;
+    };
 
-    for (auto& file : files)
+    std::vector<Dated> presets;
+
+    for (const auto& entry : PresetPaths::listFolder (dir, true))
     {
-        // Exactly ".prm": "Lead.PRM" is no preset.
-        if (file.getFileExtension() != ".prm")
+        // Exactly ".prm": "Lead.PRM" is no preset. Anything but a folder
+        // counts, as a file list has it.
+        if (entry.isDirectory || ! entry.name.endsWith (".prm"))
             continue;
 
-        const auto name = PresetPaths::nameWithoutExtension (file);
+        const auto name = entry.name.dropLastCharacters (4);
 
         // ".prm" alone would be a preset without a name.
         if (PresetPaths::isSafeName (name))
-            presetNames.add (name);
+            presets.push_back ({ name, modificationMillis (entry.stamp) });
     }
+
+    if (presets.empty())
+        return;
+
+    std::stable_sort (presets.begin(), presets.end(),
+                      [] (const Dated& a, const Dated& b) { return a.modified > b.modified; });
+
+    presetNames.ensureStorageAllocated ((int) presets.size());
+    for (const auto& preset : presets)
+        presetNames.add (preset.name);
 
     presetCount = presetNames.size();
     presetNamesByDate = presetNames;

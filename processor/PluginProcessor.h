@@ -6,6 +6,7 @@
 #include "dsp/TParaEQ.h"
 #include "params/ParameterIndex.h"
 #include "params/RelaxedAtomic.h"
+#include "processor/PresetTagCache.h"
 #include "processor/SharedName.h"
 
 #include <array>
@@ -202,6 +203,10 @@ public:
     juce::Array<int> selectedPresets;
     int rangeSelectStart = -1, rangeSelectEnd = -1; // the shift-press range of the multi-selection, -1: none
     juce::Array<presetBankTag> presetTagTable, searchResults;
+    // The banks as the last scan found them and the index over the table:
+    // a scan reads again only the bank folders that changed, a star query is
+    // one look-up.
+    PresetTagCache presetTagCache;
     int searchResultCount = 0;
     std::array<juce::uint8, 66> searchTags {};
     juce::String searchText;

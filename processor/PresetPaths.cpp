@@ -2,6 +2,11 @@
 
 #include "platform/RegularFile.h"
 
+#include <cstring>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
 namespace PresetPaths
 {
     bool isSafeName (const juce::String& name)
@@ -24,6 +29,62 @@ namespace PresetPaths
     bool isRegularFile (const juce::File& file)
     {
         return ::isRegularFile (file);
+    }
+
+    bool FileStamp::operator== (const FileStamp& other) const
+    {
+        return valid == other.valid && device == other.device && inode == other.inode
+               && modifiedSeconds == other.modifiedSeconds && modifiedNanos == other.modifiedNanos
+               && changedSeconds == other.changedSeconds && changedNanos == other.changedNanos;
+    }
+
+    std::vector<FolderEntry> listFolder (const juce::File& folder, bool withStamps)
+    {
+        std::vector<FolderEntry> entries;
+        DIR* dir = ::opendir (folder.getFullPathName().toRawUTF8());
+
+        if (dir == nullptr)
+            return entries;
+
+        const int dirFd = ::dirfd (dir);
+
+        while (auto* e = ::readdir (dir))
+        {
+            if (std::strcmp (e->d_name, ".") == 0 || std::strcmp (e->d_name, "..") == 0)
+                continue;
+
+            FolderEntry entry;
+            entry.name = juce::String::fromUTF8 (e->d_name);
+
+            if (! withStamps && (e->d_type == DT_DIR || e->d_type == DT_REG))
+            {
+                entry.isDirectory = e->d_type == DT_DIR;
+                entry.isRegular = e->d_type == DT_REG;
+            }
+            else
+            {
+                struct stat info;
+                if (::fstatat (dirFd, e->d_name, &info, 0) == 0)
+                {
+                    entry.isDirectory = S_ISDIR (info.st_mode);
+                    entry.isRegular = S_ISREG (info.st_mode);
+
+                    auto& stamp = entry.stamp;
+                    stamp.valid = true;
+                    stamp.device = (juce::uint64) info.st_dev;
+                    stamp.inode = (juce::uint64) info.st_ino;
+                    stamp.modifiedSeconds = (juce::int64) info.st_mtim.tv_sec;
+                    stamp.modifiedNanos = (juce::int64) info.st_mtim.tv_nsec;
+                    stamp.changedSeconds = (juce::int64) info.st_ctim.tv_sec;
+                    stamp.changedNanos = (juce::int64) info.st_ctim.tv_nsec;
+                }
+            }
+
+            entries.push_back (std::move (entry));
+        }
+
+        ::closedir (dir);
+        return entries;
     }
 
     juce::File bankDirectory (const juce::File& bankFolder, const juce::String& bank)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 // Preset and bank names come from users, from preset files and from state
 // chunks. Each is used as one path component inside its folder and nothing
 // else: a name that is empty, "." or "..", or holds a path separator (or a
@@ -21,6 +23,37 @@ namespace PresetPaths
     // platform's one check (platform/RegularFile.h), under the name the preset
     // code has always called it by.
     bool isRegularFile (const juce::File& file);
+
+    // What a file's status says of its identity and times (the link
+    // followed). Not valid when the status could not be read.
+    struct FileStamp
+    {
+        bool valid = false;
+        juce::uint64 device = 0, inode = 0;
+        juce::int64 modifiedSeconds = 0, modifiedNanos = 0, changedSeconds = 0, changedNanos = 0;
+
+        bool operator== (const FileStamp& other) const;
+        bool operator!= (const FileStamp& other) const { return ! operator== (other); }
+    };
+
+    // One entry of a folder as the preset code needs it. The kind comes from
+    // the folder listing itself where the file system gives it, so a listing
+    // does not ask for every file's status separately: with thousands of
+    // presets that halves the time the manager page takes to open. Links and
+    // file systems that give no kind are asked, following the link.
+    struct FolderEntry
+    {
+        juce::String name;
+        bool isDirectory = false;
+        bool isRegular = false;
+        FileStamp stamp;   // only when asked for
+    };
+
+    // Every entry of the folder but "." and "..", in the file system's own
+    // order; nothing for a folder that cannot be read. With withStamps, each
+    // entry's status is read as well (relative to the open folder, so the
+    // path is not walked again for each), and its kind taken from it.
+    std::vector<FolderEntry> listFolder (const juce::File& folder, bool withStamps = false);
 
     // bankFolder / bank, or an invalid File when the name is not safe.
     juce::File bankDirectory (const juce::File& bankFolder, const juce::String& bank);

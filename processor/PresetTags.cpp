@@ -1,140 +1,27 @@
 // Category tags, stars and search over every preset of every bank.
 //
 // A preset's 66 tags live in its own parameters 10..15, eleven per parameter,
-// so the scan reads them straight out of each ".prm" file. Stars live apart
-// from the presets, in "Star.txt" in the bank root: one "bank||preset" line per
-// starred preset. The lines are only ever compared with the names the scan
+// so the scan reads them straight out of each ".prm" file, and keeps them for
+// later scans while the preset's bank folder stays as it was (PresetTagCache).
+// Stars live apart from the presets, in "Star.txt" in the bank root: one
+// "bank||preset" line per starred preset. The lines are only ever compared with the names the scan
 // found on disk; no line is turned into a path.
 
 #include "processor/PluginProcessor.h"
 
 #include "platform/AtomicFile.h"
-#include "processor/ChunkLayout.h"
 #include "processor/PresetPaths.h"
 
-#include <cmath>
-#include <cstring>
-#include <set>
-#include <string>
+#include <unordered_map>
 #include <vector>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
-    // Where the tag parameters lie in a preset file, which is a state chunk
-    // as this program writes it (with all its layers).
-    constexpr juce::int64 tagBytesOffset = ChunkLayout::writtenValueOffset (PARAM_CATEGORY_TAGS);
-    constexpr int tagParameterCount = 6;
-    constexpr int tagsPerParameter = 11;
-
     const char* const placeholderPresetName = "-- Select Preset --";
 
     juce::String starLine (const juce::String& bank, const juce::String& preset)
     {
         return bank + "||" + preset;
-    }
-
-    // One entry of a folder as the scan needs it. The kind comes from the
-    // folder listing itself where the file system gives it, so the scan does
-    // not ask for every file's status separately: with thousands of presets
-    // that halves the time the manager page takes to open. Links and file
-    // systems that give no kind are asked, following the link, as before.
-    struct FolderEntry
-    {
-        juce::String name;
-        bool isDirectory = false;
-        bool isRegular = false;
-    };
-
-    std::vector<FolderEntry> listFolder (const juce::File& folder)
-    {
-        std::vector<FolderEntry> entries;
-        const auto path = folder.getFullPathName().toStdString();
-        DIR* dir = ::opendir (path.c_str());
-
-        if (dir == nullptr)
-            return entries;
-
-        while (auto* e = ::readdir (dir))
-        {
-            if (std::strcmp (e->d_name, ".") == 0 || std::strcmp (e->d_name, "..") == 0)
-                continue;
-
-            FolderEntry entry;
-            entry.name = juce::String::fromUTF8 (e->d_name);
-
-            if (e->d_type == DT_DIR || e->d_type == DT_REG)
-            {
-                entry.isDirectory = e->d_type == DT_DIR;
-                entry.isRegular = e->d_type == DT_REG;
-            }
-            else
-            {
-                struct stat info;
-                const auto full = path + "/" + e->d_name;
-                if (::stat (full.c_str(), &info) == 0)
-                {
-                    entry.isDirectory = S_ISDIR (info.st_mode);
-                    entry.isRegular = S_ISREG (info.st_mode);
-                }
-            }
-
-            entries.push_back (std::move (entry));
-        }
-
-        ::closedir (dir);
-        return entries;
-    }
-
-    // The mask a tag parameter holds, as the tag encoding stores it. Values no
-    // valid file holds (not finite, or beyond any int) give no tags rather
-    // than an undefined conversion.
-    int tagMaskOf (float v)
-    {
-        const auto scaled = (double) v * 4096.0;
-
-        if (! std::isfinite (scaled) || scaled >= 2147483648.0 || scaled <= -2147483649.0)
-            return 0;
-
-        return (int) (v * 4096.0f);
-    }
-
-    // The 66 tags of one preset file. Only regular files are opened (a FIFO or
-    // device named "x.prm" would block or feed the scan endlessly): the caller
-    // knows the kind from the listing. A file that cannot be read has no tags;
-    // a file too short for all six parameters has tags only from the floats
-    // that are wholly present.
-    void readTags (const std::string& path, bool isRegular, std::array<bool, 66>& tags)
-    {
-        tags.fill (false);
-
-        if (! isRegular)
-            return;
-
-        const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-
-        if (fd < 0)
-            return;
-
-        char bytes[tagParameterCount * 4] = {};
-        const auto got = ::pread (fd, bytes, sizeof (bytes), (off_t) tagBytesOffset);
-        ::close (fd);
-
-        for (int p = 0; p < tagParameterCount && (p + 1) * 4 <= got; ++p)
-        {
-            const auto bits = juce::ByteOrder::littleEndianInt (bytes + 4 * p);
-            float v;
-            std::memcpy (&v, &bits, sizeof (v));
-
-            const auto mask = tagMaskOf (v);
-
-            for (int b = 0; b < tagsPerParameter; ++b)
-                tags[(size_t) (tagsPerParameter * p + b)] = ((mask / (1 << b)) % 2) != 0;
-        }
     }
 }
 
@@ -147,40 +34,53 @@ void PluginProcessor::scanBankPresetTag()
     if (starFile.getFullPathName().isNotEmpty() && PresetPaths::isRegularFile (starFile))
         starFile.readLines (starLines);
 
-    const std::set<juce::String> starred (starLines.begin(), starLines.end());
-
     if (bankFolder.getFullPathName().isEmpty() || ! bankFolder.exists())
-        return;
-
-    for (const auto& bankEntry : listFolder (bankFolder))
     {
-        const auto& bank = bankEntry.name;
+        presetTagCache.clear();
+        presetTagCache.indexTableOfBanks (presetTagTable);
+        return;
+    }
 
-        // The same banks as the bank table lists.
-        if (! bankEntry.isDirectory || ! PresetPaths::isSafeName (bank))
-            continue;
+    presetTagCache.refresh (bankFolder);
 
-        const auto bankIndex = bankNames.indexOf (bank);
-        const auto bankDir = bankFolder.getChildFile (bank);
-        const auto bankPath = bankDir.getFullPathName().toStdString() + "/";
+    // A bank's position in the bank table, as indexOf finds it (the first).
+    std::unordered_map<juce::String, int> bankPositions;
+    for (int i = bankNames.size(); --i >= 0;)
+        bankPositions[bankNames[i]] = i;
 
-        for (const auto& file : listFolder (bankDir))
+    size_t presets = 0;
+    for (const auto& bank : presetTagCache.banks())
+        presets += bank.presets.size();
+
+    presetTagTable.ensureStorageAllocated ((int) presets);
+
+    for (const auto& bank : presetTagCache.banks())
+    {
+        const auto position = bankPositions.find (bank.name);
+        const auto bankIndex = position != bankPositions.end() ? position->second : -1;
+
+        for (const auto& preset : bank.presets)
         {
-            if (file.isDirectory || ! file.name.endsWith (".prm"))
-                continue;
-
-            const auto preset = file.name.dropLastCharacters (4);
-
-            if (! PresetPaths::isSafeName (preset))
-                continue;
-
             presetBankTag record;
-            record.presetName = preset;
-            record.bankName = bank;
+            record.presetName = preset.name;
+            record.bankName = bank.name;
             record.bankIndex = bankIndex;
-            readTags (bankPath + file.name.toStdString(), file.isRegular, record.tags);
-            record.starred = starred.count (starLine (bank, preset)) > 0;
-            presetTagTable.add (record);
+            record.tags = preset.tags;
+            presetTagTable.add (std::move (record));
+        }
+    }
+
+    presetTagCache.indexTableOfBanks (presetTagTable);
+
+    // A line stars the preset whose "bank||preset" it is, exactly. A line
+    // holding "||" more than once may name several: every split is tried.
+    for (const auto& line : starLines)
+    {
+        for (int split = line.indexOf ("||"); split >= 0; split = line.indexOf (split + 1, "||"))
+        {
+            const auto position = presetTagCache.find (presetTagTable, line.substring (0, split), line.substring (split + 2));
+            if (position >= 0)
+                presetTagTable.getReference (position).starred = true;
         }
     }
 }
@@ -211,31 +111,23 @@ void PluginProcessor::doSearchCategoryPreset (juce::String)
 
 bool PluginProcessor::getIsPresetStarred (juce::String& bank, juce::String& preset)
 {
-    for (auto& record : presetTagTable)
-        if (record.presetName == preset && record.bankName == bank)
-            return record.starred;
-
-    return false;
+    const auto position = presetTagCache.find (presetTagTable, bank, preset);
+    return position >= 0 && presetTagTable.getReference (position).starred;
 }
 
 void PluginProcessor::toggleStarPresetName (juce::String& bank, juce::String& preset)
 {
-    const auto wasStarred = getIsPresetStarred (bank, preset);
+    const auto position = presetTagCache.find (presetTagTable, bank, preset);
 
-    for (int i = 0; i < presetTagTable.size(); ++i)
+    if (position >= 0)
     {
-        const auto& record = presetTagTable.getReference (i);
-
-        if (record.presetName == preset && record.bankName == bank)
-        {
-            // The toggled preset moves to the end of the table, and so to the
-            // end of later search results, until the next scan.
-            auto moved = record;
-            moved.starred = ! wasStarred;
-            presetTagTable.remove (i);
-            presetTagTable.add (moved);
-            break;
-        }
+        // The toggled preset moves to the end of the table, and so to the
+        // end of later search results, until the next scan.
+        auto moved = presetTagTable.getReference (position);
+        moved.starred = ! moved.starred;
+        presetTagTable.remove (position);
+        presetTagTable.add (moved);
+        presetTagCache.recordMovedToEnd (presetTagTable, position);
     }
 
     // The file is rebuilt from the table, so lines naming presets that no
@@ -283,6 +175,8 @@ void PluginProcessor::renameStars (const juce::String& oldBank, const juce::Stri
             record.presetName = preset;
         }
     }
+
+    presetTagCache.recordsRenamed (presetTagTable);
 
     if (starFile.getFullPathName().isEmpty() || ! PresetPaths::isRegularFile (starFile))
         return;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -194,6 +195,15 @@ TEST_F (BankTables, DateOrderListsTheNewestFirst)
     setModified (alpha, t0 + 40600);
     processor.loadPresetTable();
     EXPECT_EQ (processor.presetNamesByDate, names ({ "Alpha", "gamma", "Beta" }));
+    expectPresetTableConsistent();
+
+    // A preset whose time cannot be read (a link to nothing) is the oldest,
+    // older than one of the first days of the clock.
+    ASSERT_EQ (::symlink ("nowhere.prm", bankDir.getChildFile ("Lost.prm").getFullPathName().toRawUTF8()), 0);
+    setModified (beta, 1000);
+    processor.loadPresetTable();
+    EXPECT_EQ (processor.presetNamesByDate, names ({ "Alpha", "gamma", "Beta", "Lost" }));
+    EXPECT_EQ (processor.presetNames, names ({ "Alpha", "Beta", "gamma", "Lost" }));
     expectPresetTableConsistent();
 }
 

@@ -3,11 +3,14 @@
 #include "params/ParameterEncoding.h"
 #include "support/ProcessorFixture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 #include <tuple>
@@ -517,4 +520,206 @@ TEST_F (PresetTags, AStarFileThatCannotBeWrittenKeepsTheFlagInMemoryOnly)
     ASSERT_TRUE (root.deleteRecursively());
     toggle ("Pads", "A");
     EXPECT_FALSE (root.exists());
+}
+
+//==============================================================================
+namespace
+{
+
+// One record as a test compares tables: every field.
+using TableRow = std::tuple<juce::String, juce::String, int, std::vector<int>, bool>;
+
+std::vector<TableRow> rowsOf (const juce::Array<presetBankTag>& table)
+{
+    std::vector<TableRow> rows;
+    for (auto& r : table)
+        rows.emplace_back (r.bankName, r.presetName, r.bankIndex, setTags (r), r.starred);
+    return rows;
+}
+
+// Folder times closer than a second to a scan make the next scan read the
+// folder again whatever its stamp; waiting this long lets them settle.
+void letFolderTimesSettle()
+{
+    juce::Thread::sleep (1100);
+}
+
+// Overwrites the tag bytes of an existing file where they are, as a program
+// that edits in place would: the file's folder keeps its times.
+void rewriteTagsInPlace (const juce::File& file, const std::array<int, 6>& masks)
+{
+    const auto bytes = presetBytes (fromMasks (masks));
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE (fd, 0) << file.getFullPathName();
+    const auto written = ::pwrite (fd, static_cast<const char*> (bytes.getData()) + tagOffset, 24, tagOffset);
+    ::close (fd);
+    ASSERT_EQ (written, 24);
+}
+
+} // namespace
+
+// The scan keeps what it read and reads again only changed bank folders; after
+// every kind of change its table is the one a scan reading everything makes.
+TEST_F (PresetTags, AScanAfterEachChangeEqualsAFullScan)
+{
+    writePreset ("Keys", "Piano", { 1, 0, 0, 0, 0, 0 });
+    writePreset ("Keys", "Organ", { 2, 0, 0, 0, 0, 0 });
+    writePreset ("Pads", "Warm", { 4, 0, 0, 0, 0, 0 });
+    writePreset ("Pads", "Cold", { 0, 8, 0, 0, 0, 0 });
+    writePreset ("Bass", "Sub", { 0, 0, 16, 0, 0, 0 });
+    writeStars ("Pads||Warm\nKeys||Organ\n");
+    letFolderTimesSettle();
+    rescan();
+
+    struct Step { const char* what; std::function<void()> change; };
+    const std::vector<Step> steps = {
+        { "nothing", [] {} },
+        { "add a preset", [&] { writePreset ("Keys", "EP", { 0, 0, 0, 32, 0, 0 }); } },
+        { "delete a preset", [&] { ASSERT_TRUE (root.getChildFile ("Keys/Piano.prm").deleteFile()); } },
+        { "rename a bank", [&] { ASSERT_TRUE (root.getChildFile ("Pads").moveFileTo (root.getChildFile ("Strings"))); } },
+        { "re-save with new tags", [&]
+          {
+              for (int p = 0; p < 6; ++p)
+                  processor.setParameter (PARAM_CATEGORY_TAGS + p, ParameterEncoding::encodeTags (p == 5 ? 1024 : 0));
+              processor.bankName = "Bass";
+              ASSERT_TRUE (processor.SaveMasterPreset ("Sub", true));
+          } },
+        { "edit the star list", [&] { writeStars ("Strings||Cold\nBass||Sub\nKeys||EP\n"); } },
+        { "add a bank", [&] { writePreset ("Brass", "Horn", { 0, 0, 0, 0, 64, 0 }); } },
+        // A file changed moments after its folder was read: the folder's
+        // stamp may not show it, so the folder is read again.
+        { "change within the same second", [&]
+          {
+              writePreset ("Brass", "Tuba");
+              rescan();
+              rewriteTagsInPlace (root.getChildFile ("Brass/Horn.prm"), { 3, 3, 3, 3, 3, 3 });
+          } },
+        { "delete a bank", [&] { ASSERT_TRUE (root.getChildFile ("Keys").deleteRecursively()); } },
+    };
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+        rescan();
+        const auto incremental = rowsOf (processor.presetTagTable);
+
+        processor.presetTagCache.clear();
+        rescan();
+        EXPECT_EQ (incremental, rowsOf (processor.presetTagTable));
+        EXPECT_EQ (processor.presetTagCache.foldersReadByLastRefresh(), processor.bankCount);
+    }
+
+    // The last step's table, in full.
+    using Row = TableRow;
+    const auto strings = processor.bankNames.indexOf ("Strings");
+    const auto bass = processor.bankNames.indexOf ("Bass");
+    const auto brass = processor.bankNames.indexOf ("Brass");
+    std::set<Row> expected = {
+        { "Strings", "Warm", strings, { 2 }, false },
+        { "Strings", "Cold", strings, { 14 }, true },
+        { "Bass", "Sub", bass, { 65 }, true },
+        { "Brass", "Horn", brass, { 0, 1, 11, 12, 22, 23, 33, 34, 44, 45, 55, 56 }, false },
+        { "Brass", "Tuba", brass, {}, false },
+    };
+    const auto rows = rowsOf (processor.presetTagTable);
+    EXPECT_EQ (std::set<Row> (rows.begin(), rows.end()), expected);
+}
+
+TEST_F (PresetTags, AScanReadsAgainOnlyTheBankFoldersThatChanged)
+{
+    for (auto* bank : { "A", "B", "C", "D" })
+        writePreset (bank, "One");
+    letFolderTimesSettle();
+
+    struct Step { const char* what; std::function<void()> change; int foldersRead; };
+    const std::vector<Step> steps = {
+        { "first scan",             [] {},                                          4 },
+        { "unchanged",              [] {},                                          0 },
+        { "a preset added to B",    [&] { writePreset ("B", "Two"); },              1 },
+        // B changed a moment ago: read again until its times have settled.
+        { "unchanged, B recent",    [] {},                                          1 },
+        { "settled",                [] { letFolderTimesSettle(); },                 1 },
+        { "unchanged, all settled", [] {},                                          0 },
+        { "a bank added",           [&] { writePreset ("E", "One"); },              1 },
+        // The star list is no bank folder; E is still recent.
+        { "star list changed",      [&] { writeStars ("A||One\n"); },               1 },
+    };
+
+    processor.presetTagCache.clear();
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+        rescan();
+        EXPECT_EQ (processor.presetTagCache.foldersReadByLastRefresh(), step.foldersRead);
+    }
+
+    EXPECT_TRUE (starred ("A", "One"));
+    EXPECT_NE (find ("B", "Two"), nullptr);
+}
+
+// The star query looks the preset up instead of walking the table; it answers
+// as the walk does, the first record of a name winning, before and after
+// toggles move records to the end.
+TEST_F (PresetTags, StarQueryAnswersAsAWalkOfTheTable)
+{
+    writePreset ("Old", "Pad");
+    writePreset ("Old", "Lead");
+    writePreset ("New", "Pad");
+    writePreset ("New", juce::String::fromUTF8 ("MixedCase \xc3\x84"));
+    writePreset ("New", "Bass");
+    writeStars ("Old||Pad\nNew||Bass\n");
+    rescan();
+
+    const auto walk = [this] (const juce::String& bank, const juce::String& preset)
+    {
+        for (auto& r : processor.presetTagTable)
+            if (r.bankName == bank && r.presetName == preset)
+                return r.starred;
+        return false;
+    };
+    // The find mode's lower-case names come from the same index.
+    const auto expectSameAnswers = [&]
+    {
+        for (auto* bank : { "Old", "New", "None" })
+            for (auto* preset : { "Pad", "Lead", "Bass", "None" })
+                EXPECT_EQ (starred (bank, preset), walk (bank, preset)) << bank << "/" << preset;
+
+        for (int i = 0; i < processor.presetTagTable.size(); ++i)
+            EXPECT_EQ (processor.presetTagCache.lowerCaseName (processor.presetTagTable, i),
+                       processor.presetTagTable[i].presetName.toLowerCase());
+    };
+
+    expectSameAnswers();
+
+    // Bank "Old" renamed to "New": two records are "New/Pad", one starred.
+    processor.renameStars ("Old", {}, "New", {});
+    int pads = 0;
+    for (auto& r : processor.presetTagTable)
+        pads += (r.bankName == "New" && r.presetName == "Pad") ? 1 : 0;
+    ASSERT_EQ (pads, 2);
+    expectSameAnswers();
+
+    // A toggle changes the first "New/Pad" and moves it last: the other is
+    // first now.
+    const bool firstWas = starred ("New", "Pad");
+    toggle ("New", "Pad");
+    EXPECT_EQ (processor.presetTagTable.getLast().starred, ! firstWas);
+    expectSameAnswers();
+
+    toggle ("New", "Lead");
+    toggle ("New", "Bass");
+    expectSameAnswers();
+    EXPECT_TRUE (starred ("New", "Lead"));
+    EXPECT_FALSE (starred ("New", "Bass"));
+
+    // A table changed without the processor is noticed, as built by a scan
+    // and after a toggle.
+    processor.presetTagTable.remove (0);
+    expectSameAnswers();
+    rescan();
+    processor.presetTagTable.remove (0);
+    expectSameAnswers();
 }
