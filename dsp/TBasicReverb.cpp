@@ -303,7 +303,9 @@ struct CombRun
 };
 
 // One channel's band-limiting tone filter and four allpasses in series, with
-// their settings and positions held in locals for a block.
+// their settings and positions held in locals for a block. The block goes in
+// stretches in which no allpass position wraps round its line, so that the
+// step walks each line with a plain pointer.
 struct Diffuser
 {
     // The tone filter: a low-pass followed by the subtraction of a lower
@@ -317,8 +319,9 @@ struct Diffuser
     float s1, s2;
     TBasicReverb::Allpass* chain;
     float* line[4];
-    int at[4], length[4];
+    int at[4], length[4]; // at: the slot last used
     float g[4];
+    float* next[4];       // the stretch's first slots
 
     Diffuser (const float (&toneState)[2], TBasicReverb::Allpass* allpasses) noexcept
         : s1 (toneState[0]), s2 (toneState[1]), chain (allpasses)
@@ -340,7 +343,28 @@ struct Diffuser
         toneState[1] = s2;
     }
 
-    inline float step (float sum, const Tone& tone) noexcept
+    // Starts a stretch of at most len samples (len > 0) and returns the
+    // length it can have: up to the first line end.
+    int beginStretch (int len) noexcept
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (at[k] + 1 >= length[k])
+                at[k] = -1; // the next slot is the first
+            len = std::min (len, length[k] - 1 - at[k]);
+            next[k] = line[k] + at[k] + 1;
+        }
+        return len;
+    }
+
+    void endStretch (int len) noexcept
+    {
+        for (int k = 0; k < 4; ++k)
+            at[k] += len;
+    }
+
+    // Sample t of the stretch.
+    inline float step (float sum, const Tone& tone, int t) noexcept
     {
         s1 = tone.a * (sum + denormalGuard) + tone.oneMinusA * s1 + denormalGuard;
         s2 = tone.b * s1 + tone.oneMinusB * s2 + tone.guard2;
@@ -349,9 +373,7 @@ struct Diffuser
         KALEON_REVERB_UNROLL
         for (int k = 0; k < 4; ++k)
         {
-            if (++at[k] >= length[k])
-                at[k] = 0;
-            float* const slot = line[k] + at[k];
+            float* const slot = next[k] + t;
             const float o = *slot;
             *slot = g[k] * o + x + denormalGuard;
             x = o - x;
@@ -418,10 +440,17 @@ void TBasicReverb::processBlock (const float* inL, const float* inR, const int* 
     // The two channels' chains are independent: stepping them side by side
     // lets the processor overlap one channel's dependent steps with the other's.
     Diffuser left (toneState[0], allpass), right (toneState[1], allpass + 4);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n;)
     {
-        outL[i] = left.step (sum[0][i], tone);
-        outR[i] = right.step (sum[1][i], tone);
+        const int len = right.beginStretch (left.beginStretch (n - i));
+        for (int t = 0; t < len; ++t)
+        {
+            outL[i + t] = left.step (sum[0][i + t], tone, t);
+            outR[i + t] = right.step (sum[1][i + t], tone, t);
+        }
+        left.endStretch (len);
+        right.endStretch (len);
+        i += len;
     }
     left.save (toneState[0]);
     right.save (toneState[1]);
