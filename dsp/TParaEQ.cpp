@@ -505,6 +505,16 @@ struct TParaEQ::Kernel
                 s[v] = (s1[v] + s2[v]) * half;
         }
 
+        // Sample i of every EQ's channels through the band section, widened
+        // into the ladder vectors.
+        KALEON_EQ_INLINE void runBandsOn (float* const* left, float* const* right, int i, Ladder (&x)[ladders]) noexcept
+        {
+            Bands s[bandVectors];
+            gatherInput (left, right, i, s);
+            runBandSection (s);
+            widen<Ladder, ladderWidth, bandWidth, 0, ladders> (s, x);
+        }
+
         // The ladder section: the low-pass ladders, then the high-pass ones,
         // whose output is their input less the ladders' low-passed signal.
         KALEON_EQ_INLINE void runLadderSection (Ladder (&x)[ladders]) noexcept
@@ -591,18 +601,27 @@ struct TParaEQ::Kernel
         group.loadBands (eqs);
         group.loadLadders (eqs);
 
-        for (int i = 0; i < n; ++i)
+        // The sections run one sample apart: each pass takes sample i
+        // through the bands and sample i - 1 through the ladders. The two
+        // are independent chains of dependent steps, which the processor
+        // overlaps; each sample still goes through exactly the same steps.
+        typename G::Ladder x[G::ladders]; // the band section's output, a sample behind
+        group.runBandsOn (left, right, 0, x);
+
+        for (int i = 1; i < n; ++i)
         {
-            typename G::Bands s[G::bandVectors];
-            G::gatherInput (left, right, i, s);
-            group.runBandSection (s);
+            typename G::Ladder next[G::ladders];
+            group.runBandsOn (left, right, i, next);
 
-            typename G::Ladder x[G::ladders];
-            widen<typename G::Ladder, ladderWidth, bandWidth, 0, G::ladders> (s, x);
             group.runLadderSection (x);
+            G::scatterOutput (x, left, right, i - 1);
 
-            G::scatterOutput (x, left, right, i);
+            for (int v = 0; v < G::ladders; ++v)
+                x[v] = next[v];
         }
+
+        group.runLadderSection (x);
+        G::scatterOutput (x, left, right, n - 1);
 
         group.store (eqs);
     }
