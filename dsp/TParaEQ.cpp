@@ -517,7 +517,7 @@ struct TParaEQ::Kernel
 
         // The ladder section: the low-pass ladders, then the high-pass ones,
         // whose output is their input less the ladders' low-passed signal.
-        KALEON_EQ_INLINE void runLadderSection (Ladder (&x)[ladders]) noexcept
+        KALEON_EQ_INLINE void runLowPass (Ladder (&x)[ladders]) noexcept
         {
             if (lowRun != Run::skip)
             {
@@ -526,7 +526,10 @@ struct TParaEQ::Kernel
                 for (int v = 0; v < ladders; ++v)
                     x[v] = lowRun == Run::all ? y[v] : select (lowMask[v], y[v], x[v]);
             }
+        }
 
+        KALEON_EQ_INLINE void runHighPass (Ladder (&x)[ladders]) noexcept
+        {
             if (highRun != Run::skip)
             {
                 Ladder y[ladders];
@@ -537,6 +540,12 @@ struct TParaEQ::Kernel
                     x[v] = highRun == Run::all ? z : select (highMask[v], z, x[v]);
                 }
             }
+        }
+
+        static KALEON_EQ_INLINE void copy (const Ladder (&from)[ladders], Ladder (&to)[ladders]) noexcept
+        {
+            for (int v = 0; v < ladders; ++v)
+                to[v] = from[v];
         }
 
         // The ladder vectors' lanes, narrowed to floats, back to sample i of
@@ -601,27 +610,40 @@ struct TParaEQ::Kernel
         group.loadBands (eqs);
         group.loadLadders (eqs);
 
-        // The sections run one sample apart: each pass takes sample i
-        // through the bands and sample i - 1 through the ladders. The two
-        // are independent chains of dependent steps, which the processor
-        // overlaps; each sample still goes through exactly the same steps.
-        typename G::Ladder x[G::ladders]; // the band section's output, a sample behind
-        group.runBandsOn (left, right, 0, x);
+        // The three sections run a sample apart: each pass takes sample i
+        // through the bands, sample i - 1 through the low-pass ladders and
+        // sample i - 2 through the high-pass ones. The three are independent
+        // chains of dependent steps, which the processor overlaps; each
+        // sample still goes through exactly the same steps. (n > 0.)
+        typename G::Ladder early[G::ladders]; // out of the bands, for the low-pass ladders
+        typename G::Ladder late[G::ladders];  // out of the low-pass ladders, for the high-pass ones
+        group.runBandsOn (left, right, 0, early);
 
-        for (int i = 1; i < n; ++i)
+        if (n > 1)
         {
             typename G::Ladder next[G::ladders];
-            group.runBandsOn (left, right, i, next);
+            group.runBandsOn (left, right, 1, next);
+            group.runLowPass (early);
+            G::copy (early, late);
+            G::copy (next, early);
 
-            group.runLadderSection (x);
-            G::scatterOutput (x, left, right, i - 1);
+            for (int i = 2; i < n; ++i)
+            {
+                group.runBandsOn (left, right, i, next);
+                group.runLowPass (early);
+                group.runHighPass (late);
+                G::scatterOutput (late, left, right, i - 2);
+                G::copy (early, late);
+                G::copy (next, early);
+            }
 
-            for (int v = 0; v < G::ladders; ++v)
-                x[v] = next[v];
+            group.runHighPass (late);
+            G::scatterOutput (late, left, right, n - 2);
         }
 
-        group.runLadderSection (x);
-        G::scatterOutput (x, left, right, n - 1);
+        group.runLowPass (early);
+        group.runHighPass (early);
+        G::scatterOutput (early, left, right, n - 1);
 
         group.store (eqs);
     }
