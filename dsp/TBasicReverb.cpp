@@ -112,11 +112,12 @@ constexpr int allCombs = 2 * combsPerChannel;
 
 #if KALEON_REVERB_SSE2
 // Four combs' damping step for four samples. y holds each comb's four line
-// samples and in each sample's inputs of the four combs (one comb to a lane);
-// the samples are turned so that a vector holds one sample of the four combs,
-// the states step sample by sample for the four combs in one instruction, and
-// the written values are turned back into each comb's run of four. Every value
-// is rounded as in the one-sample step, so both ways give the same bits.
+// samples and in its four inputs (one comb to a vector). The line samples are
+// turned so that a vector holds one sample of the four combs, the states step
+// sample by sample for the four combs in one instruction, and the states are
+// turned back into each comb's run of four, which gives the comb's four
+// writes. Every value is rounded as in the one-sample step, so both ways give
+// the same bits.
 struct QuadStep
 {
     __m128 d, d2, fb, guard;
@@ -127,18 +128,18 @@ struct QuadStep
         _MM_TRANSPOSE4_PS (x0, x1, x2, x3);
         const __m128 bySample[4] { x0, x1, x2, x3 };
 
-        __m128 out[4];
+        __m128 states[4];
         KALEON_REVERB_UNROLL
         for (int k = 0; k < 4; ++k)
         {
             state = _mm_add_ps (_mm_add_ps (_mm_mul_ps (state, d), _mm_mul_ps (bySample[k], d2)), guard);
-            out[k] = _mm_add_ps (_mm_add_ps (_mm_mul_ps (state, fb), in[k]), guard);
+            states[k] = state;
         }
 
-        _MM_TRANSPOSE4_PS (out[0], out[1], out[2], out[3]);
+        _MM_TRANSPOSE4_PS (states[0], states[1], states[2], states[3]);
         KALEON_REVERB_UNROLL
         for (int k = 0; k < 4; ++k)
-            _mm_storeu_ps (w[k] + t, out[k]);
+            _mm_storeu_ps (w[k] + t, _mm_add_ps (_mm_add_ps (_mm_mul_ps (states[k], fb), in[k]), guard));
     }
 };
 #endif
@@ -225,12 +226,10 @@ struct CombRun
                     {
                         total[c] = _mm_loadu_ps (sum[c] + i + t);
 
-                        // One sample's inputs of four combs: even, odd, even, odd.
+                        // The inputs of four combs: even, odd, even, odd.
                         const __m128 even = _mm_loadu_ps (evenInput[c] + i + t);
                         const __m128 odd = _mm_loadu_ps (oddInput[c] + i + t);
-                        const __m128 early = _mm_unpacklo_ps (even, odd), late = _mm_unpackhi_ps (even, odd);
-                        const __m128 in[4] { _mm_movelh_ps (early, early), _mm_movehl_ps (early, early),
-                                             _mm_movelh_ps (late, late), _mm_movehl_ps (late, late) };
+                        const __m128 in[4] { even, odd, even, odd };
 
                         KALEON_REVERB_UNROLL
                         for (int q = 0; q < quads; ++q)
@@ -260,7 +259,6 @@ struct CombRun
                     }
                     total[0] = _mm_add_ps (_mm_add_ps (total[0], y[0]), y[1]);
                     total[1] = _mm_add_ps (_mm_add_ps (total[1], y[2]), y[3]);
-                    _MM_TRANSPOSE4_PS (x[0], x[1], x[2], x[3]);
                     step.run (y, x, lastState, lastWrite, t);
 
                     KALEON_REVERB_UNROLL
