@@ -515,8 +515,9 @@ struct TParaEQ::Kernel
             widen<Ladder, ladderWidth, bandWidth, 0, ladders> (s, x);
         }
 
-        // The ladder section: the low-pass ladders, then the high-pass ones,
-        // whose output is their input less the ladders' low-passed signal.
+        // The ladder section, in two halves that run a sample apart: the
+        // low-pass ladders, then the high-pass ones, whose output is their
+        // input less the ladders' low-passed signal.
         KALEON_EQ_INLINE void runLowPass (Ladder (&x)[ladders]) noexcept
         {
             if (lowRun != Run::skip)
