@@ -10,6 +10,14 @@
  #define KALEON_REVERB_SSE2 0
 #endif
 
+// The short fixed loops over combs and allpasses below are unrolled, so that
+// their values stay in registers instead of small arrays on the stack.
+#if defined(__GNUC__)
+ #define KALEON_REVERB_UNROLL _Pragma ("GCC unroll 4")
+#else
+ #define KALEON_REVERB_UNROLL
+#endif
+
 namespace
 {
 // Freeverb's tunings at 44100 Hz, with two more combs per channel. The right
@@ -99,161 +107,277 @@ void TBasicReverb::process (float inL, float inR, float& outL, float& outR) noex
 
 namespace
 {
-// Runs the N combs of one channel side by side along a block. Each comb's
+constexpr int combsPerChannel = TBasicReverb::numCombs;
+constexpr int allCombs = 2 * combsPerChannel;
+
+#if KALEON_REVERB_SSE2
+// Four combs' damping step for four samples. y holds each comb's four line
+// samples and in its four inputs (one comb to a vector). The line samples are
+// turned so that a vector holds one sample of the four combs, the states step
+// sample by sample for the four combs in one instruction, and the states are
+// turned back into each comb's run of four, which gives the comb's four
+// writes. Every value is rounded as in the one-sample step, so both ways give
+// the same bits.
+struct QuadStep
+{
+    __m128 d, d2, fb, guard;
+
+    inline void run (const __m128 (&y)[4], const __m128 (&in)[4], __m128& state, float* const (&w)[4], int t) const noexcept
+    {
+        __m128 x0 = y[0], x1 = y[1], x2 = y[2], x3 = y[3];
+        _MM_TRANSPOSE4_PS (x0, x1, x2, x3);
+        const __m128 bySample[4] { x0, x1, x2, x3 };
+
+        __m128 states[4];
+        KALEON_REVERB_UNROLL
+        for (int k = 0; k < 4; ++k)
+        {
+            state = _mm_add_ps (_mm_add_ps (_mm_mul_ps (state, d), _mm_mul_ps (bySample[k], d2)), guard);
+            states[k] = state;
+        }
+
+        _MM_TRANSPOSE4_PS (states[0], states[1], states[2], states[3]);
+        KALEON_REVERB_UNROLL
+        for (int k = 0; k < 4; ++k)
+            _mm_storeu_ps (w[k] + t, _mm_add_ps (_mm_add_ps (_mm_mul_ps (states[k], fb), in[k]), guard));
+    }
+};
+#endif
+
+// Runs the combs of both channels side by side along a block. Each comb's
 // damping state is a chain of dependent operations; the other combs' chains
-// keep the processor busy while each waits for its own. sum[i] gets the
-// combs' outputs added in comb order.
-template <int N>
+// keep the processor busy while each waits for its own. sum[c][i] gets
+// channel c's comb outputs added in comb order.
 struct CombRun
 {
-    float* lines;
-    int pos;           // write position before the block
-    const int* offset; // read offsets of the combs
-    float* state;      // damping states of the combs
+    float* lines; // the twenty lines, left combs then right combs
+    int pos;      // write position before the block
+    const int (&offset)[2][combsPerChannel]; // read offsets of the combs
+    float (&state)[2][combsPerChannel];      // damping states of the combs
     float fb, d, d2;
 
-    void run (const float* evenInput, const float* oddInput, float* sum, int n) const noexcept
+    // Even combs of channel c take evenInput[c], odd combs oddInput[c].
+    void run (const float* const (&evenInput)[2], const float* const (&oddInput)[2], float* const (&sum)[2], int n) const noexcept
     {
         constexpr auto stride = (std::size_t) TBasicReverb::combLineStride;
         constexpr int size = TBasicReverb::combLineSize;
-        float s[N];
-        for (int j = 0; j < N; ++j)
-            s[j] = state[j];
 
-        // Even combs take one input, odd combs the other.
-        const float* input[N];
-        for (int j = 0; j < N; ++j)
-            input[j] = j % 2 == 0 ? evenInput : oddInput;
+        // Comb j of the run is comb j % combsPerChannel of channel j / combsPerChannel.
+        float s[allCombs];
+        const float* input[allCombs];
+        for (int j = 0; j < allCombs; ++j)
+        {
+            const int c = j / combsPerChannel, k = j % combsPerChannel;
+            s[j] = state[c][k];
+            input[j] = k % 2 == 0 ? evenInput[c] : oddInput[c];
+        }
 
         // The block goes in stretches in which no comb's read or write
         // position wraps round its line, so that inside a stretch every line
-        // is walked with a plain pointer (at most N + 2 stretches a block).
+        // is walked with a plain pointer (at most allCombs + 2 stretches a
+        // block).
         for (int i = 0; i < n;)
         {
             const int p = (pos + 1 + i) & combMask;
             int len = std::min (n - i, size - p);
-            float* w[N];
-            const float* r[N];
+            float* w[allCombs];
+            const float* r[allCombs];
             bool fourApart = true; // every comb reads at least four samples behind its write
 
-            for (int j = 0; j < N; ++j)
+            for (int j = 0; j < allCombs; ++j)
             {
-                const int at = (p + offset[j]) & combMask;
+                const int o = offset[j / combsPerChannel][j % combsPerChannel];
+                const int at = (p + o) & combMask;
                 len = std::min (len, size - at);
                 w[j] = lines + (std::size_t) j * stride + p;
                 r[j] = lines + (std::size_t) j * stride + at;
-                fourApart = fourApart && size - offset[j] >= 4;
+                fourApart = fourApart && size - o >= 4;
             }
 
             int t = 0;
 
 #if KALEON_REVERB_SSE2
-            // Four samples at a time. Combs 0-3 and 4-7 go four to a vector:
-            // their four samples are read as one run each and turned so that
-            // a vector holds one sample of the four combs; the damping states
-            // then step sample by sample for four combs in one instruction,
-            // and the writes are turned back. The remaining combs read,
-            // scale, write and sum four samples wide and step their states
-            // one by one. Every value is rounded as in the one-sample step
-            // below, so all ways give the same bits.
+            // Four samples at a time, four combs to a vector: combs 0-3 and
+            // 4-7 of each channel, and the last two combs of the left channel
+            // with the last two of the right as a fifth vector.
             if (fourApart)
             {
-                constexpr int quads = N / 4;
-                const __m128 dv = _mm_set1_ps (d), dv2 = _mm_set1_ps (d2), fbv = _mm_set1_ps (fb);
-                const __m128 guard = _mm_set1_ps (denormalGuard);
+                constexpr int quads = combsPerChannel / 4;
+                static_assert (combsPerChannel % 4 == 2, "the two channels' last two combs make one vector");
+                constexpr int first = 4 * quads;
+                const int last[4] { first, first + 1, combsPerChannel + first, combsPerChannel + first + 1 };
 
-                __m128 quadState[quads];
-                for (int q = 0; q < quads; ++q)
-                    quadState[q] = _mm_loadu_ps (s + 4 * q);
+                const QuadStep step { _mm_set1_ps (d), _mm_set1_ps (d2), _mm_set1_ps (fb), _mm_set1_ps (denormalGuard) };
+
+                __m128 quadState[2][quads];
+                for (int c = 0; c < 2; ++c)
+                    for (int q = 0; q < quads; ++q)
+                        quadState[c][q] = _mm_loadu_ps (s + c * combsPerChannel + 4 * q);
+                __m128 lastState = _mm_setr_ps (s[last[0]], s[last[1]], s[last[2]], s[last[3]]);
+
+                float* const lastWrite[4] { w[last[0]], w[last[1]], w[last[2]], w[last[3]] };
 
                 for (; t + 4 <= len; t += 4)
                 {
-                    __m128 total = _mm_loadu_ps (sum + i + t);
+                    __m128 total[2];
 
-                    // One sample's inputs of four combs: even, odd, even, odd.
-                    const __m128 even = _mm_loadu_ps (evenInput + i + t);
-                    const __m128 odd = _mm_loadu_ps (oddInput + i + t);
-                    const __m128 early = _mm_unpacklo_ps (even, odd), late = _mm_unpackhi_ps (even, odd);
-                    const __m128 in[4] { _mm_movelh_ps (early, early), _mm_movehl_ps (early, early),
-                                         _mm_movelh_ps (late, late), _mm_movehl_ps (late, late) };
-
-                    for (int q = 0; q < quads; ++q)
+                    KALEON_REVERB_UNROLL
+                    for (int c = 0; c < 2; ++c)
                     {
-                        const int j = 4 * q;
-                        __m128 y[4];
-                        for (int k = 0; k < 4; ++k)
+                        total[c] = _mm_loadu_ps (sum[c] + i + t);
+
+                        // The inputs of four combs: even, odd, even, odd.
+                        const __m128 even = _mm_loadu_ps (evenInput[c] + i + t);
+                        const __m128 odd = _mm_loadu_ps (oddInput[c] + i + t);
+                        const __m128 in[4] { even, odd, even, odd };
+
+                        KALEON_REVERB_UNROLL
+                        for (int q = 0; q < quads; ++q)
                         {
-                            y[k] = _mm_loadu_ps (r[j + k] + t);
-                            total = _mm_add_ps (total, y[k]);
+                            const int j = c * combsPerChannel + 4 * q;
+                            __m128 y[4];
+                            KALEON_REVERB_UNROLL
+                            for (int k = 0; k < 4; ++k)
+                            {
+                                y[k] = _mm_loadu_ps (r[j + k] + t);
+                                total[c] = _mm_add_ps (total[c], y[k]);
+                            }
+
+                            float* const quadWrite[4] { w[j], w[j + 1], w[j + 2], w[j + 3] };
+                            step.run (y, in, quadState[c][q], quadWrite, t);
                         }
-
-                        __m128 x0 = y[0], x1 = y[1], x2 = y[2], x3 = y[3];
-                        _MM_TRANSPOSE4_PS (x0, x1, x2, x3);
-                        const __m128 bySample[4] { x0, x1, x2, x3 };
-
-                        __m128 state = quadState[q];
-                        __m128 out[4];
-                        for (int k = 0; k < 4; ++k)
-                        {
-                            state = _mm_add_ps (_mm_add_ps (_mm_mul_ps (state, dv), _mm_mul_ps (bySample[k], dv2)), guard);
-                            out[k] = _mm_add_ps (_mm_add_ps (_mm_mul_ps (state, fbv), in[k]), guard);
-                        }
-                        quadState[q] = state;
-
-                        _MM_TRANSPOSE4_PS (out[0], out[1], out[2], out[3]);
-                        for (int k = 0; k < 4; ++k)
-                            _mm_storeu_ps (w[j + k] + t, out[k]);
                     }
 
-                    for (int j = 4 * quads; j < N; ++j)
+                    // The fifth vector; each channel's total takes its two
+                    // combs last, in comb order.
+                    __m128 y[4], x[4];
+                    KALEON_REVERB_UNROLL
+                    for (int k = 0; k < 4; ++k)
                     {
-                        const __m128 y = _mm_loadu_ps (r[j] + t);
-                        const __m128 u = _mm_mul_ps (y, dv2);
-
-                        float a[4];
-                        float sj = s[j];
-                        sj = sj * d + _mm_cvtss_f32 (u) + denormalGuard;
-                        a[0] = sj;
-                        sj = sj * d + _mm_cvtss_f32 (_mm_shuffle_ps (u, u, 1)) + denormalGuard;
-                        a[1] = sj;
-                        sj = sj * d + _mm_cvtss_f32 (_mm_shuffle_ps (u, u, 2)) + denormalGuard;
-                        a[2] = sj;
-                        sj = sj * d + _mm_cvtss_f32 (_mm_shuffle_ps (u, u, 3)) + denormalGuard;
-                        a[3] = sj;
-                        s[j] = sj;
-
-                        const __m128 states = _mm_setr_ps (a[0], a[1], a[2], a[3]);
-                        const __m128 input = _mm_loadu_ps ((j % 2 == 0 ? evenInput : oddInput) + i + t);
-                        _mm_storeu_ps (w[j] + t, _mm_add_ps (_mm_add_ps (_mm_mul_ps (states, fbv), input), guard));
-                        total = _mm_add_ps (total, y);
+                        y[k] = _mm_loadu_ps (r[last[k]] + t);
+                        x[k] = _mm_loadu_ps (input[last[k]] + i + t);
                     }
+                    total[0] = _mm_add_ps (_mm_add_ps (total[0], y[0]), y[1]);
+                    total[1] = _mm_add_ps (_mm_add_ps (total[1], y[2]), y[3]);
+                    step.run (y, x, lastState, lastWrite, t);
 
-                    _mm_storeu_ps (sum + i + t, total);
+                    KALEON_REVERB_UNROLL
+                    for (int c = 0; c < 2; ++c)
+                        _mm_storeu_ps (sum[c] + i + t, total[c]);
                 }
 
-                for (int q = 0; q < quads; ++q)
-                    _mm_storeu_ps (s + 4 * q, quadState[q]);
+                for (int c = 0; c < 2; ++c)
+                    for (int q = 0; q < quads; ++q)
+                        _mm_storeu_ps (s + c * combsPerChannel + 4 * q, quadState[c][q]);
+                float lastStates[4];
+                _mm_storeu_ps (lastStates, lastState);
+                for (int k = 0; k < 4; ++k)
+                    s[last[k]] = lastStates[k];
             }
 #endif
 
             for (; t < len; ++t)
             {
-                float total = sum[i + t];
-                for (int j = 0; j < N; ++j)
+                for (int c = 0; c < 2; ++c)
                 {
-                    const float y = r[j][t];
-                    s[j] = s[j] * d + y * d2 + denormalGuard;
-                    w[j][t] = s[j] * fb + input[j][i + t] + denormalGuard;
-                    total += y;
+                    float total = sum[c][i + t];
+                    for (int j = c * combsPerChannel; j < (c + 1) * combsPerChannel; ++j)
+                    {
+                        const float y = r[j][t];
+                        s[j] = s[j] * d + y * d2 + denormalGuard;
+                        w[j][t] = s[j] * fb + input[j][i + t] + denormalGuard;
+                        total += y;
+                    }
+                    sum[c][i + t] = total;
                 }
-                sum[i + t] = total;
             }
 
             i += len;
         }
 
-        for (int j = 0; j < N; ++j)
-            state[j] = s[j];
+        for (int j = 0; j < allCombs; ++j)
+            state[j / combsPerChannel][j % combsPerChannel] = s[j];
+    }
+};
+
+// One channel's band-limiting tone filter and four allpasses in series, with
+// their settings and positions held in locals for a block. The block goes in
+// stretches in which no allpass position wraps round its line, so that the
+// step walks each line with a plain pointer.
+struct Diffuser
+{
+    // The tone filter: a low-pass followed by the subtraction of a lower
+    // low-pass.
+    struct Tone
+    {
+        float oneMinusA, oneMinusB, a, b;
+        float guard2;
+    };
+
+    float s1, s2;
+    TBasicReverb::Allpass* chain;
+    float* line[4];
+    int at[4], length[4]; // at: the slot last used
+    float g[4];
+    float* next[4];       // the stretch's first slots
+
+    Diffuser (const float (&toneState)[2], TBasicReverb::Allpass* allpasses) noexcept
+        : s1 (toneState[0]), s2 (toneState[1]), chain (allpasses)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            line[k] = chain[k].line.data();
+            at[k] = chain[k].pos;
+            length[k] = chain[k].length;
+            g[k] = chain[k].feedback;
+        }
+    }
+
+    void save (float (&toneState)[2]) const noexcept
+    {
+        for (int k = 0; k < 4; ++k)
+            chain[k].pos = at[k];
+        toneState[0] = s1;
+        toneState[1] = s2;
+    }
+
+    // Starts a stretch of at most len samples (len > 0) and returns the
+    // length it can have: up to the first line end.
+    int beginStretch (int len) noexcept
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (at[k] + 1 >= length[k])
+                at[k] = -1; // the next slot is the first
+            len = std::min (len, length[k] - 1 - at[k]);
+            next[k] = line[k] + at[k] + 1;
+        }
+        return len;
+    }
+
+    void endStretch (int len) noexcept
+    {
+        for (int k = 0; k < 4; ++k)
+            at[k] += len;
+    }
+
+    // Sample t of the stretch.
+    inline float step (float sum, const Tone& tone, int t) noexcept
+    {
+        s1 = tone.a * (sum + denormalGuard) + tone.oneMinusA * s1 + denormalGuard;
+        s2 = tone.b * s1 + tone.oneMinusB * s2 + tone.guard2;
+        float x = s1 - s2;
+
+        KALEON_REVERB_UNROLL
+        for (int k = 0; k < 4; ++k)
+        {
+            float* const slot = next[k] + t;
+            const float o = *slot;
+            *slot = g[k] * o + x + denormalGuard;
+            x = o - x;
+        }
+
+        return x * outputGain;
     }
 };
 
@@ -296,63 +420,38 @@ void TBasicReverb::processBlock (const float* inL, const float* inR, const int* 
     // right combs the other way round.
     const float* const evenInput[2] { inL, tap[1] };
     const float* const oddInput[2] { tap[0], inR };
-    float* const out[2] { outL, outR };
 
-    for (int c = 0; c < 2; ++c)
+    float sum[2][maxBlock];
+    std::fill_n (sum[0], n, 0.0f);
+    std::fill_n (sum[1], n, 0.0f);
+    float* const sums[2] { sum[0], sum[1] };
+
+    const CombRun combs { combLine (0), combPos, combOffset, combFilter, feedback, damp, damp2 };
+    combs.run (evenInput, oddInput, sums, n);
+
+    // With the high-pass off (b = 0) the second state would only gather the
+    // guard offsets, an integrator creeping towards a DC offset over minutes;
+    // it stays at 0 instead, which is no denormal either.
+    const Diffuser::Tone tone { toneCoeff[0], toneCoeff[1], toneCoeff[2], toneCoeff[3],
+                                toneCoeff[3] != 0.0f ? denormalGuard : 0.0f };
+
+    // The two channels' chains are independent: stepping them side by side
+    // lets the processor overlap one channel's dependent steps with the other's.
+    Diffuser left (toneState[0], allpass), right (toneState[1], allpass + 4);
+    for (int i = 0; i < n;)
     {
-        float sum[maxBlock];
-        std::fill_n (sum, n, 0.0f);
-
-        const CombRun<numCombs> combs { combLine (c * numCombs), combPos, combOffset[c], combFilter[c], feedback, damp, damp2 };
-        combs.run (evenInput[c], oddInput[c], sum, n);
-
-        // A low-pass followed by the subtraction of a lower low-pass.
-        const float oneMinusA = toneCoeff[0], oneMinusB = toneCoeff[1], a = toneCoeff[2], b = toneCoeff[3];
-        // With the high-pass off (b = 0) the second state would only gather
-        // the guard offsets, an integrator creeping towards a DC offset over
-        // minutes; it stays at 0 instead, which is no denormal either.
-        const float guard2 = b != 0.0f ? denormalGuard : 0.0f;
-        float s1 = toneState[c][0];
-        float s2 = toneState[c][1];
-        // The four allpasses' settings and positions are held in locals for
-        // the block.
-        Allpass* const chain = allpass + c * 4;
-        float* line[4];
-        int at[4], length[4];
-        float g[4];
-        for (int k = 0; k < 4; ++k)
+        const int len = right.beginStretch (left.beginStretch (n - i));
+        for (int t = 0; t < len; ++t)
         {
-            line[k] = chain[k].line.data();
-            at[k] = chain[k].pos;
-            length[k] = chain[k].length;
-            g[k] = chain[k].feedback;
+            outL[i + t] = left.step (sum[0][i + t], tone, t);
+            outR[i + t] = right.step (sum[1][i + t], tone, t);
         }
-
-        for (int i = 0; i < n; ++i)
-        {
-            s1 = a * (sum[i] + denormalGuard) + oneMinusA * s1 + denormalGuard;
-            s2 = b * s1 + oneMinusB * s2 + guard2;
-            float x = s1 - s2;
-
-            for (int k = 0; k < 4; ++k)
-            {
-                if (++at[k] >= length[k])
-                    at[k] = 0;
-                float* const slot = line[k] + at[k];
-                const float o = *slot;
-                *slot = g[k] * o + x + denormalGuard;
-                x = o - x;
-            }
-
-            out[c][i] = x * outputGain;
-        }
-
-        for (int k = 0; k < 4; ++k)
-            chain[k].pos = at[k];
-
-        toneState[c][0] = s1;
-        toneState[c][1] = s2;
+        left.endStretch (len);
+        right.endStretch (len);
+        i += len;
     }
+    left.save (toneState[0]);
+    right.save (toneState[1]);
 
     combPos = (combPos + n) & combMask;
 }

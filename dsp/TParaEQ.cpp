@@ -505,9 +505,20 @@ struct TParaEQ::Kernel
                 s[v] = (s1[v] + s2[v]) * half;
         }
 
-        // The ladder section: the low-pass ladders, then the high-pass ones,
-        // whose output is their input less the ladders' low-passed signal.
-        KALEON_EQ_INLINE void runLadderSection (Ladder (&x)[ladders]) noexcept
+        // Sample i of every EQ's channels through the band section, widened
+        // into the ladder vectors.
+        KALEON_EQ_INLINE void runBandsOn (float* const* left, float* const* right, int i, Ladder (&x)[ladders]) noexcept
+        {
+            Bands s[bandVectors];
+            gatherInput (left, right, i, s);
+            runBandSection (s);
+            widen<Ladder, ladderWidth, bandWidth, 0, ladders> (s, x);
+        }
+
+        // The ladder section, in two halves that run a sample apart: the
+        // low-pass ladders, then the high-pass ones, whose output is their
+        // input less the ladders' low-passed signal.
+        KALEON_EQ_INLINE void runLowPass (Ladder (&x)[ladders]) noexcept
         {
             if (lowRun != Run::skip)
             {
@@ -516,7 +527,10 @@ struct TParaEQ::Kernel
                 for (int v = 0; v < ladders; ++v)
                     x[v] = lowRun == Run::all ? y[v] : select (lowMask[v], y[v], x[v]);
             }
+        }
 
+        KALEON_EQ_INLINE void runHighPass (Ladder (&x)[ladders]) noexcept
+        {
             if (highRun != Run::skip)
             {
                 Ladder y[ladders];
@@ -527,6 +541,12 @@ struct TParaEQ::Kernel
                     x[v] = highRun == Run::all ? z : select (highMask[v], z, x[v]);
                 }
             }
+        }
+
+        static KALEON_EQ_INLINE void copy (const Ladder (&from)[ladders], Ladder (&to)[ladders]) noexcept
+        {
+            for (int v = 0; v < ladders; ++v)
+                to[v] = from[v];
         }
 
         // The ladder vectors' lanes, narrowed to floats, back to sample i of
@@ -591,18 +611,40 @@ struct TParaEQ::Kernel
         group.loadBands (eqs);
         group.loadLadders (eqs);
 
-        for (int i = 0; i < n; ++i)
+        // The three sections run a sample apart: each pass takes sample i
+        // through the bands, sample i - 1 through the low-pass ladders and
+        // sample i - 2 through the high-pass ones. The three are independent
+        // chains of dependent steps, which the processor overlaps; each
+        // sample still goes through exactly the same steps. (n > 0.)
+        typename G::Ladder early[G::ladders]; // out of the bands, for the low-pass ladders
+        typename G::Ladder late[G::ladders];  // out of the low-pass ladders, for the high-pass ones
+        group.runBandsOn (left, right, 0, early);
+
+        if (n > 1)
         {
-            typename G::Bands s[G::bandVectors];
-            G::gatherInput (left, right, i, s);
-            group.runBandSection (s);
+            typename G::Ladder next[G::ladders];
+            group.runBandsOn (left, right, 1, next);
+            group.runLowPass (early);
+            G::copy (early, late);
+            G::copy (next, early);
 
-            typename G::Ladder x[G::ladders];
-            widen<typename G::Ladder, ladderWidth, bandWidth, 0, G::ladders> (s, x);
-            group.runLadderSection (x);
+            for (int i = 2; i < n; ++i)
+            {
+                group.runBandsOn (left, right, i, next);
+                group.runLowPass (early);
+                group.runHighPass (late);
+                G::scatterOutput (late, left, right, i - 2);
+                G::copy (early, late);
+                G::copy (next, early);
+            }
 
-            G::scatterOutput (x, left, right, i);
+            group.runHighPass (late);
+            G::scatterOutput (late, left, right, n - 2);
         }
+
+        group.runLowPass (early);
+        group.runHighPass (early);
+        G::scatterOutput (early, left, right, n - 1);
 
         group.store (eqs);
     }

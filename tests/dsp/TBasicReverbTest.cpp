@@ -3,14 +3,21 @@
 #include "dsp/TBasicReverb.h"
 #include "support/TestSignals.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 // The comb-and-allpass reverb: comb and allpass lengths at several rates, the
 // routing of the inputs and of the pre-delay tap, a tail that decays and stays
 // finite, left and right tails that differ, the denormal guard, and a retune
-// that clears only when the rate really changes.
+// that clears only when the rate really changes; the block form against the
+// one-sample form.
 
 namespace tBasicReverbTest
 {
@@ -319,5 +326,103 @@ TEST (TBasicReverb, RetuningClearsOnlyWhenTheRateChanges)
     EXPECT_EQ (firstArrival (cleared.left), -1);
     EXPECT_EQ (firstArrival (cleared.right), -1);
 }
+
+//==============================================================================
+// processBlock must give exactly what process() gives sample by sample, however
+// the blocks fall on the lines' wrap points: the block form steps four samples
+// at a time, four combs to a vector, in stretches cut where a line wraps.
+struct BlockCase
+{
+    const char* name;
+    void (*setCombs) (TBasicReverb&);
+};
+
+void keepTunedCombs (TBasicReverb&) {}
+
+// Too short for four samples at a time: the block takes the one-sample steps.
+void oneShortComb (TBasicReverb& r)
+{
+    r.combOffset[1][9] = TBasicReverb::combLineSize - 2;
+}
+
+// Nearly whole lines, every one a different length, so that the reads wrap at
+// twenty different points and cut blocks into odd stretches.
+void longCombs (TBasicReverb& r)
+{
+    for (int c = 0; c < 2; ++c)
+        for (int j = 0; j < TBasicReverb::numCombs; ++j)
+            r.combOffset[c][j] = 1 + 37 * (c * TBasicReverb::numCombs + j);
+}
+
+void PrintTo (const BlockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TBasicReverbBlocks : public ::testing::TestWithParam<BlockCase>
+{
+};
+
+TEST_P (TBasicReverbBlocks, MatchSampleBySampleBitForBit)
+{
+    auto bySample = makeReverb (44100.0f, 0.84f, 0.3f);
+    auto byBlock = makeReverb (44100.0f, 0.84f, 0.3f);
+    for (auto* r : { bySample.get(), byBlock.get() })
+    {
+        setBandTone (*r);
+        GetParam().setCombs (*r);
+    }
+
+    // Long enough for every line to wrap three times; tap offsets that move.
+    const size_t length = 3 * TBasicReverb::combLineSize + 500;
+    const auto inL = noise (length, 0.5f, 5u);
+    const auto inR = noise (length, 0.5f, 6u);
+    std::vector<int> tapL (length), tapR (length);
+    for (size_t n = 0; n < length; ++n)
+    {
+        tapL[n] = TBasicReverb::tapLineSize - 1 - (int) (n / 7 % 3000);
+        tapR[n] = TBasicReverb::tapLineSize - 200 - (int) (n / 5 % 2000);
+    }
+
+    Stereo expected { std::vector<float> (length), std::vector<float> (length) };
+    for (size_t n = 0; n < length; ++n)
+    {
+        bySample->tapOffset[0] = tapL[n];
+        bySample->tapOffset[1] = tapR[n];
+        bySample->process (inL[n], inR[n], expected.left[n], expected.right[n]);
+    }
+
+    // Sizes round four and round the longest block, taken in turn.
+    const int sizes[] { 1, 2, 3, 4, 5, 7, 64, 255, 256, 257, 1000 };
+    Stereo got { std::vector<float> (length), std::vector<float> (length) };
+    for (size_t n = 0, k = 0; n < length; ++k)
+    {
+        const int size = (int) std::min ((size_t) sizes[k % std::size (sizes)], length - n);
+        byBlock->processBlock (inL.data() + n, inR.data() + n, tapL.data() + n, tapR.data() + n,
+                               got.left.data() + n, got.right.data() + n, size);
+        n += (size_t) size;
+    }
+
+    auto bits = [] (float x) { std::uint32_t b; std::memcpy (&b, &x, sizeof b); return b; };
+    for (size_t n = 0; n < length; ++n)
+    {
+        // The first difference says most; the rest would repeat it.
+        if (bits (got.left[n]) != bits (expected.left[n]) || bits (got.right[n]) != bits (expected.right[n]))
+        {
+            ADD_FAILURE() << "first difference at sample " << n;
+            break;
+        }
+    }
+    EXPECT_GT (energy (expected.left, length / 2, length), 1.0e-3);
+    EXPECT_EQ (0, std::memcmp (byBlock->combFilter, bySample->combFilter, sizeof byBlock->combFilter));
+    EXPECT_EQ (0, std::memcmp (byBlock->toneState, bySample->toneState, sizeof byBlock->toneState));
+}
+
+INSTANTIATE_TEST_SUITE_P (TBasicReverbBlockCases,
+                          TBasicReverbBlocks,
+                          ::testing::Values (BlockCase { "TunedCombs", keepTunedCombs },
+                                             BlockCase { "OneShortComb", oneShortComb },
+                                             BlockCase { "LongCombs", longCombs }),
+                          [] (const ::testing::TestParamInfo<BlockCase>& info) { return std::string (info.param.name); });
 
 } // namespace tBasicReverbTest

@@ -408,13 +408,13 @@ class TParaEQGroup : public ::testing::TestWithParam<GroupCase>
 {
 };
 
-void checkGroup (const GroupCase& c)
+// Blocks of these sizes in turn, by default long, one-sample and empty ones.
+void checkGroup (const GroupCase& c, const std::vector<size_t>& blockSizes = { 512, 1, 64, 0, 300, 7 })
 {
     const Settings sequence[] { allOn, bandsOnly, laddersOnly, lowPassOnly, highPassOnly,
                                 middleBandAndHighPass, extremes, cornersAtTheEnds, nothingOn, allOn };
     const float amplitudes[] { 1.0f, 0.5f, 8.0f, 1.0f, 0.0f, 1.0f, 40.0f, 1.0f, 1.0f, 0.25f };
     constexpr size_t segmentLength = 2000;
-    const size_t blockSizes[] { 512, 1, 64, 0, 300, 7 };
 
     std::array<ReferenceEq, TParaEQ::maxGroup> reference;
     std::array<TParaEQ, TParaEQ::maxGroup> eqs;
@@ -451,7 +451,7 @@ void checkGroup (const GroupCase& c)
 
         for (size_t i = 0; i < segmentLength;)
         {
-            const size_t n = std::min (blockSizes[blockIndex++ % std::size (blockSizes)], segmentLength - i);
+            const size_t n = std::min (blockSizes[blockIndex++ % blockSizes.size()], segmentLength - i);
             TParaEQ* group[TParaEQ::maxGroup];
             float* groupLeft[TParaEQ::maxGroup];
             float* groupRight[TParaEQ::maxGroup];
@@ -488,6 +488,20 @@ INSTANTIATE_TEST_SUITE_P (TParaEQ, TParaEQGroup,
                                              GroupCase { 3, -1, 44100.0f }, GroupCase { 4, -1, 44100.0f },
                                              GroupCase { 4, -1, 96000.0f }, GroupCase { 4, 1, 44100.0f },
                                              GroupCase { 4, 0, 22050.0f }));
+
+// The kernel runs its sections a sample apart; the shortest blocks only fill
+// and drain that pipeline, without its steady loop.
+TEST (TParaEQ, ShortBlocksMatchThePlainAlgorithm)
+{
+    withEachKernel ([]
+    {
+        for (int count = 1; count <= TParaEQ::maxGroup; ++count)
+        {
+            SCOPED_TRACE (std::to_string (count) + " EQs");
+            checkGroup (GroupCase { count, -1, 44100.0f }, { 2, 1, 3, 2, 4 });
+        }
+    });
+}
 
 // A null entry is passed over; the EQs around it still run.
 TEST (TParaEQ, GroupPassesOverANullEntry)
