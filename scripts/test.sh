@@ -3,10 +3,11 @@
 # targets once more with clang, AddressSanitizer, UndefinedBehaviorSanitizer
 # and libFuzzer, runs the engine tests and fuzzes each target briefly (skip
 # that part with KALEON_SKIP_SANITIZE=1; KALEON_FUZZ_SECONDS sets the time per
-# target, 30 by default). With KALEON_TSAN_PASS=1 it then builds the engine
+# target, 30 by default). Last it builds the thread suites of the engine
 # tests, the plug-in and its host test once more with clang and
-# ThreadSanitizer, and runs the tests labelled "tsan" (the suites that hand
-# states, preset loads and parameter news between threads).
+# ThreadSanitizer, and runs them: the tests labelled "tsan", which hand
+# states, preset loads and parameter news between threads (skip that pass
+# with KALEON_TSAN_PASS=0).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -118,9 +119,9 @@ if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
     end_stage "fuzzing"
 fi
 
-if [ "${KALEON_TSAN_PASS:-0}" = "1" ]; then
+if [ "${KALEON_TSAN_PASS:-1}" = "1" ]; then
     CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DKALEON_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
-    cmake --build build-tsan -j "$jobs" --target KaleonEngineTests KaleonMultiHostTests
+    cmake --build build-tsan -j "$jobs" --target KaleonThreadTests KaleonMultiHostTests
     end_stage "ThreadSanitizer build"
 
     # On the same display as the passes before; the suppressions and options
