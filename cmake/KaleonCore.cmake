@@ -50,6 +50,13 @@ add_library(KaleonVst2Headers INTERFACE)
 target_include_directories(KaleonVst2Headers INTERFACE "${CMAKE_CURRENT_LIST_DIR}/../platform/vst2")
 target_compile_options(KaleonVst2Headers INTERFACE -Wno-cpp)
 
+# The warnings every unit of our own is compiled with: the engine, the
+# applications, the tests, the tools, the benchmarks and the fuzz targets.
+# JUCE's modules and its plug-in wrapper are compiled without them.
+function(kaleon_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
 set(KALEON_SOURCE_FOLDERS platform params processor layers dsp widgets editor layerui plugin)
 set(KALEON_CORE_SOURCES)
 foreach(folder IN LISTS KALEON_SOURCE_FOLDERS)
@@ -80,9 +87,10 @@ target_compile_definitions(KaleonSources
     PRIVATE ${KALEON_CORE_HOSTS_VST3}
     PUBLIC ${KALEON_JUCE_DEFINITIONS} ${_kaleon_module_definitions}
            $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
-target_include_directories(KaleonSources PUBLIC
-    "${CMAKE_CURRENT_LIST_DIR}/.."
-    "${JUCE_MODULES_DIR}")
+target_include_directories(KaleonSources PUBLIC "${CMAKE_CURRENT_LIST_DIR}/..")
+# A system folder, so that JUCE's headers do not warn inside our units.
+target_include_directories(KaleonSources SYSTEM PUBLIC "${JUCE_MODULES_DIR}")
+kaleon_warnings(KaleonSources)
 target_link_libraries(KaleonSources PRIVATE KaleonVst2Headers)
 # Most of a source's compile time goes on parsing JUCE's headers, the same for
 # every file, so the sources are compiled eight to a unit, as the tests are.
@@ -95,6 +103,9 @@ set(_kaleon_dsp_sources ${KALEON_CORE_SOURCES})
 list(FILTER _kaleon_dsp_sources INCLUDE REGEX "/dsp/[^/]*\\.cpp$")
 set_source_files_properties(${_kaleon_dsp_sources} TARGET_DIRECTORY KaleonSources
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# gcc's note on passing AVX vectors by value: the equaliser's vector helpers are inline, never called across compilers.
+set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/../dsp/TParaEQ.cpp" TARGET_DIRECTORY KaleonSources
+    PROPERTIES COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-psabi>)
 if(NOT KALEON_SANITIZE AND NOT KALEON_TSAN)
     target_link_libraries(KaleonSources PRIVATE juce::juce_recommended_config_flags)
 endif()

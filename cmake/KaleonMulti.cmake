@@ -20,6 +20,9 @@ juce_add_plugin(KaleonMulti
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(KaleonMulti PRIVATE "${CMAKE_CURRENT_LIST_DIR}/../plugin/PluginEntry.cpp")
+# Our warnings for our entry point alone: the target compiles JUCE's wrapper too.
+set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/../plugin/PluginEntry.cpp"
+    TARGET_DIRECTORY KaleonMulti PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
 
 # Only the modules that the engine's objects and the wrapper use: the device,
 # audio-file, DSP and utility modules serve the application and the tools.

@@ -7,6 +7,7 @@ list(FILTER KALEON_STANDALONE_SOURCES EXCLUDE REGEX "/StandaloneFilterApp\\.cpp$
 add_library(KaleonStandalone STATIC ${KALEON_STANDALONE_SOURCES})
 target_link_libraries(KaleonStandalone PUBLIC KaleonCore)
 target_include_directories(KaleonStandalone PUBLIC "${CMAKE_CURRENT_LIST_DIR}/..")
+kaleon_warnings(KaleonStandalone)
 # Eight to a unit, like the engine's sources: JUCE's headers are most of the work.
 set_target_properties(KaleonStandalone PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 
@@ -17,4 +18,5 @@ juce_add_gui_app(Kaleon
     COMPANY_NAME "Velmorane"
     VERSION ${PROJECT_VERSION})
 target_sources(Kaleon PRIVATE "${CMAKE_CURRENT_LIST_DIR}/../standalone/StandaloneFilterApp.cpp")
+kaleon_warnings(Kaleon)
 target_link_libraries(Kaleon PRIVATE KaleonStandalone)

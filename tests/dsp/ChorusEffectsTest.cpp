@@ -431,7 +431,9 @@ TEST_P (ChorusEffectsEchoFeedback, RepeatsScaleByTheFeedback)
         const double area = tapArea (out.left, 1 + k * echo);
         ASSERT_NEAR (area, expected, 1.0e-4) << "echo " << k;
         if (c.volume > 0.0f && c.ratio > 0.0 && k > 1)
+        {
             EXPECT_LT (std::abs (area), std::abs (tapArea (out.left, 1 + (k - 1) * echo))) << "echo " << k;
+        }
     }
 }
 

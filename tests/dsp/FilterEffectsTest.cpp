@@ -153,7 +153,9 @@ TEST (FilterEffects, ResonanceLiftsTheCutoff)
         const auto resonant = filterParams (row.model, 1000.0, 1.0f);
         EXPECT_GT (gainAt (fxFilter, resonant, row.peakHz) - gainAt (fxFilter, flat, row.peakHz), row.lift);
         if (row.keepsBass)
+        {
             EXPECT_NEAR (gainAt (fxFilter, resonant, 125.0), gainAt (fxFilter, flat, 125.0), 1.0);
+        }
     }
 }
 
@@ -284,9 +286,13 @@ TEST (FilterEffects, RingCarrierHoldsItsPhase)
         float left;
         unit->doFx (0.5f, 0.5f, left, right);
         if (n >= tenMinutes)
+        {
             late[(size_t) (n - tenMinutes)] = left;
+        }
         else if (n == 1000)
+        {
             EXPECT_NEAR (left, 0.5 * ((1.0 - depth) + depth * std::sin (1000.0 * step)), 1.0e-4);
+        }
     }
 
     double worst = 0.0;

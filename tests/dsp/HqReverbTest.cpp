@@ -296,7 +296,9 @@ TEST_P (HqReverbTail, LongestTailDecaysAndStaysClean)
         // Without a threshold the gate opens at once and never closes, even
         // long after the hold time.
         if (n >= 1)
+        {
             ASSERT_EQ (unit->gateGain[0], 1.0f) << n;
+        }
     }
 
     for (const auto* channel : { &out.left, &out.right })

@@ -115,7 +115,9 @@ TEST_P (TFX_UnitWetDry, WetAndDryFollowTheMix)
     EXPECT_NEAR (left[cleanCombDelay], c.wet, 1.0e-6f);
     for (int n = 0; n < 8; ++n)
         if (n != cleanCombDelay)
+        {
             EXPECT_NEAR (left[(size_t) n], 0.0f, 1.0e-6f) << "sample " << n;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, TFX_UnitWetDry,

@@ -348,7 +348,7 @@ void checkBitIdentity (const RunCase& c)
 
 TEST_P (TParaEQBitIdentity, BlocksAndSamplesMatchThePlainAlgorithm)
 {
-    withEachKernel ([this] { checkBitIdentity (GetParam()); });
+    withEachKernel ([] { checkBitIdentity (GetParam()); });
 }
 
 const Settings allOn { { Band { true, 0.7f, 0.3f, 0.4f }, Band { true, 0.3f, 0.5f, 0.4f }, Band { true, 0.6f, 0.7f, 0.4f } },
@@ -480,7 +480,7 @@ void checkGroup (const GroupCase& c, const std::vector<size_t>& blockSizes = { 5
 
 TEST_P (TParaEQGroup, EachEqMatchesThePlainAlgorithm)
 {
-    withEachKernel ([this] { checkGroup (GetParam()); });
+    withEachKernel ([] { checkGroup (GetParam()); });
 }
 
 INSTANTIATE_TEST_SUITE_P (TParaEQ, TParaEQGroup,

@@ -565,7 +565,9 @@ TEST_F (BackPanel, DeleteAfterTheEditorWasRebuiltRemovesTheCurrentMapsFile)
         // For the map saved elsewhere, a file of the same name in the ZMR
         // folder is another map, never the one to delete.
         if (! c.listed)
+        {
             ASSERT_TRUE (namesake.replaceWithText ("9\r"));
+        }
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         auto& view = *dynamic_cast<PluginEditor&> (*editor).subhostView;
@@ -588,7 +590,9 @@ TEST_F (BackPanel, DeleteAfterTheEditorWasRebuiltRemovesTheCurrentMapsFile)
         EXPECT_EQ (mapTarget (processor, 3), 0);
         EXPECT_TRUE (other.existsAsFile());
         if (! c.listed)
+        {
             EXPECT_EQ (namesake.loadFileAsString(), "9\r");
+        }
 
         processor.editorBeingDeleted (editor.get());
         editor.reset();

@@ -409,7 +409,9 @@ TEST_P (EffectsPlacements, SitWhereTheirTermsAddUp)
     const auto bounds = row.control (*view)->getBounds();
     EXPECT_EQ (bounds.getPosition(), row.expected.getPosition());
     if (! row.expected.isEmpty())
+    {
         EXPECT_EQ (bounds, row.expected);
+    }
 }
 
 using V = SubhostView;

@@ -500,7 +500,9 @@ TEST_F (LayerHeaderBanks, BankFolderInstrumentListsItsProgramFilesAndQueuesProgr
         EXPECT_EQ (strip.bankMenu->getNumItems(), 2);
         EXPECT_EQ (strip.bankMenu->getSelectedId(), c.bankId);
         if (c.programs.contains ("002 b"))
+        {
             EXPECT_EQ (strip.programMenu->getSelectedId(), 2) << "the instrument's current program";
+        }
         strips.clear();
     }
 

@@ -135,7 +135,9 @@ protected:
         stopTimers();
         for (const auto& type : processor.knownPlugins.getTypes())
             if (type.name == product)
+            {
                 ASSERT_TRUE (layer (L).loadPlugin (type));
+            }
         ASSERT_NE (layer (L).hostedPlugin, nullptr);
     }
 
@@ -400,7 +402,9 @@ TEST_F (LayerStrip, AddsEveryControlItShowsToTheMapItIsGiven)
             if (other != page)
                 for (auto* c : pageControls (strip, other))
                     if (const auto index = ParameterControls::indexOf (*c))
+                    {
                         EXPECT_NE (map.find (*index, strip).component, c) << "page " << other << ", " << *index;
+                    }
     }
 }
 

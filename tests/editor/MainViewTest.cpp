@@ -725,7 +725,9 @@ TEST_F (MainView, TapTempoFollowsTheMeanIntervalFromTheFourthTap)
         for (int n = 0; n < 4; ++n)
         {
             if (n == 3)
+            {
                 EXPECT_FLOAT_EQ ((float) processor.customPlayHead->bpm.load(), 90.0f) << "three taps are not enough";
+            }
             now += r.interval;
             pressOn (*view->tapButton);
             releaseOn (*view->tapButton);

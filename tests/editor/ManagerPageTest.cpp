@@ -706,7 +706,7 @@ TEST_P (ManagerPageTagSave, TagsSetInTheCategoryPaneAreInTheSavedFile)
     // at their places in the smallest window.
     auto& pane = *view->categoryManager;
     const float s = ViewLayout::layoutFactor (view->scale);
-    for (const auto [x, y] : { std::pair { 65.0f, 27.0f }, std::pair { 195.0f, 57.0f }, std::pair { 605.0f, 87.0f } })
+    for (const auto& [x, y] : { std::pair { 65.0f, 27.0f }, std::pair { 195.0f, 57.0f }, std::pair { 605.0f, 87.0f } })
     {
         emptyPage();
         clickAt (pane, { (float) S (x, s), (float) S (y, s) });

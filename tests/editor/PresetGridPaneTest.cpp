@@ -212,7 +212,9 @@ TEST_P (PresetGridPane, BrowsingPressesActOnlyOnDrawnCells)
         EXPECT_EQ (processor.presetName, presetFor (c.act == Act::load ? c.entry : 10));
 
         if (c.entry >= 0)
+        {
             EXPECT_EQ (starred ("Alpha", presetFor (c.entry)), c.act == Act::star ? ! wasStarred : wasStarred);
+        }
     }
 }
 

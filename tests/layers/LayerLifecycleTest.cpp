@@ -456,7 +456,9 @@ TEST_F (LayerLifecycle, FailureAlertOffTheMessageThreadIsPostedToIt)
         std::thread worker ([&] { result = l.loadPlugin (description); done = true; });
 
         if (c.needsMessageLoopToFail)
+        {
             EXPECT_TRUE (runMessageLoopUntil ([&done] { return done.load(); }));
+        }
 
         worker.join();
 
@@ -465,7 +467,9 @@ TEST_F (LayerLifecycle, FailureAlertOffTheMessageThreadIsPostedToIt)
         EXPECT_EQ (l.missingPluginName, c.name);
 
         if (! c.needsMessageLoopToFail)
+        {
             EXPECT_TRUE (dialogs.shown().empty()) << "shown on the loading thread";
+        }
 
         ASSERT_TRUE (runMessageLoopUntil ([&] { return ! dialogs.shown().empty(); }));
         ASSERT_TRUE (deliverQueuedMessages());

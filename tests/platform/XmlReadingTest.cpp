@@ -33,7 +33,9 @@ TEST_P (XmlReadingText, GivesTheReaderOnlyTextItCanTake)
     ASSERT_EQ (text.has_value(), c.expected.has_value());
 
     if (c.expected.has_value())
+    {
         EXPECT_EQ (text->toStdString(), *c.expected);
+    }
 }
 
 const std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<KNOWNPLUGINS/>\r\n";
@@ -154,7 +156,9 @@ TEST_P (XmlNesting, CountsTheLevelsTheReaderWouldEnter)
     // the tree it builds is exactly that deep.
     if (c.depth.has_value() && *c.depth > 0 && *c.depth <= 10)
         if (const auto xml = juce::parseXML (text))
+        {
             EXPECT_EQ (treeDepth (*xml), *c.depth);
+        }
 }
 
 const int limit = XmlReading::maxDepth;
@@ -284,7 +288,9 @@ TEST (XmlValueText, AnElementAfterTextIsRefused)
 
         // What is handed on survives the writer that would have crashed.
         if (xml != nullptr)
+        {
             EXPECT_FALSE (xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).isEmpty());
+        }
     }
 }
 }

@@ -268,8 +268,10 @@ TEST_F (KaleonMultiHost, AStateRoundTripThroughTheHostGivesBackTheSameChunk)
     const auto page = (size_t) ChunkLayout::valueOffset (4, 2);
     for (size_t i = 0; i < before.getSize(); ++i)
         if (i < page || i >= page + 4)
+        {
             ASSERT_EQ (static_cast<const char*> (before.getData())[i], static_cast<const char*> (after.getData())[i])
                 << "byte " << i;
+        }
 
     // A garbage state changes nothing.
     const char garbage[] = "not a state at all";

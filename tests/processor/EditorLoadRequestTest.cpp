@@ -169,7 +169,9 @@ TEST_F (EditorLoadRequest, TheNameIsTakenAtOnceAndALoadStartsOnlyWhenNoneRuns)
         ASSERT_TRUE (finishLoad());
         EXPECT_EQ (processor.presetName, "Pad");
         if (c.padWillBeHeld)
+        {
             EXPECT_FLOAT_EQ (processor.getParameter (PARAM_MASTER_VOLUME), 0.5f);
+        }
         EXPECT_TRUE (processor.presetBeingLoaded.isEmpty()) << "nothing is left for a later save";
     }
 }

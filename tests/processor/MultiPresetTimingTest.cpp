@@ -450,7 +450,9 @@ TEST_F (MultiPresetTiming, APresetLoadEndsWithoutAnAudioDeviceAndWaitsForASlowOn
 
             // A slow device steps every fade itself, one step per block.
             if (c.ticksPerBlock > 0 && p().fadeOutActive)
+            {
                 ASSERT_NEAR (p().mixGains[PluginProcessor::FADE_GAIN], gainAtStop - 0.01f * (float) blocksRun, 1.0e-4f) << "tick " << t;
+            }
         }
 
         EXPECT_FALSE (p().loadInProgress) << "the load still waits after " << t << " ticks";
@@ -460,7 +462,9 @@ TEST_F (MultiPresetTiming, APresetLoadEndsWithoutAnAudioDeviceAndWaitsForASlowOn
         ASSERT_EQ (layer (0).pluginName, "Tarvel");
         EXPECT_EQ (stateOf (0).program, 2);
         if (c.ticksPerBlock > 0)
+        {
             EXPECT_GE (blocksRun, 202) << "both fades ran on the device's blocks";
+        }
 
         // The next request is taken again.
         p().loadPreset ("Pad");

@@ -217,7 +217,9 @@ TEST_F (OutputRouting, ChoosingAnInstrumentPutsTheThirdLayerBackOnItsOwnBusAndTe
             ASSERT_EQ (log.count (HostEventLog::Kind::value, layerRouting (L)), 1);
             for (const auto& e : log.events)
                 if (e.index == layerRouting (L))
+                {
                     EXPECT_EQ (e.value, busValue (2));
+                }
         }
         else
         {
@@ -228,7 +230,9 @@ TEST_F (OutputRouting, ChoosingAnInstrumentPutsTheThirdLayerBackOnItsOwnBusAndTe
         // Only the chosen layer's routing changed.
         for (int other = 0; other < NUM_LAYERS; ++other)
             if (other != L)
+            {
                 EXPECT_EQ (p.getParameter (layerRouting (other)), multiOutput ? busValue (other) : 0.0f);
+            }
     }
 }
 

@@ -162,9 +162,13 @@ void expectCrLfLines (const juce::File& file)
     for (size_t i = 0; i < size; ++i)
     {
         if (data[i] == '\n')
+        {
             ASSERT_TRUE (i > 0 && data[i - 1] == '\r') << "bare LF at byte " << i;
+        }
         else if (data[i] == '\r')
+        {
             ASSERT_TRUE (i + 1 < size && data[i + 1] == '\n') << "bare CR at byte " << i;
+        }
     }
 }
 } // namespace

@@ -403,7 +403,9 @@ TEST_F (PresetLoad, AMissingOrUnreadablePresetFadesBackInWithDefaults)
         c.prepare (processor);
 
         if (! layer (0).hasInstrument())
+        {
             ASSERT_TRUE (load (0, "Tarvel"));
+        }
 
         processor.setParameter (PARAM_MASTER_VOLUME, 0.2f);
         processor.currentView = 0.2f;

@@ -108,7 +108,9 @@ protected:
         file.deleteFile();
         ASSERT_TRUE (file.create().wasOk()) << file.getFullPathName();
         if (size > 0)
+        {
             ASSERT_TRUE (file.appendData (data, size));
+        }
     }
 
     void rescan()

@@ -27,10 +27,11 @@ struct Row
 };
 
 // Keeps the compiler from dropping an allocation whose result is unused.
+void* volatile keptAllocation = nullptr;
+
 void keep (void* p)
 {
-    static void* volatile sink;
-    sink = p;
+    keptAllocation = p;
 }
 
 long countWhileWatched (const std::function<void()>& fn, RealtimeWatch::Kind kind)

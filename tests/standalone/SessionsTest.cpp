@@ -236,9 +236,13 @@ TEST_F (Sessions, ADamagedSessionLeavesTheRunningStateUnchanged)
         SCOPED_TRACE (c.name);
         const auto file = sessionFile (juce::String (c.name).replaceCharacter (' ', '_') + ".ksess");
         if (c.folder)
+        {
             ASSERT_TRUE (file.createDirectory());
+        }
         else if (c.content.isNotEmpty())
+        {
             ASSERT_TRUE (file.replaceWithText (c.content));
+        }
 
         dialogs.clear();
         load (file);
@@ -483,7 +487,9 @@ TEST_F (Sessions, ASessionTooDeepCutShortOrAPipeIsRefusedAsUnreadable)
         EXPECT_EQ (holder.sessionName, "running");
 
         if (pipe != nullptr)
+        {
             EXPECT_FALSE (pipe->openedForReading());
+        }
     }
 
     // The same session nested just within the limit loads whole.

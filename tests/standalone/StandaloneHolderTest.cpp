@@ -213,16 +213,22 @@ TEST_F (StandaloneHolder, ASettingsFileTooDeepCutShortOrAPipeIsSetAsideForAFirst
         EXPECT_EQ (aside.exists(), c.setAside);
 
         if (c.pipe)
+        {
             EXPECT_TRUE (FifoWatch::isPipe (aside));
+        }
         else if (c.setAside)
+        {
             EXPECT_TRUE (aside.loadFileAsString() == c.content);   // too long to print
+        }
 
         const auto stored = quitAndRead();
         EXPECT_EQ (stored["tempo"].getDoubleValue(), c.setAside ? 120.0 : 96.0);
         EXPECT_TRUE (XmlReading::nestsWithin (settingsFile().loadFileAsString(), limit));
 
         if (pipe != nullptr)
+        {
             EXPECT_FALSE (pipe->openedForReading());
+        }
     }
 }
 

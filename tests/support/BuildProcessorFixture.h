@@ -62,7 +62,9 @@ public:
         auto& p = make (which);
 
         if (p.knownPlugins.getNumTypes() != numInstruments)
+        {
             EXPECT_TRUE (p.rescanPlugins (false));
+        }
 
         EXPECT_EQ (p.knownPlugins.getNumTypes(), numInstruments);
 

@@ -27,12 +27,14 @@ public:
     {
         Kind kind;
         juce::String title, message;
-        juce::String initialText; // what a prompt held when it opened
-        std::vector<MenuItem> menuItems; // a popup menu's entries, sub-menus flattened
+        // Each member has its own initialiser: a record is built from its first
+        // few members and the rest are set afterwards.
+        juce::String initialText {};     // what a prompt held when it opened
+        std::vector<MenuItem> menuItems {}; // a popup menu's entries, sub-menus flattened
         bool menuHadTarget = false;      // shown under a component rather than at the mouse
-        juce::File initialFile;          // where a file chooser opened
-        juce::String pattern;            // a file chooser's pattern
-        juce::URL page;                  // a web page asked to open
+        juce::File initialFile {};       // where a file chooser opened
+        juce::String pattern {};         // a file chooser's pattern
+        juce::URL page {};               // a web page asked to open
         bool overwriteAsked = false;     // a save chooser asked before it named an existing file
         bool waited = true;              // false for a box shown without waiting
     };

@@ -468,7 +468,9 @@ TEST_F (KnobAndFader, MenuShowsNameValueControllerAndTheCommands)
                 EXPECT_EQ (entries[i].id, expected[i].id);
                 EXPECT_EQ (entries[i].text, expected[i].text);
                 if (expected[i].id != -1)
+                {
                     EXPECT_EQ (entries[i].enabled, expected[i].enabled);
+                }
             }
             EXPECT_EQ (control->getValue(), 0.0); // the menu click is not a drag
         }
@@ -686,7 +688,9 @@ TEST_P (KnobAndFaderSetCC, MapsTheTypedController)
         EXPECT_EQ (dialogs.shown()[1].initialText, r.initial);
         EXPECT_EQ (myKnob::mappedController (processor, volumeIndex), r.mappedAfter);
         if (r.freedSlot >= 0)
+        {
             EXPECT_EQ (stored (PARAM_ZMR_MAP + r.freedSlot), 0.5f);
+        }
         EXPECT_TRUE (host.events.empty());
     }
 }

@@ -303,7 +303,9 @@ TEST (BitmapFontGlyphs, NoCharacterPointsOutsideTheStrip)
         ASSERT_GE (k, 0) << c;
         ASSERT_LE (k, myLabelB::blankGlyph) << c;
         if (c > 127)
+        {
             ASSERT_EQ (k, myLabelB::underscoreGlyph) << c;
+        }
     }
 }
 
@@ -501,7 +503,9 @@ TEST_P (RealStrip, MyLabelBPacksTheGlyphsByTheScale)
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
             if (image.getPixelAt (x, y).getAlpha() == 255)
+            {
                 ASSERT_EQ (image.getPixelAt (x, y), juce::Colour (0xFF7C7C7C));
+            }
 }
 
 TEST_P (RealStrip, MyLabelCDrawsWholeGlyphsLessTheirEdgeColumns)

@@ -35,9 +35,13 @@ protected:
         EXPECT_EQ (image.getPixelAt (0, y), barColour);
         const int lastBar = juce::jmax (bar, 1) - 1;
         if (lastBar < width - 2)
+        {
             EXPECT_EQ (image.getPixelAt (lastBar, y), barColour);
+        }
         if (! clipped)
+        {
             EXPECT_EQ (image.getPixelAt (juce::jmax (bar, 1), y), ground);
+        }
         EXPECT_EQ (image.getPixelAt (width - 2, y), clipped ? clip : ground);
         EXPECT_EQ (image.getPixelAt (width - 1, y), clipped ? clip : ground);
     }

@@ -99,7 +99,9 @@ TEST (PageArt, CaptionsStayLegibleInTheSmallestWindow)
 {
     // Half of it in the smallest window.
     EXPECT_GE (PageArt::captionFontHeight, 20.0f);
-    for (const auto& caption : PageArt (sizesAt (1.0f)).getCaptions())
+    // Held by name: a range over the captions of a temporary would outlive it.
+    const PageArt art (sizesAt (1.0f));
+    for (const auto& caption : art.getCaptions())
         EXPECT_GE ((float) caption.box.getHeight(), PageArt::captionFontHeight) << caption.text;
 }
 
