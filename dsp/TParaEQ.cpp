@@ -462,6 +462,12 @@ struct TParaEQ::Kernel
         }
 
         // Sample i of every EQ's channels, into the band vectors' lanes.
+        // gcc takes a lane written into a vector it has just zeroed for a read
+        // of the vector before it was set, and warns; every lane is set here.
+#if defined (__GNUC__) && ! defined (__clang__)
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
         static KALEON_EQ_INLINE void gatherInput (float* const* left, float* const* right, int i, Bands (&s)[bandVectors]) noexcept
         {
             for (int v = 0; v < bandVectors; ++v)
@@ -472,6 +478,9 @@ struct TParaEQ::Kernel
                 s[(2 * e + 1) / bandWidth][(2 * e + 1) % bandWidth] = right[e][i];
             }
         }
+#if defined (__GNUC__) && ! defined (__clang__)
+ #pragma GCC diagnostic pop
+#endif
 
         // The oversampled band section: both sub-steps see the same input
         // sample; each band's sub-step output feeds the next band's same
