@@ -2,6 +2,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -84,8 +85,9 @@ void BitmapCache::prefetch (const std::vector<Job>& jobs)
     if (missing.empty())
         return;
 
-    // The jobs are taken in their order, so a list that starts with its
-    // largest images keeps the threads evenly busy.
+    // The costliest first: the wait is at least as long as the longest job,
+    // and starting it last would add to that whatever came before it.
+    std::stable_sort (missing.begin(), missing.end(), [] (const Job* a, const Job* b) { return a->cost > b->cost; });
     std::atomic<size_t> next { 0 };
     const auto work = [&]
     {
@@ -103,7 +105,7 @@ void BitmapCache::prefetch (const std::vector<Job>& jobs)
         }
     };
 
-    const int helpers = juce::jmin (3, usableCores() - 1, (int) missing.size() - 1);
+    const int helpers = juce::jmin (4, usableCores() - 1, (int) missing.size() - 1);
     std::vector<std::thread> threads;
     for (int i = 0; i < helpers; ++i)
         threads.emplace_back (work);

@@ -24,17 +24,19 @@ public:
     // another thread is making is waited for rather than made a second time.
     juce::Image get (const juce::String& key, const std::function<juce::Image()>& make);
 
-    // An image to have ready: its key and how to make it.
+    // An image to have ready: its key, how to make it, and a rough measure of
+    // what making it costs (any unit, the same for all jobs of a prefetch).
     struct Job
     {
         juce::String key;
         std::function<juce::Image()> make;
+        double cost = 0.0;
     };
 
     // Makes the images of these jobs that are not kept yet side by side, on
-    // the calling thread and up to three more, and returns once every one of
-    // them is kept. The makers must only touch images of their own (software
-    // images need no message thread).
+    // the calling thread and up to four more, costliest first, and returns
+    // once every one of them is kept. The makers must only touch images of
+    // their own (software images need no message thread).
     void prefetch (const std::vector<Job>& jobs);
 
     bool contains (const juce::String& key);

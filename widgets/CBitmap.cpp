@@ -109,18 +109,30 @@ bool CBitmap::isReady (const char* name, float scale, int frames)
     return BitmapCache::getInstance()->contains (cacheKey (mIdxFromName (name), scale, frames));
 }
 
+double CBitmap::storedPixels (int index)
+{
+    // The PNG's header chunk comes first: width and height, big-endian, at
+    // bytes 16 and 20.
+    const auto* data = myBitmaps::fileData[index];
+    if (data == nullptr || myBitmaps::fileSize[index] < 24)
+        return 0.0;
+
+    return (double) juce::ByteOrder::bigEndianInt (data + 16) * (double) juce::ByteOrder::bigEndianInt (data + 20);
+}
+
 BitmapCache::Job CBitmap::jobFor (const Request& request)
 {
     const int index = mIdxFromName (request.name.toRawUTF8());
     const float scale = request.scale;
     const int frames = request.frames;
 
+    // Decoding and scaling both go with the stored image's size.
     return { cacheKey (index, scale, frames), [index, scale, frames]
     {
         const auto decoded = decode (index);
         const int w = decoded.getWidth(), h = decoded.getHeight();
         return resized (decoded, frames > 0 ? scaledStripSize (w, h, scale, frames) : scaledSize (w, h, scale));
-    } };
+    }, storedPixels (index) };
 }
 
 void CBitmap::prefetch (const std::vector<Request>& requests)

@@ -107,6 +107,10 @@ private:
     // resized by the plain or the strip rule.
     static BitmapCache::Job jobFor (const Request& request);
 
+    // The stored image's width times height, read from its header; 0 when
+    // there is none.
+    static double storedPixels (int index);
+
     juce::Image image;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CBitmap)
