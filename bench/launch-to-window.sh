@@ -34,21 +34,9 @@ cleanup()
 }
 trap cleanup EXIT
 
-# A display Xvfb picks itself, kept alive with the window-manager atoms JUCE
-# asks for interned (-noreset), as the application's end-to-end test does.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -noreset -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 200); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; fail "the X server did not start"; }
-export DISPLAY=":$(head -n 1 "$work/display")"
-for _ in $(seq 1 100); do
-    "$driver" atoms >/dev/null 2>&1 && break
-    sleep 0.1
-done
-"$driver" atoms >/dev/null || fail "the X server on $DISPLAY did not start"
+# An X server of the script's own, as the application's end-to-end test has.
+. "$(dirname "$0")/../tests/standalone/e2e/own-x-server.sh"
+start_own_x_server "$work" "$driver"
 
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
 export JACK_NO_START_SERVER=1
