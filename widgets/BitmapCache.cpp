@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <set>
+#include <system_error>
 #include <thread>
 
 JUCE_IMPLEMENT_SINGLETON (BitmapCache)
@@ -88,6 +89,7 @@ void BitmapCache::prefetch (const std::vector<Job>& jobs)
     // The costliest first: the wait is at least as long as the longest job,
     // and starting it last would add to that whatever came before it.
     std::stable_sort (missing.begin(), missing.end(), [] (const Job* a, const Job* b) { return a->cost > b->cost; });
+
     std::atomic<size_t> next { 0 };
     const auto work = [&]
     {
@@ -107,8 +109,15 @@ void BitmapCache::prefetch (const std::vector<Job>& jobs)
 
     const int helpers = juce::jmin (4, usableCores() - 1, (int) missing.size() - 1);
     std::vector<std::thread> threads;
-    for (int i = 0; i < helpers; ++i)
-        threads.emplace_back (work);
+    try
+    {
+        for (int i = 0; i < helpers; ++i)
+            threads.emplace_back (work);
+    }
+    catch (const std::system_error&)
+    {
+        // No more threads to be had: those started and this one do the rest.
+    }
 
     work();
 
