@@ -39,8 +39,6 @@
 #include "widgets/myPicture.h"
 #include "widgets/mySlider2.h"
 
-#include <future>
-
 
 namespace
 {
@@ -187,10 +185,10 @@ juce::Point<int> SubhostView::imageSize (const char* name) const
     return {};
 }
 
-void SubhostView::loadImages()
+std::vector<CBitmap::Request> SubhostView::imageRequests (bool multiOutput, float scale)
 {
-    const bool multiOutput = processor != nullptr && processor->multiOutputBuild;
-
+    // The backgrounds first: the largest images, so that making the list side
+    // by side starts with them.
     struct Entry { const char* name; int frames; }; // frames 0: found from the image's shape
     const Entry table[] {
         { pageBackgroundName (0, multiOutput), 0 }, { pageBackgroundName (1, multiOutput), 0 },
@@ -207,31 +205,40 @@ void SubhostView::loadImages()
         { "icons_note1_png", 0 }, { "icons_mute1_png", 0 },
     };
 
-    // Decoding and scaling are independent per image, and the first editor of
-    // a process waits for all of them: those not made yet are made side by
-    // side. Later editors find them in the process's image cache.
-    const auto make = [] (Entry e, float s)
+    std::vector<CBitmap::Request> requests;
+    for (const auto& e : table)
+        requests.push_back ({ e.name, scale, e.frames });
+    return requests;
+}
+
+std::vector<CBitmap::Request> SubhostView::editorImageRequests (bool multiOutput, float scale, bool withLayers)
+{
+    auto requests = imageRequests (multiOutput, scale);
+    const auto add = [&requests] (const std::vector<CBitmap::Request>& more)
     {
-        return e.frames > 0 ? std::make_unique<CBitmap> (e.name, s, e.frames) : std::make_unique<CBitmap> (e.name, s);
+        requests.insert (requests.end(), more.begin(), more.end());
     };
 
-    std::vector<std::future<std::unique_ptr<CBitmap>>> made;
-    for (const auto& e : table)
-    {
-        if (CBitmap::isReady (e.name, scale, e.frames))
-        {
-            std::promise<std::unique_ptr<CBitmap>> ready;
-            ready.set_value (make (e, scale));
-            made.push_back (ready.get_future());
-        }
-        else
-        {
-            made.push_back (std::async (std::launch::async, make, e, scale));
-        }
-    }
+    if (withLayers)
+        add (VirtualInstrumentUI::imageRequests (scale));
+    add (BackScreenView::imageRequests (scale));
+    add (osselPresetManager::imageRequests (scale));
+    add (TEQScreen::imageRequests());
+    return requests;
+}
 
-    for (size_t i = 0; i < made.size(); ++i)
-        images[table[i].name] = made[i].get();
+void SubhostView::loadImages()
+{
+    const bool multiOutput = processor != nullptr && processor->multiOutputBuild;
+
+    // The first editor of a process waits for every image its pages and their
+    // parts use, and decoding and scaling are independent per image: they are
+    // made side by side here, and the parts built below find them ready.
+    // Later editors find them in the process's image cache.
+    CBitmap::prefetch (editorImageRequests (multiOutput, scale, processor != nullptr));
+
+    for (const auto& request : imageRequests (multiOutput, scale))
+        images[request.name] = std::make_unique<CBitmap> (request);
 }
 
 void SubhostView::createHeader()

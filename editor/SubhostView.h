@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/ParameterControls.h"
+#include "widgets/CBitmap.h"
 #include "widgets/SharedLookAndFeel.h"
 
 #include <array>
@@ -13,7 +14,6 @@
 #include <vector>
 
 class BackScreenView;
-class CBitmap;
 class CategoryManager;
 class greyPanel;
 class ManagerPageFrames;
@@ -119,6 +119,11 @@ public:
     // multi-output plug-in has art of its own.
     static const char* pageBackgroundName (int page, bool multiOutput);
     static const char* tapButtonImageName (bool multiOutput);
+
+    // Every image the editor's construction makes at this window scale: the
+    // view's own, and those of the layer strips (when it has a processor to
+    // build them for), the back panel, the preset grid and the EQ screens.
+    static std::vector<CBitmap::Request> editorImageRequests (bool multiOutput, float scale, bool withLayers);
 
     // The control menu's items.
     enum ControlMenuItem
@@ -251,6 +256,8 @@ private:
     // targets); none without an instrument or when the instrument lacks it.
     std::optional<juce::String> multiEasyTargetName (int layer, int item) const;
 
+    // The images the view itself draws with.
+    static std::vector<CBitmap::Request> imageRequests (bool multiOutput, float scale);
     void loadImages();
     void createHeader();
     void addChild (juce::Component* c);

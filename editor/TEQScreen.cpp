@@ -45,6 +45,14 @@ const char* const bandImageNames[TEQScreen::numBands] = { "eqgreenlinebitmap_png
                                                           "eqredlinebitmap_png" };
 } // namespace
 
+std::vector<CBitmap::Request> TEQScreen::imageRequests()
+{
+    std::vector<CBitmap::Request> requests;
+    for (const char* name : bandImageNames)
+        requests.push_back ({ name, 1.0f });
+    return requests;
+}
+
 bool TEQScreen::BandSection::isFlat() const
 {
     return std::abs (dB) < 0.01;
@@ -92,9 +100,9 @@ TEQScreen::TEQScreen (const CRect& bounds, int eqUnit, juce::Slider::Listener* l
 
     selectedBand = 0;
 
-    // Stored size: the images are one pixel wide and are stretched per column.
+    const auto requests = imageRequests();
     for (int k = 0; k < numBands; ++k)
-        bandImages[(size_t) k] = std::make_unique<CBitmap> (bandImageNames[k], 1.0f);
+        bandImages[(size_t) k] = std::make_unique<CBitmap> (requests[(size_t) k]);
 
     // A rectangle turned inside out would give a negative size; it shows
     // nothing and takes no edits.

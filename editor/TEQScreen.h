@@ -37,6 +37,10 @@ public:
     static constexpr int numUnits = 5;
     static constexpr int numBands = 3;
 
+    // The bands' images, one per band, at their stored size at any window
+    // scale: they are one pixel wide and stretched per column.
+    static std::vector<CBitmap::Request> imageRequests();
+
     // The parameter indices of each unit's bands: row = unit, column = band.
     using BandParameters = std::array<std::array<int, numBands>, numUnits>;
     static const BandParameters EQ_BAND_FREQ;

@@ -17,6 +17,11 @@ namespace
     const juce::Colour otherPresetColour (0xFF808080);
 }
 
+std::vector<CBitmap::Request> osselPresetManager::imageRequests (float scale)
+{
+    return { { "star_creme_png", scale }, { "star_grey_png", scale } };
+}
+
 osselPresetManager::osselPresetManager (PluginProcessor* p)
     : processor (p), scale (ViewLayout::windowScaleOf (p))
 {
@@ -26,8 +31,9 @@ osselPresetManager::osselPresetManager (PluginProcessor* p)
     markHeight = (float) S (11);
     markInset = S (5);
 
-    starCreme = std::make_unique<CBitmap> ("star_creme_png", scale);
-    starGrey = std::make_unique<CBitmap> ("star_grey_png", scale);
+    const auto stars = imageRequests (scale);
+    starCreme = std::make_unique<CBitmap> (stars[0]);
+    starGrey = std::make_unique<CBitmap> (stars[1]);
 
     if (processor != nullptr)
         processor->visiblePresetNames = processor->orderByDate ? processor->presetNamesByDate

@@ -3,8 +3,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
-class CBitmap;
+#include "widgets/CBitmap.h"
+
 class PluginProcessor;
 
 // The grid of preset names on the manager page: four columns, paged sideways
@@ -23,6 +25,9 @@ class osselPresetManager : public juce::Component,
 public:
     explicit osselPresetManager (PluginProcessor* processor);
     ~osselPresetManager() override;
+
+    // The stars the grid draws at this window scale: starred, then not.
+    static std::vector<CBitmap::Request> imageRequests (float scale);
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;

@@ -64,6 +64,11 @@ void BackScreenView::RescanThread::run()
 }
 
 //==============================================================================
+std::vector<CBitmap::Request> BackScreenView::imageRequests (float scale)
+{
+    return { { BackLayout::backgroundImage, scale }, { BackLayout::switchImage, scale } };
+}
+
 BackScreenView::BackScreenView (PluginProcessor* owner) : processor (owner)
 {
     setName ("Back Panel View");
@@ -71,8 +76,9 @@ BackScreenView::BackScreenView (PluginProcessor* owner) : processor (owner)
     if (processor != nullptr && processor->settings != nullptr)
         scale = ViewLayout::windowScaleFor (processor->settings->getDoubleValue ("scale"));
 
-    backgroundImage = std::make_unique<CBitmap> (BackLayout::backgroundImage, scale);
-    switchImage = std::make_unique<CBitmap> (BackLayout::switchImage, scale);
+    const auto requests = imageRequests (scale);
+    backgroundImage = std::make_unique<CBitmap> (requests[0]);
+    switchImage = std::make_unique<CBitmap> (requests[1]);
 
     const auto sizeOf = [this] (const char* name) -> juce::Point<int>
     {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "widgets/CBitmap.h"
 
@@ -39,6 +40,10 @@ public:
     // the stored window scale lit. The main view calls it each time it shows
     // the panel.
     void updateView();
+
+    // The images the panel loads at this window scale: its background, then
+    // its switch strip.
+    static std::vector<CBitmap::Request> imageRequests (float scale);
 
     // Runs the processor's plug-in scan. When the panel goes while it runs,
     // the processor takes it over.

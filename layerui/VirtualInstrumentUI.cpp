@@ -24,6 +24,8 @@
 #include "widgets/myPicture.h"
 #include "widgets/mySlider2.h"
 
+#include <set>
+
 namespace
 {
     using StripLayout::Kind;
@@ -105,18 +107,28 @@ VirtualInstrumentUI::~VirtualInstrumentUI()
 //==============================================================================
 // Construction
 
-void VirtualInstrumentUI::loadImages()
+std::vector<CBitmap::Request> VirtualInstrumentUI::imageRequests (float scale)
 {
+    std::vector<CBitmap::Request> requests;
     for (const char* name : plainImages)
-        images[name] = std::make_unique<CBitmap> (name, scale);
-    images[faderStrip] = std::make_unique<CBitmap> (faderStrip, scale, faderFrames);
-    images[glyphStrip] = std::make_unique<CBitmap> (glyphStrip, scale, glyphFrames);
+        requests.push_back ({ name, scale });
+    requests.push_back ({ faderStrip, scale, faderFrames });
+    requests.push_back ({ glyphStrip, scale, glyphFrames });
 
     // Rows that repeat a product share its icons.
+    std::set<juce::String> icons;
     for (int row = 0; row < kCatalogueRowCount; ++row)
         for (const auto& name : { pluginIconName (row), pluginGrayIconName (row) })
-            if (images.count (name.toStdString()) == 0)
-                images[name.toStdString()] = std::make_unique<CBitmap> (name.toRawUTF8(), scale);
+            if (icons.insert (name).second)
+                requests.push_back ({ name, scale });
+
+    return requests;
+}
+
+void VirtualInstrumentUI::loadImages()
+{
+    for (const auto& request : imageRequests (scale))
+        images[request.name.toStdString()] = std::make_unique<CBitmap> (request);
 
     for (int page = 0; page < StripLayout::numPages; ++page)
         if (const char* name = StripLayout::pagePanelImage (page))

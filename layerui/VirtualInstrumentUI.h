@@ -11,8 +11,8 @@
 
 #include "layerui/StripLayout.h"
 #include "params/ParameterIndex.h"
+#include "widgets/CBitmap.h"
 
-class CBitmap;
 class ParameterControls;
 class PluginProcessor;
 class TEQScreen;
@@ -78,6 +78,9 @@ public:
     // The place of a layout item on this strip at its window scale.
     juce::Rectangle<int> boundsOf (const StripLayout::Item& item) const;
     juce::Rectangle<int> boundsOf (StripLayout::Kind kind, int slot = 0) const;
+
+    // Every image a strip loads at this window scale.
+    static std::vector<CBitmap::Request> imageRequests (float scale);
 
     // An image of the strip, loaded with the strip; nullptr for a name it does not hold.
     CBitmap* image (const char* name) const;

@@ -1,6 +1,28 @@
 #include "widgets/BitmapCache.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <system_error>
+#include <thread>
+
 JUCE_IMPLEMENT_SINGLETON (BitmapCache)
+
+namespace
+{
+// The cores this process may run on: a process pinned to one core gains
+// nothing from more threads.
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO (&set);
+    if (sched_getaffinity (0, sizeof (set), &set) == 0)
+        return juce::jmax (1, CPU_COUNT (&set));
+    return juce::jmax (1, (int) std::thread::hardware_concurrency());
+}
+} // namespace
 
 BitmapCache::~BitmapCache()
 {
@@ -9,24 +31,110 @@ BitmapCache::~BitmapCache()
 
 juce::Image BitmapCache::get (const juce::String& key, const std::function<juce::Image()>& make)
 {
+    std::promise<juce::Image> promise;
     {
         const juce::ScopedLock sl (lock);
         if (const auto found = images.find (key); found != images.end())
             return found->second;
+
+        if (const auto making = beingMade.find (key); making != beingMade.end())
+        {
+            const auto pending = making->second;
+            const juce::ScopedUnlock unlocked (lock);
+            return pending.get();
+        }
+
+        beingMade.emplace (key, promise.get_future().share());
     }
 
-    // Made outside the lock: two threads asking at once both decode, and the
-    // first one's image is kept.
-    auto made = make();
+    // Made outside the lock, so that other keys are made meanwhile.
+    juce::Image made;
+    try
+    {
+        made = make();
+    }
+    catch (...)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            beingMade.erase (key);
+        }
+        promise.set_exception (std::current_exception());
+        throw;
+    }
 
-    const juce::ScopedLock sl (lock);
-    return images.emplace (key, made).first->second;
+    {
+        const juce::ScopedLock sl (lock);
+        images[key] = made;
+        beingMade.erase (key);
+    }
+    promise.set_value (made);
+    return made;
+}
+
+void BitmapCache::prefetch (const std::vector<Job>& jobs)
+{
+    std::vector<const Job*> missing;
+    {
+        const juce::ScopedLock sl (lock);
+        std::set<juce::String> listed;
+        for (const auto& job : jobs)
+            if (images.count (job.key) == 0 && listed.insert (job.key).second)
+                missing.push_back (&job);
+    }
+
+    if (missing.empty())
+        return;
+
+    // The costliest first: the wait is at least as long as the longest job,
+    // and starting it last would add to that whatever came before it.
+    std::stable_sort (missing.begin(), missing.end(), [] (const Job* a, const Job* b) { return a->cost > b->cost; });
+
+    std::atomic<size_t> next { 0 };
+    const auto work = [&]
+    {
+        for (auto i = next++; i < missing.size(); i = next++)
+        {
+            // An image that cannot be made now is left to whoever asks for
+            // it, where the failure is met as it always was.
+            try
+            {
+                get (missing[i]->key, missing[i]->make);
+            }
+            catch (...)
+            {
+            }
+        }
+    };
+
+    const int helpers = juce::jmin (4, usableCores() - 1, (int) missing.size() - 1);
+    std::vector<std::thread> threads;
+    try
+    {
+        for (int i = 0; i < helpers; ++i)
+            threads.emplace_back (work);
+    }
+    catch (const std::system_error&)
+    {
+        // No more threads to be had: those started and this one do the rest.
+    }
+
+    work();
+
+    for (auto& thread : threads)
+        thread.join();
 }
 
 bool BitmapCache::contains (const juce::String& key)
 {
     const juce::ScopedLock sl (lock);
     return images.find (key) != images.end();
+}
+
+size_t BitmapCache::size()
+{
+    const juce::ScopedLock sl (lock);
+    return images.size();
 }
 
 void BitmapCache::clear()

@@ -3,7 +3,10 @@
 #include <juce_graphics/juce_graphics.h>
 #include <juce_events/juce_events.h>
 
+#include <functional>
+#include <future>
 #include <map>
+#include <vector>
 
 // The embedded images, decoded and scaled once per process. Opening the editor
 // decodes four full-window backgrounds and a few tall filmstrips; kept here,
@@ -17,10 +20,29 @@ class BitmapCache : private juce::DeletedAtShutdown
 public:
     ~BitmapCache() override;
 
-    // The image made for this key, or makes it with `make` and keeps it.
+    // The image made for this key, or makes it with `make` and keeps it. A key
+    // another thread is making is waited for rather than made a second time.
     juce::Image get (const juce::String& key, const std::function<juce::Image()>& make);
 
+    // An image to have ready: its key, how to make it, and a rough measure of
+    // what making it costs (any unit, the same for all jobs of a prefetch).
+    struct Job
+    {
+        juce::String key;
+        std::function<juce::Image()> make;
+        double cost = 0.0;
+    };
+
+    // Makes the images of these jobs that are not kept yet side by side, on
+    // the calling thread and up to four more, costliest first, and returns
+    // once every one of them is kept. The makers must only touch images of
+    // their own (software images need no message thread).
+    void prefetch (const std::vector<Job>& jobs);
+
     bool contains (const juce::String& key);
+
+    // How many images are kept.
+    size_t size();
 
     // Drops every image (for tests and benchmarks that measure a cold start).
     void clear();
@@ -32,6 +54,7 @@ private:
 
     juce::CriticalSection lock;
     std::map<juce::String, juce::Image> images;
+    std::map<juce::String, std::shared_future<juce::Image>> beingMade;
 
     JUCE_DECLARE_NON_COPYABLE (BitmapCache)
 };

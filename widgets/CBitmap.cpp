@@ -109,26 +109,56 @@ bool CBitmap::isReady (const char* name, float scale, int frames)
     return BitmapCache::getInstance()->contains (cacheKey (mIdxFromName (name), scale, frames));
 }
 
-CBitmap::CBitmap (const char* name, float scale)
+double CBitmap::storedPixels (int index)
 {
-    const int index = mIdxFromName (name);
-    const auto key = cacheKey (index, scale, 0);
-    image = BitmapCache::getInstance()->get (key, [index, scale]
-    {
-        const auto decoded = decode (index);
-        return resized (decoded, scaledSize (decoded.getWidth(), decoded.getHeight(), scale));
-    });
+    // The PNG's header chunk comes first: width and height, big-endian, at
+    // bytes 16 and 20.
+    const auto* data = myBitmaps::fileData[index];
+    if (data == nullptr || myBitmaps::fileSize[index] < 24)
+        return 0.0;
+
+    return (double) juce::ByteOrder::bigEndianInt (data + 16) * (double) juce::ByteOrder::bigEndianInt (data + 20);
 }
 
-CBitmap::CBitmap (const char* name, float scale, int frames)
+BitmapCache::Job CBitmap::jobFor (const Request& request)
 {
-    const int index = mIdxFromName (name);
-    const auto key = cacheKey (index, scale, frames);
-    image = BitmapCache::getInstance()->get (key, [index, scale, frames]
+    const int index = mIdxFromName (request.name.toRawUTF8());
+    const float scale = request.scale;
+    const int frames = request.frames;
+
+    // Decoding and scaling both go with the stored image's size.
+    return { cacheKey (index, scale, frames), [index, scale, frames]
     {
         const auto decoded = decode (index);
-        return resized (decoded, scaledStripSize (decoded.getWidth(), decoded.getHeight(), scale, frames));
-    });
+        const int w = decoded.getWidth(), h = decoded.getHeight();
+        return resized (decoded, frames > 0 ? scaledStripSize (w, h, scale, frames) : scaledSize (w, h, scale));
+    }, storedPixels (index) };
+}
+
+void CBitmap::prefetch (const std::vector<Request>& requests)
+{
+    std::vector<BitmapCache::Job> jobs;
+    jobs.reserve (requests.size());
+    for (const auto& request : requests)
+        jobs.push_back (jobFor (request));
+
+    BitmapCache::getInstance()->prefetch (jobs);
+}
+
+CBitmap::CBitmap (const Request& request)
+{
+    const auto job = jobFor (request);
+    image = BitmapCache::getInstance()->get (job.key, job.make);
+}
+
+CBitmap::CBitmap (const char* name, float scale) : CBitmap (Request { juce::CharPointer_UTF8 (name), scale, 0 })
+{
+}
+
+// A strip has at least one frame.
+CBitmap::CBitmap (const char* name, float scale, int frames)
+    : CBitmap (Request { juce::CharPointer_UTF8 (name), scale, juce::jmax (1, frames) })
+{
 }
 
 void CBitmap::draw (juce::Graphics* g, const CRect& r, const CPoint&)

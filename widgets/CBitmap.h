@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <juce_graphics/juce_graphics.h>
+
+#include "widgets/BitmapCache.h"
 
 // A widget's place in its parent, in pixels: a widget placed by a CRect gets
 // x = left, y = top, width = right - left, height = bottom - top.
@@ -44,6 +47,17 @@ int mIdxFromName (const char* name);
 class CBitmap
 {
 public:
+    // One image as a window needs it: its name, the scale, and the number of
+    // frames of a strip cut into equal frames (0 or less: the plain rule below).
+    struct Request
+    {
+        juce::String name;
+        float scale = 1.0f;
+        int frames = 0;
+    };
+
+    explicit CBitmap (const Request& request);
+
     // Resize by scale. Strips more than 20 times as tall as wide are taken as
     // square frames stacked vertically, and their frames stay square.
     CBitmap (const char* name, float scale);
@@ -57,6 +71,11 @@ public:
     // True when this image at this scale (and frame count, 0 for none) has
     // been made before in this process, so that making it costs nothing.
     static bool isReady (const char* name, float scale, int frames = 0);
+
+    // Makes the requested images not made yet in this process side by side,
+    // so that the CBitmaps built for them afterwards find them ready. Returns
+    // once all are made; the pixels are those the constructors would make.
+    static void prefetch (const std::vector<Request>& requests);
 
     int idxFromName (const char* name) const { return mIdxFromName (name); }
 
@@ -83,6 +102,14 @@ private:
     static juce::Image decode (int index);
     static juce::String cacheKey (int index, float scale, int frames);
     static juce::Image resized (const juce::Image& source, juce::Point<int> size);
+
+    // The cache's key for a request and how to make its image: decoded, then
+    // resized by the plain or the strip rule.
+    static BitmapCache::Job jobFor (const Request& request);
+
+    // The stored image's width times height, read from its header; 0 when
+    // there is none.
+    static double storedPixels (int index);
 
     juce::Image image;
 

@@ -35,25 +35,9 @@ cleanup()
 }
 trap cleanup EXIT
 
-# An X server on a free display that Xvfb picks itself (-displayfd), so that
-# runs side by side never race for one. It keeps the atoms interned below for
-# its whole life (-noreset): JUCE asks for window-manager atoms that only exist
-# once some client has made them, and fails on a bare server otherwise.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -noreset -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 200); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-[ -s "$work/display" ] || { cat "$work/xvfb.log"; fail "the X server did not start"; }
-display=":$(head -n 1 "$work/display")"
-export DISPLAY=$display
-
-for _ in $(seq 1 100); do
-    "$driver" atoms 2>/dev/null && break
-    sleep 0.1
-done
-"$driver" atoms || fail "the X server on $display did not start"
+# An X server of the test's own.
+. "$(dirname "$0")/own-x-server.sh"
+start_own_x_server "$work" "$driver"
 
 export HOME="$work/home"
 mkdir -p "$HOME"
