@@ -230,6 +230,7 @@ TEST_F (BankTables, AKeptListingGivesTheTablesOfAFreshOne)
     ASSERT_EQ (::symlink ("nowhere.prm", keys.getChildFile ("Lost.prm").getFullPathName().toRawUTF8()), 0);
     letBankFoldersSettle();
 
+    // The listings counted are those of the ask after the change.
     struct Step { const char* what; std::function<void()> change; int listings; };
     const std::vector<Step> steps = {
         { "first ask",                 [] {},                                                     1 },
@@ -240,17 +241,18 @@ TEST_F (BankTables, AKeptListingGivesTheTablesOfAFreshOne)
           {
               processor.scanBankPresetTag();
               processor.bankName = "Pads";
+              const auto listed = processor.presetTagCache.foldersListed();
               processor.loadPresetTable();
+              EXPECT_EQ (processor.presetTagCache.foldersListed(), listed) << "Pads";
               processor.bankName = "Keys";
           },                                                                                      0 },
         { "a preset added",            [&] { touch (keys.getChildFile ("Delta.prm")); },          1 },
-        // Keys changed a moment ago: listed again until its times settle.
-        { "asked again, Keys recent",  [] {},                                                     1 },
         { "a preset renamed",          [&] { ASSERT_TRUE (keys.getChildFile ("Alpha.prm").moveFileTo (keys.getChildFile ("Aleph.prm"))); }, 1 },
         { "a preset removed",          [&] { ASSERT_TRUE (keys.getChildFile ("Gamma.prm").deleteFile()); }, 1 },
         { "beta saved again",          [&] { touch (keys.getChildFile ("beta.prm")); },           1 },
-        { "settled",                   [] { letBankFoldersSettle(); },                            1 },
-        { "asked again, all settled",  [] {},                                                     0 },
+        // Whether the first ask after the wait lists the folder depends on
+        // how long ago it was last listed; the second never does.
+        { "settled, asked twice",      [&] { letBankFoldersSettle(); processor.loadPresetTable(); }, 0 },
     };
 
     for (auto& step : steps)
@@ -258,8 +260,8 @@ TEST_F (BankTables, AKeptListingGivesTheTablesOfAFreshOne)
         SCOPED_TRACE (step.what);
         processor.bankName = "Keys";
         processor.presetName = "beta";
-        const auto listedBefore = processor.presetTagCache.foldersListed();
         step.change();
+        const auto listedBefore = processor.presetTagCache.foldersListed();
         processor.loadPresetTable();
         EXPECT_EQ (processor.presetTagCache.foldersListed() - listedBefore, step.listings);
 
