@@ -9,8 +9,6 @@
 
 #include "processor/PresetPaths.h"
 
-#include <algorithm>
-#include <vector>
 
 void PluginProcessor::loadBankTable()
 {
@@ -49,28 +47,8 @@ void PluginProcessor::loadPresetTable()
     if (listed == nullptr)
         return;
 
-    presetNames.clear();
-    presetNamesByDate.clear();
-    currentPresetIndex = -1;
-
-    if (listed->empty())
-        return;
-
-    // Newest first, files of the same time in listing order.
-    std::vector<const PresetTagCache::DatedPreset*> presets;
-    presets.reserve (listed->size());
-    for (const auto& preset : *listed)
-        presets.push_back (&preset);
-
-    std::stable_sort (presets.begin(), presets.end(),
-                      [] (const auto* a, const auto* b) { return a->modifiedMillis > b->modifiedMillis; });
-
-    presetNames.ensureStorageAllocated ((int) presets.size());
-    for (const auto* preset : presets)
-        presetNames.add (preset->name);
-
+    presetNamesByDate = listed->newestFirst;
+    presetNames = listed->byName;
     presetCount = presetNames.size();
-    presetNamesByDate = presetNames;
-    presetNames.sort (true);
     currentPresetIndex = presetNames.indexOf (presetName.get());
 }

@@ -220,7 +220,7 @@ void PresetTagCache::clear()
 }
 
 //==============================================================================
-const std::vector<PresetTagCache::DatedPreset>* PresetTagCache::listBank (const juce::File& root, const juce::String& bank)
+const PresetTagCache::PresetOrders* PresetTagCache::listBank (const juce::File& root, const juce::String& bank)
 {
     const auto readAt = readMoment();
     const auto folder = PresetPaths::bankDirectory (root, bank);
@@ -234,32 +234,34 @@ const std::vector<PresetTagCache::DatedPreset>* PresetTagCache::listBank (const 
         return nullptr;
 
     if (listing.root == root && listing.bank == bank && ! listing.folder.readAgain && listing.folder.stamp == stamp)
-        return &listing.presets;
+        return &listing.orders;
 
     listing.root = root;
     listing.bank = bank;
-    listing.presets.clear();
+    std::vector<DatedPreset> presets;
 
-    if (listingFromBanks (root, stamp))
-        return &listing.presets;
-
-    // The stamp is taken before the listing: a change in between shows in
-    // the next stamp.
-    listing.folder.stamp = stamp;
-    listing.folder.readAgain = readAgainAfter (stamp, readAt);
-    ++listedFolders;
-
-    for (const auto& entry : PresetPaths::listFolder (folder, true))
+    if (! listingFromBanks (root, stamp, presets))
     {
-        auto name = presetNameOf (entry);
-        if (name.isNotEmpty())
-            listing.presets.push_back ({ std::move (name), entry.stamp.modifiedMillis() });
+        // The stamp is taken before the listing: a change in between shows
+        // in the next stamp.
+        listing.folder.stamp = stamp;
+        listing.folder.readAgain = readAgainAfter (stamp, readAt);
+        ++listedFolders;
+
+        for (const auto& entry : PresetPaths::listFolder (folder, true))
+        {
+            auto name = presetNameOf (entry);
+            if (name.isNotEmpty())
+                presets.push_back ({ std::move (name), entry.stamp.modifiedMillis() });
+        }
     }
 
-    return &listing.presets;
+    sortListing (presets);
+    return &listing.orders;
 }
 
-bool PresetTagCache::listingFromBanks (const juce::File& root, const PresetPaths::FileStamp& stamp)
+bool PresetTagCache::listingFromBanks (const juce::File& root, const PresetPaths::FileStamp& stamp,
+                                       std::vector<DatedPreset>& presets)
 {
     const auto found = bankPosition.find (listing.bank);
 
@@ -272,13 +274,30 @@ bool PresetTagCache::listingFromBanks (const juce::File& root, const PresetPaths
         return false;
 
     listing.folder = folder;
-    const auto& presets = bankList[found->second].presets;
-    listing.presets.reserve (presets.size());
+    const auto& kept = bankList[found->second].presets;
+    presets.reserve (kept.size());
 
-    for (const auto& preset : presets)
-        listing.presets.push_back ({ preset.name, preset.modifiedMillis });
+    for (const auto& preset : kept)
+        presets.push_back ({ preset.name, preset.modifiedMillis });
 
     return true;
+}
+
+void PresetTagCache::sortListing (std::vector<DatedPreset>& presets)
+{
+    // Each file's time was read once, before the sort: newest first, files
+    // of the same time in listing order.
+    std::stable_sort (presets.begin(), presets.end(),
+                      [] (const DatedPreset& a, const DatedPreset& b) { return a.modifiedMillis > b.modifiedMillis; });
+
+    auto& orders = listing.orders;
+    orders.newestFirst.clearQuick();
+    orders.newestFirst.ensureStorageAllocated ((int) presets.size());
+    for (auto& preset : presets)
+        orders.newestFirst.add (std::move (preset.name));
+
+    orders.byName = orders.newestFirst;
+    orders.byName.sort (true);
 }
 
 //==============================================================================

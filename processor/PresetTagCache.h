@@ -54,10 +54,11 @@ public:
         juce::int64 modifiedMillis = 0;
     };
 
-    struct DatedPreset
+    // A bank's preset names in the two orders the preset table lists them.
+    struct PresetOrders
     {
-        juce::String name;
-        juce::int64 modifiedMillis = 0;
+        juce::StringArray newestFirst;   // files of the same time in listing order
+        juce::StringArray byName;        // ignoring case
     };
 
     struct Bank
@@ -78,11 +79,11 @@ public:
     // How many bank folders the last refresh had to read.
     int foldersReadByLastRefresh() const { return foldersRead; }
 
-    // The ".prm" presets of safe names in root/bank, in the folder's listing
-    // order, with their files' modification times (PresetPaths::FileStamp::
-    // modifiedMillis); nullptr when the bank is no safe name or no folder
-    // that can be found. Valid until the next call or clear().
-    const std::vector<DatedPreset>* listBank (const juce::File& root, const juce::String& bank);
+    // The ".prm" presets of safe names in root/bank, by their files'
+    // modification times (PresetPaths::FileStamp::modifiedMillis) and by
+    // name; nullptr when the bank is no safe name or no folder that can be
+    // found. Valid until the next call or clear().
+    const PresetOrders* listBank (const juce::File& root, const juce::String& bank);
 
     // How many times listBank had to list a folder itself.
     int foldersListed() const { return listedFolders; }
@@ -145,11 +146,18 @@ private:
         juce::File root;
         juce::String bank;
         Folder folder;
-        std::vector<DatedPreset> presets;
+        PresetOrders orders;
+    };
+
+    struct DatedPreset
+    {
+        juce::String name;
+        juce::int64 modifiedMillis = 0;
     };
 
     Listing listing;
     int listedFolders = 0;
 
-    bool listingFromBanks (const juce::File& root, const PresetPaths::FileStamp& stamp);
+    bool listingFromBanks (const juce::File& root, const PresetPaths::FileStamp& stamp, std::vector<DatedPreset>& presets);
+    void sortListing (std::vector<DatedPreset>& presets);
 };
