@@ -28,8 +28,8 @@ struct presetBankTag;
 // least a second older than the moment it was read is therefore read again at
 // the next scan as well.
 //
-// The listing of one bank: the presets of the bank last asked for, with their
-// file times, for the preset table. A bank switch asks for the same bank twice
+// The listing of one bank: the preset names of the bank last asked for, by
+// date and by name, for the preset table. A bank switch asks for the same bank twice
 // (the switch itself, then the menus), and the manager page has just read
 // every bank: while the bank folder's stamp is the one it was read with (and
 // had settled then), neither lists the folder again. The same rules hold as for
