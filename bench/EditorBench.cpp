@@ -127,8 +127,9 @@ void Editor_Open (benchmark::State& state)
 //==============================================================================
 // The manager page on a large library: 200 bank folders of 25 presets each,
 // real files, 50 of them starred (the processor's default bank makes one
-// more). Every rebuild of the page reads the tags of
-// every preset file again, so this is where the library's size shows.
+// more). A rebuild reads no preset file whose bank folder is unchanged (the
+// tag scan keeps what it read), but it lists the bank root and builds the
+// whole tag table again, so this is where the library's size shows.
 constexpr float managerPage = 0.2f;
 
 PresetLibrary& managerLibrary()

@@ -38,6 +38,45 @@ namespace PresetPaths
                && changedSeconds == other.changedSeconds && changedNanos == other.changedNanos;
     }
 
+    juce::int64 FileStamp::modifiedMillis() const
+    {
+        return valid ? modifiedSeconds * 1000 + modifiedNanos / 1000000 : 0;
+    }
+
+    namespace
+    {
+        FileStamp stampFrom (const struct stat& info)
+        {
+            FileStamp stamp;
+            stamp.valid = true;
+            stamp.device = (juce::uint64) info.st_dev;
+            stamp.inode = (juce::uint64) info.st_ino;
+            stamp.modifiedSeconds = (juce::int64) info.st_mtim.tv_sec;
+            stamp.modifiedNanos = (juce::int64) info.st_mtim.tv_nsec;
+            stamp.changedSeconds = (juce::int64) info.st_ctim.tv_sec;
+            stamp.changedNanos = (juce::int64) info.st_ctim.tv_nsec;
+            return stamp;
+        }
+    }
+
+    FileStamp stampOf (const juce::File& file)
+    {
+        struct stat info;
+        if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return {};
+
+        return stampFrom (info);
+    }
+
+    FileStamp stampOfOpenFile (int fileDescriptor)
+    {
+        struct stat info;
+        if (::fstat (fileDescriptor, &info) != 0)
+            return {};
+
+        return stampFrom (info);
+    }
+
     std::vector<FolderEntry> listFolder (const juce::File& folder, bool withStamps)
     {
         std::vector<FolderEntry> entries;
@@ -68,15 +107,7 @@ namespace PresetPaths
                 {
                     entry.isDirectory = S_ISDIR (info.st_mode);
                     entry.isRegular = S_ISREG (info.st_mode);
-
-                    auto& stamp = entry.stamp;
-                    stamp.valid = true;
-                    stamp.device = (juce::uint64) info.st_dev;
-                    stamp.inode = (juce::uint64) info.st_ino;
-                    stamp.modifiedSeconds = (juce::int64) info.st_mtim.tv_sec;
-                    stamp.modifiedNanos = (juce::int64) info.st_mtim.tv_nsec;
-                    stamp.changedSeconds = (juce::int64) info.st_ctim.tv_sec;
-                    stamp.changedNanos = (juce::int64) info.st_ctim.tv_nsec;
+                    entry.stamp = stampFrom (info);
                 }
             }
 

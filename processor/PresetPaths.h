@@ -34,7 +34,19 @@ namespace PresetPaths
 
         bool operator== (const FileStamp& other) const;
         bool operator!= (const FileStamp& other) const { return ! operator== (other); }
+
+        // The modification time in whole milliseconds, 0 when the status
+        // could not be read (the oldest). JUCE's own file times are whole
+        // seconds on Linux, which would put every preset saved within one
+        // second in an undefined order; the date order needs the nanoseconds
+        // as well.
+        juce::int64 modifiedMillis() const;
     };
+
+    // The stamp of one file or folder (the link followed), or of a file
+    // already open.
+    FileStamp stampOf (const juce::File& file);
+    FileStamp stampOfOpenFile (int fileDescriptor);
 
     // One entry of a folder as the preset code needs it. The kind comes from
     // the folder listing itself where the file system gives it, so a listing

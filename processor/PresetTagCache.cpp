@@ -34,25 +34,29 @@ namespace
         return (int) (v * 4096.0f);
     }
 
-    // The 66 tags of one preset file. Only regular files are opened (a FIFO or
+    // The 66 tags of one preset file, and the open file's stamp (not valid
+    // when it was not opened). Only regular files are opened (a FIFO or
     // device named "x.prm" would block or feed the scan endlessly): the caller
     // knows the kind from the listing. A file that cannot be read has no tags;
     // a file too short for all six parameters has tags only from the floats
     // that are wholly present.
-    void readTags (const std::string& path, bool isRegular, std::array<bool, 66>& tags)
+    PresetPaths::FileStamp readTags (const std::string& path, bool isRegular, std::array<bool, 66>& tags)
     {
         tags.fill (false);
 
         if (! isRegular)
-            return;
+            return {};
 
         const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 
         if (fd < 0)
-            return;
+            return {};
 
         char bytes[tagParameterCount * 4] = {};
         const auto got = ::pread (fd, bytes, sizeof (bytes), (off_t) tagBytesOffset);
+        // The time the date order needs, from the file already open rather
+        // than by its path again.
+        const auto stamp = PresetPaths::stampOfOpenFile (fd);
         ::close (fd);
 
         for (int p = 0; p < tagParameterCount && (p + 1) * 4 <= got; ++p)
@@ -66,6 +70,20 @@ namespace
             for (int b = 0; b < tagsPerParameter; ++b)
                 tags[(size_t) (tagsPerParameter * p + b)] = ((mask / (1 << b)) % 2) != 0;
         }
+
+        return stamp;
+    }
+
+    // The preset a folder entry is, or the empty name when it is none.
+    // Exactly ".prm": "Lead.PRM" is no preset. Anything but a folder counts,
+    // as a file list has it; ".prm" alone would be a preset without a name.
+    juce::String presetNameOf (const PresetPaths::FolderEntry& entry)
+    {
+        if (entry.isDirectory || ! entry.name.endsWith (".prm"))
+            return {};
+
+        auto name = entry.name.dropLastCharacters (4);
+        return PresetPaths::isSafeName (name) ? name : juce::String();
     }
 
     // Two names share their text when one was copied from the other, as the
@@ -84,6 +102,24 @@ namespace
     {
         return seconds * 1000000000 + nanoseconds;
     }
+
+    // Taken before a folder is looked at: a folder changed after this moment
+    // has times no older than it.
+    juce::int64 readMoment()
+    {
+        struct timespec now {};
+        ::clock_gettime (CLOCK_REALTIME, &now);
+        return nanosecondsOf ((juce::int64) now.tv_sec, (juce::int64) now.tv_nsec);
+    }
+
+    // Whether a folder with this stamp, read at this moment, has to be read
+    // again even while its stamp stays the same.
+    bool readAgainAfter (const PresetPaths::FileStamp& stamp, juce::int64 readAt)
+    {
+        const auto latest = juce::jmax (nanosecondsOf (stamp.modifiedSeconds, stamp.modifiedNanos),
+                                        nanosecondsOf (stamp.changedSeconds, stamp.changedNanos));
+        return ! stamp.valid || latest + settleNanoseconds >= readAt;
+    }
 }
 
 //==============================================================================
@@ -95,17 +131,21 @@ void PresetTagCache::readBank (const juce::File& folder, Bank& bank)
 
     for (const auto& file : PresetPaths::listFolder (folder))
     {
-        if (file.isDirectory || ! file.name.endsWith (".prm"))
-            continue;
-
         Preset preset;
-        preset.name = file.name.dropLastCharacters (4);
+        preset.name = presetNameOf (file);
 
-        if (! PresetPaths::isSafeName (preset.name))
+        if (preset.name.isEmpty())
             continue;
 
         preset.lowerCaseName = preset.name.toLowerCase();
-        readTags (folderPath + file.name.toStdString(), file.isRegular, preset.tags);
+        auto stamp = readTags (folderPath + file.name.toStdString(), file.isRegular, preset.tags);
+
+        // Entries of other kinds were asked for their status by the listing;
+        // a regular file that could not be opened still has a time.
+        if (! stamp.valid)
+            stamp = file.stamp.valid ? file.stamp : PresetPaths::stampOf (folder.getChildFile (file.name));
+
+        preset.modifiedMillis = stamp.modifiedMillis();
         bank.positionOf.emplace (preset.name, (int) bank.presets.size());
         bank.presets.push_back (std::move (preset));
     }
@@ -113,16 +153,13 @@ void PresetTagCache::readBank (const juce::File& folder, Bank& bank)
 
 void PresetTagCache::refresh (const juce::File& root)
 {
-    // Taken before any folder is looked at: a folder changed after this
-    // moment has times no older than it.
-    struct timespec now {};
-    ::clock_gettime (CLOCK_REALTIME, &now);
-    const auto readAt = nanosecondsOf ((juce::int64) now.tv_sec, (juce::int64) now.tv_nsec);
+    const auto readAt = readMoment();
 
     std::vector<Bank> nextBanks;
     std::vector<Folder> nextFolders;
     foldersRead = 0;
     tableOfBanks = false;
+    refreshedRoot = root;
 
     // The stamps are taken with the listing, before any bank folder is
     // listed: a change in between shows in the next stamp, not only in the
@@ -151,9 +188,7 @@ void PresetTagCache::refresh (const juce::File& root)
             ++foldersRead;
         }
 
-        const auto latest = juce::jmax (nanosecondsOf (folder.stamp.modifiedSeconds, folder.stamp.modifiedNanos),
-                                        nanosecondsOf (folder.stamp.changedSeconds, folder.stamp.changedNanos));
-        folder.readAgain = ! folder.stamp.valid || latest + settleNanoseconds >= readAt;
+        folder.readAgain = readAgainAfter (folder.stamp, readAt);
 
         nextBanks.push_back (std::move (bank));
         nextFolders.push_back (folder);
@@ -170,6 +205,8 @@ void PresetTagCache::refresh (const juce::File& root)
 
 void PresetTagCache::clear()
 {
+    refreshedRoot = juce::File();
+    listing = {};
     bankList.clear();
     folders.clear();
     bankPosition.clear();
@@ -180,6 +217,87 @@ void PresetTagCache::clear()
     positions.clear();
     indexedNames.clear();
     lowerCaseNames.clear();
+}
+
+//==============================================================================
+const PresetTagCache::PresetOrders* PresetTagCache::listBank (const juce::File& root, const juce::String& bank)
+{
+    const auto readAt = readMoment();
+    const auto folder = PresetPaths::bankDirectory (root, bank);
+
+    if (folder == juce::File())
+        return nullptr;
+
+    const auto stamp = PresetPaths::stampOf (folder);
+
+    if (! stamp.valid)
+        return nullptr;
+
+    if (listing.root == root && listing.bank == bank && ! listing.folder.readAgain && listing.folder.stamp == stamp)
+        return &listing.orders;
+
+    listing.root = root;
+    listing.bank = bank;
+    std::vector<DatedPreset> presets;
+
+    if (! listingFromBanks (root, stamp, presets))
+    {
+        // The stamp is taken before the listing: a change in between shows
+        // in the next stamp.
+        listing.folder.stamp = stamp;
+        listing.folder.readAgain = readAgainAfter (stamp, readAt);
+        ++listedFolders;
+
+        for (const auto& entry : PresetPaths::listFolder (folder, true))
+        {
+            auto name = presetNameOf (entry);
+            if (name.isNotEmpty())
+                presets.push_back ({ std::move (name), entry.stamp.modifiedMillis() });
+        }
+    }
+
+    sortListing (presets);
+    return &listing.orders;
+}
+
+bool PresetTagCache::listingFromBanks (const juce::File& root, const PresetPaths::FileStamp& stamp,
+                                       std::vector<DatedPreset>& presets)
+{
+    const auto found = bankPosition.find (listing.bank);
+
+    if (root != refreshedRoot || found == bankPosition.end())
+        return false;
+
+    const auto& folder = folders[found->second];
+
+    if (folder.readAgain || folder.stamp != stamp)
+        return false;
+
+    listing.folder = folder;
+    const auto& kept = bankList[found->second].presets;
+    presets.reserve (kept.size());
+
+    for (const auto& preset : kept)
+        presets.push_back ({ preset.name, preset.modifiedMillis });
+
+    return true;
+}
+
+void PresetTagCache::sortListing (std::vector<DatedPreset>& presets)
+{
+    // Each file's time was read once, before the sort: newest first, files
+    // of the same time in listing order.
+    std::stable_sort (presets.begin(), presets.end(),
+                      [] (const DatedPreset& a, const DatedPreset& b) { return a.modifiedMillis > b.modifiedMillis; });
+
+    auto& orders = listing.orders;
+    orders.newestFirst.clearQuick();
+    orders.newestFirst.ensureStorageAllocated ((int) presets.size());
+    for (auto& preset : presets)
+        orders.newestFirst.add (std::move (preset.name));
+
+    orders.byName = orders.newestFirst;
+    orders.byName.sort (true);
 }
 
 //==============================================================================

@@ -12,10 +12,10 @@ struct presetBankTag;
 
 // What the tag scan keeps between scans, so that a library of tens of
 // thousands of presets is not read again whole each time the manager page is
-// shown.
+// shown, and what the preset table keeps between two reads of one bank.
 //
-// The banks: each bank folder's presets (names and tags, in the folder's
-// listing order) with the folder's stamp (device, inode, modification and
+// The banks: each bank folder's presets (names, tags and file times, in the
+// folder's listing order) with the folder's stamp (device, inode, modification and
 // status-change times). A folder whose stamp is unchanged keeps its presets;
 // any other is read again whole. Adding, deleting or renaming a preset
 // changes its folder's times, and so does every save of this program, as a
@@ -27,6 +27,14 @@ struct presetBankTag;
 // tick as it was read would keep its stamp. A folder whose times are not at
 // least a second older than the moment it was read is therefore read again at
 // the next scan as well.
+//
+// The listing of one bank: the preset names of the bank last asked for, by
+// date and by name, for the preset table. A bank switch asks for the same bank twice
+// (the switch itself, then the menus), and the manager page has just read
+// every bank: while the bank folder's stamp is the one it was read with (and
+// had settled then), neither lists the folder again. The same rules hold as for
+// the banks; a preset file rewritten in place by another program keeps its old
+// time, and so its place in the date order, until its folder changes.
 //
 // The index: where each bank and preset pair first stands in the processor's
 // tag table, and the table's preset names in lower case, so that a star
@@ -43,6 +51,14 @@ public:
     {
         juce::String name, lowerCaseName;
         std::array<bool, 66> tags {};
+        juce::int64 modifiedMillis = 0;
+    };
+
+    // A bank's preset names in the two orders the preset table lists them.
+    struct PresetOrders
+    {
+        juce::StringArray newestFirst;   // files of the same time in listing order
+        juce::StringArray byName;        // ignoring case
     };
 
     struct Bank
@@ -62,6 +78,15 @@ public:
 
     // How many bank folders the last refresh had to read.
     int foldersReadByLastRefresh() const { return foldersRead; }
+
+    // The ".prm" presets of safe names in root/bank, by their files'
+    // modification times (PresetPaths::FileStamp::modifiedMillis) and by
+    // name; nullptr when the bank is no safe name or no folder that can be
+    // found. Valid until the next call or clear().
+    const PresetOrders* listBank (const juce::File& root, const juce::String& bank);
+
+    // How many times listBank had to list a folder itself.
+    int foldersListed() const { return listedFolders; }
 
     //==============================================================================
     // Indexes a table just built from banks(): every preset of every bank, in
@@ -89,6 +114,7 @@ private:
 
     static void readBank (const juce::File& folder, Bank& bank);
 
+    juce::File refreshedRoot;
     std::vector<Bank> bankList;
     std::vector<Folder> folders;   // position for position with bankList
     std::unordered_map<juce::String, size_t> bankPosition;
@@ -113,4 +139,25 @@ private:
 
     std::unordered_map<juce::String, std::unordered_map<juce::String, int>> positions;
     std::vector<juce::String> indexedNames, lowerCaseNames;
+
+    // The bank listBank last answered for.
+    struct Listing
+    {
+        juce::File root;
+        juce::String bank;
+        Folder folder;
+        PresetOrders orders;
+    };
+
+    struct DatedPreset
+    {
+        juce::String name;
+        juce::int64 modifiedMillis = 0;
+    };
+
+    Listing listing;
+    int listedFolders = 0;
+
+    bool listingFromBanks (const juce::File& root, const PresetPaths::FileStamp& stamp, std::vector<DatedPreset>& presets);
+    void sortListing (std::vector<DatedPreset>& presets);
 };

@@ -687,6 +687,33 @@ TEST_F (ManagerPage, ABankPressRebuildsThePageInTheSameEvent)
     EXPECT_EQ (children(), page (find));
 }
 
+// The page's scan reads every bank, and a bank press answers from it while the
+// bank's folder is as the scan found it: a preset added on disk after the
+// scan still shows when its bank is pressed.
+TEST_F (ManagerPage, ABankPressShowsTheBankAsItIsOnDiskNow)
+{
+    twoBanks();
+    // Settled folder times, so that only the folder's stamp tells the change.
+    juce::Thread::sleep (1100);
+    open();
+    auto& bank = *view->bankManager;
+    const auto pressRow = [&] (int i)
+    {
+        processor.loadInProgress = false;
+        processor.presetLoading = false;
+        clickAt (bank, { (float) bank.getWidth() / 4.0f, bank.rowHeight * ((float) i + 0.5f) });
+    };
+
+    ASSERT_TRUE (presetFile ("Pads", "Airy").replaceWithText ("x"));
+    pressRow (1);
+    EXPECT_EQ (processor.bankName, "Pads");
+    EXPECT_EQ (processor.visiblePresetNames, names ({ "Airy", "Warm", "Wide" }));
+    EXPECT_EQ (processor.presetName, "Airy");
+
+    pressRow (0);
+    EXPECT_EQ (processor.visiblePresetNames, names ({ "Alpha", "Bravo" }));
+}
+
 //==============================================================================
 // Tags switched on in the category pane go into the file the preset is saved to.
 class ManagerPageTagSave : public ManagerPage, public ::testing::WithParamInterface<const char*> {};

@@ -7,6 +7,7 @@
 #include "support/ProcessorFixture.h"
 #include "widgets/myLabel2.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -1004,6 +1005,54 @@ TEST_F (PresetCommands, LongBanksAreSplitIntoSubmenusOf32)
             EXPECT_EQ (ids[(size_t) i], i + 7);
         for (const auto& sub : shape.submenuIds)
             EXPECT_LE (sub.size(), 32u);
+    }
+}
+
+// A bank folder is listed again only when it changed since it was last read;
+// a preset added, renamed or removed on disk in between shows in the preset
+// menu when its bank is chosen again.
+TEST_F (PresetCommands, ChangesOnDiskShowWhenTheBankIsChosenAgain)
+{
+    // Settled folder times, so that at first only the folder's stamp tells a change.
+    juce::Thread::sleep (1100);
+    open();
+
+    const auto pads = bankRoot().getChildFile ("02 Pads");
+    const auto choose = [this] (int bankItem)
+    {
+        clearLoadFlags();
+        dialogs.queueMenuChoice (bankItem);
+        pressOn (*view->folderMenuButton);
+    };
+    const auto listedPresets = [this]
+    {
+        juce::StringArray list;
+        for (const auto& [id, text] : shapeOf (*view->presetMenu).items)
+            list.add (text);
+        return list;
+    };
+
+    struct Step { const char* what; std::function<void()> change; juce::StringArray presets; };
+    const std::vector<Step> steps = {
+        { "unchanged", [] {}, { "Warm" } },
+        { "added", [&] { ASSERT_TRUE (pads.getChildFile ("Wide.prm").replaceWithText ("x")); }, { "Warm", "Wide" } },
+        { "renamed", [&] { ASSERT_TRUE (pads.getChildFile ("Warm.prm").moveFileTo (pads.getChildFile ("Cold.prm"))); },
+          { "Cold", "Wide" } },
+        { "removed", [&] { ASSERT_TRUE (pads.getChildFile ("Wide.prm").deleteFile()); }, { "Cold" } },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        choose (6);
+        ASSERT_EQ (processor.bankName, "02 Pads");
+        step.change();
+        choose (5);
+        ASSERT_EQ (processor.bankName, "01 Keys");
+        EXPECT_EQ (listedPresets(), juce::StringArray ({ "Alpha", "Beta" }));
+        choose (6);
+        EXPECT_EQ (listedPresets(), step.presets);
+        EXPECT_EQ (processor.presetName, step.presets[0]);
     }
 }
 

@@ -6,10 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 namespace
 {
+
+// Folder times closer than a second to a listing make the next ask list the
+// folder again whatever its stamp; waiting this long lets them settle.
+void letBankFoldersSettle()
+{
+    juce::Thread::sleep (1100);
+}
 
 // Sets a file's modification time to the millisecond (JUCE's own setter keeps
 // whole seconds only).
@@ -205,6 +213,76 @@ TEST_F (BankTables, DateOrderListsTheNewestFirst)
     EXPECT_EQ (processor.presetNamesByDate, names ({ "Alpha", "gamma", "Beta", "Lost" }));
     EXPECT_EQ (processor.presetNames, names ({ "Alpha", "Beta", "gamma", "Lost" }));
     expectPresetTableConsistent();
+}
+
+// A bank folder is listed once and then answered from what was kept (by the
+// last listing or by the tag scan) while its stamp is unchanged and had
+// settled; after every change the tables are those a fresh listing gives,
+// file times to the millisecond included.
+TEST_F (BankTables, AKeptListingGivesTheTablesOfAFreshOne)
+{
+    auto keys = bank ("Keys");
+    touch (bank ("Pads").getChildFile ("Warm.prm"));
+    const juce::int64 t0 = 1700000000000;
+    setModified (touch (keys.getChildFile ("Gamma.prm")), t0);
+    setModified (touch (keys.getChildFile ("Alpha.prm")), t0 + 300);
+    setModified (touch (keys.getChildFile ("beta.prm")), t0 + 600);
+    ASSERT_EQ (::symlink ("nowhere.prm", keys.getChildFile ("Lost.prm").getFullPathName().toRawUTF8()), 0);
+    letBankFoldersSettle();
+
+    // The listings counted are those of the ask after the change.
+    struct Step { const char* what; std::function<void()> change; int listings; };
+    const std::vector<Step> steps = {
+        { "first ask",                 [] {},                                                     1 },
+        { "asked again",               [] {},                                                     0 },
+        // The scan reads every bank, with its files' times; both banks are
+        // then answered from it.
+        { "tag scan, Pads and back",   [&]
+          {
+              processor.scanBankPresetTag();
+              processor.bankName = "Pads";
+              const auto listed = processor.presetTagCache.foldersListed();
+              processor.loadPresetTable();
+              EXPECT_EQ (processor.presetTagCache.foldersListed(), listed) << "Pads";
+              processor.bankName = "Keys";
+          },                                                                                      0 },
+        { "a preset added",            [&] { touch (keys.getChildFile ("Delta.prm")); },          1 },
+        { "a preset renamed",          [&] { ASSERT_TRUE (keys.getChildFile ("Alpha.prm").moveFileTo (keys.getChildFile ("Aleph.prm"))); }, 1 },
+        { "a preset removed",          [&] { ASSERT_TRUE (keys.getChildFile ("Gamma.prm").deleteFile()); }, 1 },
+        { "beta saved again",          [&] { touch (keys.getChildFile ("beta.prm")); },           1 },
+        // Whether the first ask after the wait lists the folder depends on
+        // how long ago it was last listed; the second never does.
+        { "settled, asked twice",      [&] { letBankFoldersSettle(); processor.loadPresetTable(); }, 0 },
+    };
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        processor.bankName = "Keys";
+        processor.presetName = "beta";
+        step.change();
+        const auto listedBefore = processor.presetTagCache.foldersListed();
+        processor.loadPresetTable();
+        EXPECT_EQ (processor.presetTagCache.foldersListed() - listedBefore, step.listings);
+
+        const auto byName = processor.presetNames;
+        const auto byDate = processor.presetNamesByDate;
+        const auto count = processor.presetCount;
+        const auto current = processor.currentPresetIndex;
+
+        processor.presetTagCache.clear();
+        processor.loadPresetTable();
+        EXPECT_EQ (byName, processor.presetNames);
+        EXPECT_EQ (byDate, processor.presetNamesByDate);
+        EXPECT_EQ (count, processor.presetCount);
+        EXPECT_EQ (current, processor.currentPresetIndex);
+        expectPresetTableConsistent();
+    }
+
+    // The last step's tables, in full.
+    EXPECT_EQ (processor.presetNamesByDate, names ({ "beta", "Delta", "Aleph", "Lost" }));
+    EXPECT_EQ (processor.presetNames, names ({ "Aleph", "beta", "Delta", "Lost" }));
+    EXPECT_EQ (processor.currentPresetIndex, 1);
 }
 
 TEST_F (BankTables, MissingOrUnusableBankKeepsTheOldListsWithCountZero)
