@@ -249,7 +249,15 @@ TEST_F (BankTables, AKeptListingGivesTheTablesOfAFreshOne)
         { "a preset added",            [&] { touch (keys.getChildFile ("Delta.prm")); },          1 },
         { "a preset renamed",          [&] { ASSERT_TRUE (keys.getChildFile ("Alpha.prm").moveFileTo (keys.getChildFile ("Aleph.prm"))); }, 1 },
         { "a preset removed",          [&] { ASSERT_TRUE (keys.getChildFile ("Gamma.prm").deleteFile()); }, 1 },
-        { "beta saved again",          [&] { touch (keys.getChildFile ("beta.prm")); },           1 },
+        // File times are as coarse as the kernel's clock tick, so a save a
+        // few milliseconds after Delta's could carry Delta's time: beta's is
+        // set a second later, as a save made later would have it.
+        { "beta saved again",          [&]
+          {
+              touch (keys.getChildFile ("beta.prm"));
+              setModified (keys.getChildFile ("beta.prm"),
+                           keys.getChildFile ("Delta.prm").getLastModificationTime().toMilliseconds() + 1000);
+          },                                                                                      1 },
         // Whether the first ask after the wait lists the folder depends on
         // how long ago it was last listed; the second never does.
         { "settled, asked twice",      [&] { letBankFoldersSettle(); processor.loadPresetTable(); }, 0 },
