@@ -35,13 +35,7 @@ set(KALEON_JUCE_DEFINITIONS
 # Hosting VST3 plug-ins is what the plug-in's host test needs of the modules
 # in KaleonCore; the engine itself hosts VST 2 instruments only, and the
 # plug-in's own modules leave VST3 hosting out.
-# The sanitizer build has no plug-in and no host test, and is spared the
-# VST3 SDK (the ThreadSanitizer build has both).
-if(KALEON_SANITIZE)
-    set(KALEON_CORE_HOSTS_VST3 JUCE_PLUGINHOST_VST3=0)
-else()
-    set(KALEON_CORE_HOSTS_VST3 JUCE_PLUGINHOST_VST3=1)
-endif()
+set(KALEON_CORE_HOSTS_VST3 JUCE_PLUGINHOST_VST3=1)
 
 # The VST 2 headers that JUCE's VST host and our test instruments include:
 # a small bridge over Debian's free "fst" header. That header prints reminders

@@ -33,8 +33,8 @@ set(_kaleon_multi_modules
 target_link_libraries(KaleonMulti
     PRIVATE KaleonSources ${_kaleon_multi_modules} KaleonVst2Headers
             PkgConfig::KALEON_SYSTEM_IMAGE_LIBS)
-# The ThreadSanitizer build keeps its own -O1 and line tables (see KaleonCore.cmake).
-if(NOT KALEON_TSAN)
+# The sanitizer builds keep their own -O1 and line tables (see KaleonCore.cmake).
+if(NOT KALEON_TSAN AND NOT KALEON_SANITIZE)
     target_link_libraries(KaleonMulti PUBLIC juce::juce_recommended_config_flags)
 endif()
 target_compile_definitions(KaleonMulti PRIVATE JUCE_PLUGINHOST_VST3=0)
@@ -43,9 +43,9 @@ target_compile_definitions(KaleonMulti PRIVATE JUCE_PLUGINHOST_VST3=0)
 target_link_options(KaleonMulti_VST3 PRIVATE
     "-Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/../plugin/KaleonMulti.map")
 set_property(TARGET KaleonMulti_VST3 APPEND PROPERTY LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/../plugin/KaleonMulti.map")
-# JUCE links the bundle with every symbol resolved; under ThreadSanitizer the
+# JUCE links the bundle with every symbol resolved; under a sanitizer the
 # runtime comes from the process that loads it (the host test), as it does for
 # the test instruments.
-if(KALEON_TSAN)
+if(KALEON_TSAN OR KALEON_SANITIZE)
     target_link_options(KaleonMulti_VST3 PRIVATE "-Wl,-z,undefs")
 endif()

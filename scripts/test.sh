@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds Kaleon and runs every test. Then builds the engine tests and the fuzz
-# targets once more with clang, AddressSanitizer, UndefinedBehaviorSanitizer
-# and libFuzzer, runs the engine tests and fuzzes each target briefly (skip
+# Builds Kaleon and runs every test. Then builds the engine tests, the plug-in
+# with its host test and the fuzz targets once more with clang,
+# AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer, runs the engine
+# and host tests and fuzzes each target briefly (skip
 # that part with KALEON_SKIP_SANITIZE=1; KALEON_FUZZ_SECONDS sets the time per
 # target, 30 by default). Last it builds the thread suites of the engine
 # tests, the plug-in and its host test once more with clang and
@@ -66,7 +67,7 @@ if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
     CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja \
         -DKALEON_SANITIZE=ON -DKALEON_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
     fuzz_targets=$(find fuzz -maxdepth 1 -name '*Fuzz.cpp' -exec basename {} .cpp \; | sort)
-    cmake --build build-sanitize -j "$jobs" --target KaleonEngineTests $fuzz_targets
+    cmake --build build-sanitize -j "$jobs" --target KaleonEngineTests KaleonMultiHostTests $fuzz_targets
     end_stage "sanitizer build"
 
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -74,7 +75,7 @@ if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
     # Side by side, on the same display as the first pass, so that the window
     # and editor code runs under the sanitizers too (tests/CMakeLists.txt says
     # how the tests are dealt out).
-    (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L engine)
+    (cd build-sanitize && ctest --output-on-failure -j "$jobs" -L 'engine|plugin')
     end_stage "sanitizer tests"
 
     seconds=${KALEON_FUZZ_SECONDS:-30}

@@ -15,7 +15,7 @@
 #include "support/TestInstruments.h"
 #include "support/XErrors.h"
 
-#if ! KALEON_TSAN_BUILD
+#if ! KALEON_SANITIZER_RUNTIME
  #include "realtime/RealtimeWatch.h"
 #endif
 
@@ -606,9 +606,9 @@ TEST_F (KaleonMultiHost, RealPointerClickOnTheEffectsKeyReachesTheHost)
 
 // pluginval: "Audio processing", "Fuzz parameters", "Automation",
 // "Allocations during process" (the real-time watch); the sanitizers check
-// the same road in the engine tests. The ThreadSanitizer build has no watch
-// (its runtime owns the allocator and the locks) and leaves this out.
-#if ! KALEON_TSAN_BUILD
+// the same road in the engine tests. The sanitizer builds have no watch
+// (their runtime owns the allocator and the locks) and leave this out.
+#if ! KALEON_SANITIZER_RUNTIME
 TEST_F (KaleonMultiHost, RandomParametersAndBlockSizesForThirtySecondsStayFiniteAndNeverAllocate)
 {
     constexpr int maxBlock = 2048;
