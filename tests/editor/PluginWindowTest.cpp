@@ -5,6 +5,7 @@
 #include "layerui/PluginWindow.h"
 #include "platform/XErrorHandlerGuard.h"
 #include "processor/PluginProcessor.h"
+#include "support/Display.h"
 #include "support/MessageLoop.h"
 #include "support/ObservedWindow.h"
 #include "support/ProcessorFixture.h"
@@ -31,10 +32,7 @@ namespace pluginWindowTest
 {
 namespace Protocol = TestInstrumentProtocol;
 
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
+using testing_support::hasDisplay;
 
 // The X windows directly inside a native window, as the server sees them, on a
 // connection of our own. Xlib is reached through dlsym so that its macros stay

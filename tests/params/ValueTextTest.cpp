@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace
+namespace valueTextTest
 {
 
 struct TextCase
@@ -560,4 +560,4 @@ TEST_F (ValueTexts, TextsIgnoreTheUserLocale)
     EXPECT_EQ (ParameterText::getDelayLenStr (0.5f, 0.0f), "64 ms");
 }
 
-} // namespace
+} // namespace valueTextTest

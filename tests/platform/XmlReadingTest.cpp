@@ -9,7 +9,7 @@
 
 // The guard in front of JUCE's XML reader: which bytes reach it, in what form.
 
-namespace
+namespace xmlReadingTest
 {
 std::optional<juce::String> readable (const std::string& bytes)
 {
@@ -101,7 +101,7 @@ TEST (XmlReadingFile, ParsesOnlyReadableWellFormedFiles)
 
     EXPECT_EQ (XmlReading::parse (home.folder().getChildFile ("missing.xml")), nullptr);
 }
-}
+} // namespace xmlReadingTest
 
 // How deep JUCE's reader would nest a text: the one count every reader of an
 // outside XML file relies on to refuse what would run the reader off its stack.

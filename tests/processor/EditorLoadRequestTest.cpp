@@ -3,6 +3,7 @@
 #include "layerui/PluginWindow.h"
 #include "processor/PluginProcessor.h"
 #include "support/BankTree.h"
+#include "support/Display.h"
 #include "support/ProcessorFixture.h"
 #include "support/XErrors.h"
 
@@ -20,10 +21,7 @@ namespace editorLoadRequestTest
 constexpr int kBlockSize = 512;
 const juce::String kBank = "01 Keys";
 
-bool hasDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
+using testing_support::hasDisplay;
 
 // An application processor whose timers the test ticks, with two presets in
 // one bank that differ in their master volume: "Pad" (0.5) and "Other" (0.3).
