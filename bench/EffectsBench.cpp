@@ -4,6 +4,7 @@
 
 #include "BenchTiming.h"
 #include "EffectUnitBench.h"
+#include "dsp/AvxSupport.h"
 #include "dsp/TFX_Unit.h"
 #include "dsp/TParaEQ.h"
 
@@ -743,8 +744,8 @@ void runParaEQ (benchmark::State& state, bool bandsOn, bool laddersOn)
 // which version ran.
 void runParaEQGroup (benchmark::State& state, bool avx)
 {
-    TParaEQ::allowAvx (avx);
-    if (TParaEQ::usesAvx())
+    AvxSupport::allow (avx);
+    if (AvxSupport::inUse())
         state.SetLabel ("AVX");
     else
         state.SetLabel (avx ? "plain, no AVX on this processor" : "plain");
@@ -783,7 +784,7 @@ void runParaEQGroup (benchmark::State& state, bool avx)
         TParaEQ::processGroup (group, left, right, count, buffer.getNumSamples());
     });
 
-    TParaEQ::allowAvx (true);
+    AvxSupport::allow (true);
 }
 
 void runJuceEQ (benchmark::State& state, bool bandsOn, bool laddersOn)

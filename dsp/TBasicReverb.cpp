@@ -1,5 +1,7 @@
 #include "dsp/TBasicReverb.h"
 
+#include "dsp/AvxSupport.h"
+
 #include <algorithm>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -16,6 +18,14 @@
  #define KALEON_REVERB_UNROLL _Pragma ("GCC unroll 4")
 #else
  #define KALEON_REVERB_UNROLL
+#endif
+
+// The block's steps are compiled into each version of it (plain and AVX), not
+// called from one shared copy.
+#if defined(__GNUC__)
+ #define KALEON_REVERB_INLINE inline __attribute__ ((always_inline))
+#else
+ #define KALEON_REVERB_INLINE inline
 #endif
 
 namespace
@@ -122,7 +132,7 @@ struct QuadStep
 {
     __m128 d, d2, fb, guard;
 
-    inline void run (const __m128 (&y)[4], const __m128 (&in)[4], __m128& state, float* const (&w)[4], int t) const noexcept
+    KALEON_REVERB_INLINE void run (const __m128 (&y)[4], const __m128 (&in)[4], __m128& state, float* const (&w)[4], int t) const noexcept
     {
         __m128 x0 = y[0], x1 = y[1], x2 = y[2], x3 = y[3];
         _MM_TRANSPOSE4_PS (x0, x1, x2, x3);
@@ -157,7 +167,7 @@ struct CombRun
     float fb, d, d2;
 
     // Even combs of channel c take evenInput[c], odd combs oddInput[c].
-    void run (const float* const (&evenInput)[2], const float* const (&oddInput)[2], float* const (&sum)[2], int n) const noexcept
+    KALEON_REVERB_INLINE void run (const float* const (&evenInput)[2], const float* const (&oddInput)[2], float* const (&sum)[2], int n) const noexcept
     {
         constexpr auto stride = (std::size_t) TBasicReverb::combLineStride;
         constexpr int size = TBasicReverb::combLineSize;
@@ -321,7 +331,7 @@ struct Diffuser
     float g[4];
     float* next[4];       // the stretch's first slots
 
-    Diffuser (const float (&toneState)[2], TBasicReverb::Allpass* allpasses) noexcept
+    KALEON_REVERB_INLINE Diffuser (const float (&toneState)[2], TBasicReverb::Allpass* allpasses) noexcept
         : s1 (toneState[0]), s2 (toneState[1]), chain (allpasses)
     {
         for (int k = 0; k < 4; ++k)
@@ -333,7 +343,7 @@ struct Diffuser
         }
     }
 
-    void save (float (&toneState)[2]) const noexcept
+    KALEON_REVERB_INLINE void save (float (&toneState)[2]) const noexcept
     {
         for (int k = 0; k < 4; ++k)
             chain[k].pos = at[k];
@@ -343,7 +353,7 @@ struct Diffuser
 
     // Starts a stretch of at most len samples (len > 0) and returns the
     // length it can have: up to the first line end.
-    int beginStretch (int len) noexcept
+    KALEON_REVERB_INLINE int beginStretch (int len) noexcept
     {
         for (int k = 0; k < 4; ++k)
         {
@@ -355,14 +365,14 @@ struct Diffuser
         return len;
     }
 
-    void endStretch (int len) noexcept
+    KALEON_REVERB_INLINE void endStretch (int len) noexcept
     {
         for (int k = 0; k < 4; ++k)
             at[k] += len;
     }
 
     // Sample t of the stretch.
-    inline float step (float sum, const Tone& tone, int t) noexcept
+    KALEON_REVERB_INLINE float step (float sum, const Tone& tone, int t) noexcept
     {
         s1 = tone.a * (sum + denormalGuard) + tone.oneMinusA * s1 + denormalGuard;
         s2 = tone.b * s1 + tone.oneMinusB * s2 + tone.guard2;
@@ -381,39 +391,24 @@ struct Diffuser
     }
 };
 
-} // namespace
-
-void TBasicReverb::processBlock (const float* inL, const float* inR, const int* tapOffsetsL, const int* tapOffsetsR,
-                                 float* outL, float* outR, int n) noexcept
+// One piece of at most maxBlock samples (n >= 0).
+KALEON_REVERB_INLINE void processPiece (TBasicReverb& reverb, const float* inL, const float* inR, const int* tapOffsetsL,
+                                        const int* tapOffsetsR, float* outL, float* outR, int n) noexcept
 {
-    // Longer blocks go in pieces of maxBlock, the size of the buffers below.
-    for (; n > maxBlock; n -= maxBlock)
-    {
-        processBlock (inL, inR, tapOffsetsL, tapOffsetsR, outL, outR, maxBlock);
-        inL += maxBlock;
-        inR += maxBlock;
-        tapOffsetsL += maxBlock;
-        tapOffsetsR += maxBlock;
-        outL += maxBlock;
-        outR += maxBlock;
-    }
-
-    n = std::max (n, 0);
-
     // Pre-delay: both tap lines record the left input.
-    float tap[2][maxBlock];
+    float tap[2][TBasicReverb::maxBlock];
     const int* const tapOffsets[2] { tapOffsetsL, tapOffsetsR };
     for (int c = 0; c < 2; ++c)
     {
-        float* const line = tapLine[c].data();
-        int p = tapPos[c];
+        float* const line = reverb.tapLine[c].data();
+        int p = reverb.tapPos[c];
         for (int i = 0; i < n; ++i)
         {
             p = (p + 1) & tapMask;
             line[p] = inL[i];
             tap[c][i] = line[(p + tapOffsets[c][i]) & tapMask];
         }
-        tapPos[c] = p;
+        reverb.tapPos[c] = p;
     }
 
     // Left combs take the dry input on even combs and the tap on odd ones; the
@@ -421,23 +416,23 @@ void TBasicReverb::processBlock (const float* inL, const float* inR, const int* 
     const float* const evenInput[2] { inL, tap[1] };
     const float* const oddInput[2] { tap[0], inR };
 
-    float sum[2][maxBlock];
+    float sum[2][TBasicReverb::maxBlock];
     std::fill_n (sum[0], n, 0.0f);
     std::fill_n (sum[1], n, 0.0f);
     float* const sums[2] { sum[0], sum[1] };
 
-    const CombRun combs { combLine (0), combPos, combOffset, combFilter, feedback, damp, damp2 };
+    const CombRun combs { reverb.combLine (0), reverb.combPos, reverb.combOffset, reverb.combFilter, reverb.feedback, reverb.damp, reverb.damp2 };
     combs.run (evenInput, oddInput, sums, n);
 
     // With the high-pass off (b = 0) the second state would only gather the
     // guard offsets, an integrator creeping towards a DC offset over minutes;
     // it stays at 0 instead, which is no denormal either.
-    const Diffuser::Tone tone { toneCoeff[0], toneCoeff[1], toneCoeff[2], toneCoeff[3],
-                                toneCoeff[3] != 0.0f ? denormalGuard : 0.0f };
+    const Diffuser::Tone tone { reverb.toneCoeff[0], reverb.toneCoeff[1], reverb.toneCoeff[2], reverb.toneCoeff[3],
+                                reverb.toneCoeff[3] != 0.0f ? denormalGuard : 0.0f };
 
     // The two channels' chains are independent: stepping them side by side
     // lets the processor overlap one channel's dependent steps with the other's.
-    Diffuser left (toneState[0], allpass), right (toneState[1], allpass + 4);
+    Diffuser left (reverb.toneState[0], reverb.allpass), right (reverb.toneState[1], reverb.allpass + 4);
     for (int i = 0; i < n;)
     {
         const int len = right.beginStretch (left.beginStretch (n - i));
@@ -450,8 +445,47 @@ void TBasicReverb::processBlock (const float* inL, const float* inR, const int* 
         right.endStretch (len);
         i += len;
     }
-    left.save (toneState[0]);
-    right.save (toneState[1]);
+    left.save (reverb.toneState[0]);
+    right.save (reverb.toneState[1]);
 
-    combPos = (combPos + n) & combMask;
+    reverb.combPos = (reverb.combPos + n) & combMask;
+}
+
+void processPiecePlain (TBasicReverb& reverb, const float* inL, const float* inR, const int* tapOffsetsL,
+                        const int* tapOffsetsR, float* outL, float* outR, int n) noexcept
+{
+    processPiece (reverb, inL, inR, tapOffsetsL, tapOffsetsR, outL, outR, n);
+}
+
+#if KALEON_AVX_BUILD
+KALEON_AVX_TARGET void processPieceAvx (TBasicReverb& reverb, const float* inL, const float* inR, const int* tapOffsetsL,
+                                        const int* tapOffsetsR, float* outL, float* outR, int n) noexcept
+{
+    processPiece (reverb, inL, inR, tapOffsetsL, tapOffsetsR, outL, outR, n);
+}
+#endif
+} // namespace
+
+void TBasicReverb::processBlock (const float* inL, const float* inR, const int* tapOffsetsL, const int* tapOffsetsR,
+                                 float* outL, float* outR, int n) noexcept
+{
+    auto* const piece =
+#if KALEON_AVX_BUILD
+        AvxSupport::inUse() ? processPieceAvx :
+#endif
+                              processPiecePlain;
+
+    // Longer blocks go in pieces of maxBlock, the size of the piece's buffers.
+    for (; n > maxBlock; n -= maxBlock)
+    {
+        piece (*this, inL, inR, tapOffsetsL, tapOffsetsR, outL, outR, maxBlock);
+        inL += maxBlock;
+        inR += maxBlock;
+        tapOffsetsL += maxBlock;
+        tapOffsetsR += maxBlock;
+        outL += maxBlock;
+        outR += maxBlock;
+    }
+
+    piece (*this, inL, inR, tapOffsetsL, tapOffsetsR, outL, outR, std::max (n, 0));
 }

@@ -1,7 +1,8 @@
 #include "dsp/TParaEQ.h"
 
+#include "dsp/AvxSupport.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #if defined(__GNUC__)
@@ -10,15 +11,11 @@
  #define KALEON_EQ_INLINE inline
 #endif
 
-// The kernel is compiled twice on x86: once for any processor and once with
-// AVX, whose registers hold two EQs' ladders where SSE2 holds one; the EQ
-// picks the AVX version at run time where the processor has it. Neither
-// version fuses multiplies and adds, so both round exactly alike.
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
- #define KALEON_EQ_AVX 1
+// The kernel has an AVX version, whose registers hold two EQs' ladders where
+// SSE2 holds one.
+#define KALEON_EQ_AVX KALEON_AVX_BUILD
+#if KALEON_EQ_AVX
  #include <immintrin.h>
-#else
- #define KALEON_EQ_AVX 0
 #endif
 
 // The helpers below take and return 32-byte vectors. They are always inlined,
@@ -667,7 +664,7 @@ struct TParaEQ::Kernel
 
 #if KALEON_EQ_AVX
     template <int Count>
-    __attribute__ ((target ("avx"))) static void runAvx (TParaEQ* const* eqs, float* const* left, float* const* right, int n) noexcept
+    KALEON_AVX_TARGET static void runAvx (TParaEQ* const* eqs, float* const* left, float* const* right, int n) noexcept
     {
         // Thirty-two-byte vectors where the group fills them.
         run<Count, Count <= 2 ? 4 : 8, Count == 1 ? 2 : 4> (eqs, left, right, n);
@@ -678,7 +675,7 @@ struct TParaEQ::Kernel
     static void dispatch (TParaEQ* const* eqs, float* const* left, float* const* right, int n) noexcept
     {
 #if KALEON_EQ_AVX
-        if (cpuHasAvx && avxAllowed.load (std::memory_order_relaxed))
+        if (AvxSupport::inUse())
         {
             runAvx<Count> (eqs, left, right, n);
             return;
@@ -686,37 +683,7 @@ struct TParaEQ::Kernel
 #endif
         runPlain<Count> (eqs, left, right, n);
     }
-
-#if KALEON_EQ_AVX
-    // Asked once when the program loads, never on the audio thread.
-    static const bool cpuHasAvx;
-#endif
-    static std::atomic<bool> avxAllowed;
 };
-
-std::atomic<bool> TParaEQ::Kernel::avxAllowed { true };
-
-void TParaEQ::allowAvx (bool allowed) noexcept
-{
-    Kernel::avxAllowed.store (allowed, std::memory_order_relaxed);
-}
-
-bool TParaEQ::usesAvx() noexcept
-{
-#if KALEON_EQ_AVX
-    return Kernel::cpuHasAvx && Kernel::avxAllowed.load (std::memory_order_relaxed);
-#else
-    return false;
-#endif
-}
-
-#if KALEON_EQ_AVX
-const bool TParaEQ::Kernel::cpuHasAvx = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-}();
-#endif
 
 void TParaEQ::process (float& left, float& right)
 {

@@ -47,12 +47,6 @@ public:
     static constexpr int maxGroup = 4;
     static void processGroup (TParaEQ* const* eqs, float* const* left, float* const* right, int count, int n);
 
-    // Where the processor has AVX the filter uses it, with the same results.
-    // Tests and benchmarks switch it off to run the plain version there too;
-    // usesAvx tells which version runs.
-    static void allowAvx (bool allowed) noexcept;
-    static bool usesAvx() noexcept;
-
     bool enabled = false;
 
     static constexpr int numBands = 3;

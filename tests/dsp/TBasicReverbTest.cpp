@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "dsp/AvxSupport.h"
 #include "dsp/TBasicReverb.h"
+#include "support/PlainKernels.h"
 #include "support/TestSignals.h"
 
 #include <algorithm>
@@ -330,7 +332,10 @@ TEST (TBasicReverb, RetuningClearsOnlyWhenTheRateChanges)
 //==============================================================================
 // processBlock must give exactly what process() gives sample by sample, however
 // the blocks fall on the lines' wrap points: the block form steps four samples
-// at a time, four combs to a vector, in stretches cut where a line wraps.
+// at a time, four combs to a vector, in stretches cut where a line wraps. The
+// samples one by one go through the plain version, the blocks through the AVX
+// one where the processor has it, so the two versions are held to the same
+// bits as well.
 struct BlockCase
 {
     const char* name;
@@ -385,12 +390,16 @@ TEST_P (TBasicReverbBlocks, MatchSampleBySampleBitForBit)
     }
 
     Stereo expected { std::vector<float> (length), std::vector<float> (length) };
+    auto plain = std::make_unique<PlainKernels>();
     for (size_t n = 0; n < length; ++n)
     {
         bySample->tapOffset[0] = tapL[n];
         bySample->tapOffset[1] = tapR[n];
         bySample->process (inL[n], inR[n], expected.left[n], expected.right[n]);
     }
+
+    plain.reset();
+    SCOPED_TRACE (AvxSupport::inUse() ? "blocks in the AVX version" : "blocks in the plain version");
 
     // Sizes round four and round the longest block, taken in turn.
     const int sizes[] { 1, 2, 3, 4, 5, 7, 64, 255, 256, 257, 1000 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "dsp/AvxSupport.h"
 #include "dsp/TParaEQ.h"
+#include "support/PlainKernels.h"
 
 #include <algorithm>
 #include <array>
@@ -267,19 +269,13 @@ class TParaEQBitIdentity : public ::testing::TestWithParam<RunCase>
 template <typename Check>
 void withEachKernel (Check&& check)
 {
-    struct Restore
     {
-        ~Restore() { TParaEQ::allowAvx (true); }
-    } restore;
-
-    TParaEQ::allowAvx (false);
-    {
+        const testing_support::PlainKernels plain;
         SCOPED_TRACE ("plain version");
         check();
     }
 
-    TParaEQ::allowAvx (true);
-    if (! TParaEQ::usesAvx())
+    if (! AvxSupport::inUse())
         GTEST_SKIP() << "this processor has no AVX; the plain version ran";
 
     SCOPED_TRACE ("AVX version");
