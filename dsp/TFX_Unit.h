@@ -553,6 +553,7 @@ private:
     void clearFilterMemories() noexcept;
     void setFilterCoefficients (float vowel) noexcept;
     float filterModelSample (int channel, float x) noexcept;
+    void ladderModelSample (float& left, float& right) noexcept; // both channels at once
     void runFilterComb (float& left, float& right) noexcept;
     void runFilterBands (float& left, float& right) noexcept;
     void clampFilterLadder() noexcept;

@@ -88,22 +88,68 @@ float stepSection (Section& f, int c, float v) noexcept
     return y;
 }
 
-// Returns the last stage; y3 stays readable in the ladder.
-float stepLadder (Ladder& f, int c, float v) noexcept
+// The ladder models step both channels side by side, one to a lane: each
+// channel's long chain of dependent stages then overlaps the other's instead
+// of waiting behind it. Every lane goes through exactly the operations of one
+// channel alone, so the output is the same to the bit.
+using Pair = float __attribute__ ((vector_size (8)));
+
+Pair pairOf (const float (&v)[2]) noexcept
 {
-    const float u = v - f.k * f.y4[c] + tiny;
-    const float y1 = (u + f.uPrev[c]) * f.p - f.a * f.y1[c] + tiny;
-    const float y2 = (y1 + f.y1[c]) * f.p - f.a * f.y2[c] + tiny;
-    const float y3 = (y2 + f.y2[c]) * f.p - f.a * f.y3[c] + tiny;
-    float y4 = clampTo ((y3 + f.y3[c]) * f.p - f.a * f.y4[c] + tiny, ladderLimit);
-    y4 = y4 - 0.166666f * y4 * y4 * y4;
-    f.y1[c] = y1;
-    f.y2[c] = y2;
-    f.y3[c] = y3;
-    f.y4[c] = y4;
-    f.uPrev[c] = u + tiny;
-    return y4;
+    return Pair { v[0], v[1] };
 }
+
+void storePair (float (&v)[2], Pair p) noexcept
+{
+    v[0] = p[0];
+    v[1] = p[1];
+}
+
+// As clampTo on each lane (a NaN passes through, as with std::clamp).
+Pair clampTo (Pair x, float limit) noexcept
+{
+    const Pair lo = Pair {} - limit, hi = Pair {} + limit;
+    return x < lo ? lo : (hi < x ? hi : x);
+}
+
+// The ladder's state for one sample, held in registers across its sub-steps.
+struct LadderPair
+{
+    const Ladder& f;
+    Pair uPrev, y1, y2, y3, y4;
+
+    explicit LadderPair (const Ladder& ladder) noexcept
+        : f (ladder), uPrev (pairOf (ladder.uPrev)), y1 (pairOf (ladder.y1)), y2 (pairOf (ladder.y2)),
+          y3 (pairOf (ladder.y3)), y4 (pairOf (ladder.y4))
+    {
+    }
+
+    void store (Ladder& ladder) const noexcept
+    {
+        storePair (ladder.uPrev, uPrev);
+        storePair (ladder.y1, y1);
+        storePair (ladder.y2, y2);
+        storePair (ladder.y3, y3);
+        storePair (ladder.y4, y4);
+    }
+
+    // Returns the last stage; y3 stays readable.
+    Pair step (Pair v) noexcept
+    {
+        const Pair u = v - f.k * y4 + tiny;
+        const Pair s1 = (u + uPrev) * f.p - f.a * y1 + tiny;
+        const Pair s2 = (s1 + y1) * f.p - f.a * y2 + tiny;
+        const Pair s3 = (s2 + y2) * f.p - f.a * y3 + tiny;
+        Pair s4 = clampTo ((s3 + y3) * f.p - f.a * y4 + tiny, ladderLimit);
+        s4 = s4 - 0.166666f * s4 * s4 * s4;
+        y1 = s1;
+        y2 = s2;
+        y3 = s3;
+        y4 = s4;
+        uPrev = u + tiny;
+        return s4;
+    }
+};
 
 void setSection (Section& f, float b0, float b1, float b2, float a1, float a2) noexcept
 {
@@ -343,8 +389,15 @@ void TFX_Unit::doFxFilter (float inL, float inR) noexcept
             break;
         }
         default:
-            left = filterModelSample (0, left);
-            right = filterModelSample (1, right);
+            if (isLadderModel (filterModel))
+            {
+                ladderModelSample (left, right);
+            }
+            else
+            {
+                left = filterModelSample (0, left);
+                right = filterModelSample (1, right);
+            }
             break;
     }
 
@@ -556,7 +609,6 @@ void TFX_Unit::setFilterCoefficients (float vowel) noexcept
 float TFX_Unit::filterModelSample (int c, float x) noexcept
 {
     auto& svf = filterSvf;
-    auto& ladder = filterLadder;
 
     switch (filterModel)
     {
@@ -640,16 +692,33 @@ float TFX_Unit::filterModelSample (int c, float x) noexcept
             return filterModel == filterBandPass24b ? sum : sum * halfRoot2;
         }
 
+        default:
+            return x;
+    }
+}
+
+void TFX_Unit::ladderModelSample (float& left, float& right) noexcept
+{
+    auto& section = filterSection;
+    LadderPair ladder (filterLadder);
+    const Pair x { left, right };
+
+    // A biquad section on each channel, its outputs as a pair.
+    const auto sectionOf = [&section] (Pair v) { return Pair { stepSection (section, 0, v[0]), stepSection (section, 1, v[1]) }; };
+
+    Pair out {};
+    switch (filterModel)
+    {
         case filterBandPass24:
         case filterNotch24:
         case filterLowPass24b:
         case filterHighPass24b:
         {
-            float sum = 0.0f;
+            Pair sum {};
             for (int k = 0; k < 2; ++k)
             {
-                const float y4 = stepLadder (ladder, c, x);
-                const float band = 3.0f * (ladder.y3[c] - y4);
+                const Pair y4 = ladder.step (x);
+                const Pair band = 3.0f * (ladder.y3 - y4);
                 switch (filterModel)
                 {
                     case filterBandPass24: sum += band; break;
@@ -661,30 +730,37 @@ float TFX_Unit::filterModelSample (int c, float x) noexcept
             switch (filterModel)
             {
                 case filterBandPass24:
-                case filterHighPass24b: return sum + 2.0f * tiny;
-                case filterNotch24: return sum * 0.5f;
-                default: return sum;
+                case filterHighPass24b: out = sum + 2.0f * tiny; break;
+                case filterNotch24: out = sum * 0.5f; break;
+                default: out = sum; break;
             }
+            break;
         }
 
         case filterLowPass36:
         {
-            const float first = stepLadder (ladder, c, stepSection (filterSection, c, x));
-            const float second = stepLadder (ladder, c, stepSection (filterSection, c, x));
-            return first + second;
+            const Pair first = ladder.step (sectionOf (x));
+            const Pair second = ladder.step (sectionOf (x));
+            out = first + second;
+            break;
         }
 
         case filterHighPass36:
         {
             // Only the second sub-step is heard.
-            stepLadder (ladder, c, stepSection (filterSection, c, x));
-            const float z = stepSection (filterSection, c, x);
-            return z - stepLadder (ladder, c, z) + tiny;
+            ladder.step (sectionOf (x));
+            const Pair z = sectionOf (x);
+            out = z - ladder.step (z) + tiny;
+            break;
         }
 
         default:
-            return x;
+            return;
     }
+
+    ladder.store (filterLadder);
+    left = out[0];
+    right = out[1];
 }
 
 void TFX_Unit::runFilterComb (float& left, float& right) noexcept

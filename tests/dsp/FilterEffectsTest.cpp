@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -718,5 +720,87 @@ TEST (FilterEffects, WahEchoLengthGlidesOrJumps)
         }
     }
 }
+
+//==============================================================================
+// Every model's exact output over a second of hot noise with the drive, the
+// resonance and the LFO moving the cutoff, run in blocks with the settings
+// stored before each, as the processor runs it. The models' inner steps get
+// reworked for speed; such a rework must leave every sample bit for bit as it
+// was. A deliberate change of a model's sound regenerates its hash.
+struct ModelGolden
+{
+    int model;
+    std::uint64_t hash;
+};
+
+class FilterModelGolden : public ::testing::TestWithParam<ModelGolden> {};
+
+TEST_P (FilterModelGolden, OutputIsBitForBitAsBefore)
+{
+    const auto& row = GetParam();
+    auto p = filterParams (row.model, 1500.0, 0.8f, 0.4f);
+    p[1] = 0.4f;  // drive
+    p[5] = 0.3f;  // LFO wave
+    p[6] = 0.7f;  // LFO depth
+    p[7] = 0.55f; // LFO rate
+
+    auto unit = makeUnit (44100.0f);
+    select (*unit, fxFilter, p);
+
+    constexpr std::size_t length = 44100, block = 256;
+    auto left = noise (length, 0.9f, 41u);
+    auto right = noise (length, 0.9f, 43u);
+    for (std::size_t start = 0; start < length; start += block)
+    {
+        unit->setParameters (fxFilter, p.data(), unityVolume, wetOnly, centrePan, 120.0);
+        unit->processBlock (left.data() + start, right.data() + start, (int) std::min (block, length - start));
+    }
+
+    std::uint64_t hash = bitHashStart;
+    for (std::size_t n = 0; n < length; ++n)
+        hash = bitHash (bitHash (hash, left[n]), right[n]);
+    EXPECT_EQ (hash, row.hash) << "model " << row.model << ": 0x" << std::hex << hash;
+}
+
+void PrintTo (const ModelGolden& row, std::ostream* os)
+{
+    *os << "model " << row.model;
+}
+
+const ModelGolden modelGoldens[] {
+    { 0, 0x781e4a867a938b52ull },
+    { 1, 0x873b74918d4ff07dull },
+    { 2, 0x744b647be1be2586ull },
+    { 3, 0x6da1246c57dde7b4ull },
+    { 4, 0x50bfaf5d3dad0c2aull },
+    { 5, 0x9912964c5ab9a5cbull },
+    { 6, 0xf5f12dac1ea48a09ull },
+    { 7, 0xaf03729443384607ull },
+    { 8, 0x75bd410812062546ull },
+    { 9, 0x1cfc5d12b440bd0full },
+    { 10, 0x114ab1725f430da2ull },
+    { 11, 0x787e87b381e61a7ull },
+    { 12, 0xedfac711008188d9ull },
+    { 13, 0x3598f8659e4cb168ull },
+    { 14, 0x12e43194f1092c82ull },
+    { 15, 0xc5f39e9c5ef3b29cull },
+    { 16, 0x54b3f1512307561ull },
+    { 17, 0xf74394ac1c0b81eull },
+    { 18, 0x6bedbc03d314df69ull },
+    { 19, 0x9d527ed6c8cc0b6ull },
+    { 20, 0x8f28c7b4d0a0eee6ull },
+    { 21, 0x982217883290f8b1ull },
+    { 22, 0x5086af9611c22bd0ull },
+    { 23, 0xb9154857b411b41ull },
+    { 24, 0x31e82c8c146e0b4full },
+    { 25, 0x5d77c0c56a6cb54full },
+    { 26, 0xfe7ad451cd2bfbcull },
+    { 27, 0xaa2f1120b9dd4f36ull },
+    { 28, 0x58f66e40c420bc36ull },
+};
+
+INSTANTIATE_TEST_SUITE_P (FilterModels, FilterModelGolden, ::testing::ValuesIn (modelGoldens),
+                          [] (const ::testing::TestParamInfo<ModelGolden>& info)
+                          { return "Model" + std::to_string (info.param.model); });
 
 } // namespace filterEffectsTest

@@ -40,18 +40,6 @@ struct GoldenCase
     std::uint64_t expectedHash;
 };
 
-std::uint64_t fnv1a (std::uint64_t hash, float value)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    for (int i = 0; i < 4; ++i)
-    {
-        hash ^= (bits >> (8 * i)) & 0xffu;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
 // How the unit is driven: one sample at a time through doFx, or through
 // processBlock in pieces of these sizes between the stores of the settings.
 enum class Drive
@@ -121,7 +109,7 @@ Output renderHqReverb (const GoldenCase& c, Drive drive, std::size_t block = 256
 
 struct Run
 {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
+    std::uint64_t hash = testing_support::bitHashStart;
     double energy = 0.0;
 };
 
@@ -132,7 +120,7 @@ Run runHqReverb (const GoldenCase& c, Drive drive, std::size_t block = 256)
     Run run;
     for (std::size_t n = 0; n < out.left.size(); ++n)
     {
-        run.hash = fnv1a (fnv1a (run.hash, out.left[n]), out.right[n]);
+        run.hash = testing_support::bitHash (testing_support::bitHash (run.hash, out.left[n]), out.right[n]);
         run.energy += (double) out.left[n] * out.left[n] + (double) out.right[n] * out.right[n];
     }
     return run;

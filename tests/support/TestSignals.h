@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace testing_support
@@ -54,6 +56,22 @@ inline std::vector<float> sine (std::size_t length, double hz, double sampleRate
 inline bool allFinite (const std::vector<float>& x)
 {
     return std::all_of (x.begin(), x.end(), [] (float s) { return std::isfinite (s); });
+}
+
+// FNV-1a over the bit patterns of a signal's samples, added to hash: pins an
+// output bit for bit in a few bytes.
+constexpr std::uint64_t bitHashStart = 0xcbf29ce484222325ull;
+
+inline std::uint64_t bitHash (std::uint64_t hash, float value)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+    {
+        hash ^= (bits >> (8 * i)) & 0xffu;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
 }
 
 } // namespace testing_support
