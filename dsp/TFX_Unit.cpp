@@ -363,6 +363,12 @@ void TFX_Unit::processBlock (float* left, float* right, int numSamples) noexcept
         return;
     }
 
+    if (type == fxAmpSim && ampModel != 0)
+    {
+        doAmpBlock (left, right, numSamples);
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float inL = left[i] + tiny;

@@ -530,6 +530,10 @@ private:
     float distortSample (int c, float x) noexcept;
     float multiDistortSample (int c, float x) noexcept;
     float ampSample (int c, float x) noexcept;
+    // The amplifier along a block: its FIR for every sample first, then the rest
+    // sample by sample, with the same bits as ampSample.
+    void doAmpBlock (float* left, float* right, int numSamples) noexcept;
+    float ampFinish (int c, float sum) noexcept;
     float cabinetSample (int c, float x) noexcept;
 
     // Width, pan, tremolo and gate types (23 to 26).

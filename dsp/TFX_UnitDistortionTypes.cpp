@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -369,8 +370,95 @@ float TFX_Unit::ampSample (int c, float x) noexcept
             acc += taps[j] * history[(i + j) & 63];
         sum = acc + tiny;
     }
+    return ampFinish (c, sum);
+}
+
+float TFX_Unit::ampFinish (int c, float sum) noexcept
+{
     return clampTo (ampBoost * runShelvingPair (c, saturate (ampDrive, sum), ampBass, ampTreble), -outputLimit,
                     outputLimit) + tiny;
+}
+
+namespace
+{
+// One channel's amplifier FIR along a block. Tap 0 takes the current input,
+// tap j > 0 the input 64 - j samples back, added in tap order from 0, as the
+// one-sample step adds them. Here consecutive outputs are the lanes of a
+// vector: each lane still adds its own products in that order, so every sum
+// rounds as the one-sample step rounds it.
+// line: the 63 inputs before the block, then the block's n inputs; out: n sums.
+void ampFirAlongBlock (const float* taps, const float* line, float* out, int n) noexcept
+{
+    using Lanes = float __attribute__ ((vector_size (16)));
+    constexpr int width = 4;
+
+    int t = 0;
+    for (; t + 2 * width <= n; t += 2 * width)
+    {
+        Lanes a {}, b {};
+        Lanes x;
+        std::memcpy (&x, line + 63 + t, sizeof x);
+        a += taps[0] * x;
+        std::memcpy (&x, line + 63 + t + width, sizeof x);
+        b += taps[0] * x;
+        for (int j = 1; j < 64; ++j)
+        {
+            std::memcpy (&x, line + t + j - 1, sizeof x);
+            a += taps[j] * x;
+            std::memcpy (&x, line + t + j - 1 + width, sizeof x);
+            b += taps[j] * x;
+        }
+        std::memcpy (out + t, &a, sizeof a);
+        std::memcpy (out + t + width, &b, sizeof b);
+    }
+
+    for (; t < n; ++t)
+    {
+        float acc = 0.0f;
+        acc += taps[0] * line[63 + t];
+        for (int j = 1; j < 64; ++j)
+            acc += taps[j] * line[t + j - 1];
+        out[t] = acc;
+    }
+}
+} // namespace
+
+void TFX_Unit::doAmpBlock (float* left, float* right, int numSamples) noexcept
+{
+    constexpr int chunk = 256;
+    const float* taps = ampImpulses[ampModel];
+    float* const io[2] { left, right };
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int n = std::min (chunk, numSamples - start);
+        float in[2][chunk], sums[2][chunk];
+
+        for (int c = 0; c < 2; ++c)
+        {
+            // The history ring keeps the last 64 inputs, the input of count m
+            // in slot m & 63; here the 63 before the block lie in order.
+            auto& history = ampHistory[c];
+            float line[63 + chunk];
+            for (int k = 0; k < 63; ++k)
+                line[k] = history[(std::size_t) ((controlCounter - 62 + k) & 63)];
+            for (int i = 0; i < n; ++i)
+                line[63 + i] = in[c][i] = io[c][start + i] + tiny;
+            for (int i = std::max (0, n - 64); i < n; ++i)
+                history[(std::size_t) ((controlCounter + 1 + i) & 63)] = in[c][i];
+
+            ampFirAlongBlock (taps, line, sums[c], n);
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            ++controlCounter;
+            ++writeCounter;
+            wetOutL = ampFinish (0, sums[0][i] + tiny);
+            wetOutR = ampFinish (1, sums[1][i] + tiny);
+            mixOutput (in[0][i], in[1][i], left[start + i], right[start + i]);
+        }
+    }
 }
 
 float TFX_Unit::cabinetSample (int c, float x) noexcept

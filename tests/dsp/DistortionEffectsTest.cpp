@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -260,5 +261,67 @@ TEST (AmpAndCabinet, FullDriveStaysInsideTheSaturatorAndShelves)
         EXPECT_GT (maxOf (out, 4096), 0.8);
     }
 }
+
+//==============================================================================
+// The amplifier's exact output for each model over a second of noise with the
+// drive and shelves set, however the unit is driven: one sample at a time,
+// whole blocks, or uneven pieces, with the settings stored before each block.
+// Its FIR runs along the block; that must leave every sample bit for bit as
+// the one-sample step gives it. A deliberate change of the sound regenerates
+// the hashes.
+struct AmpGolden
+{
+    int model;
+    std::uint64_t hash;
+};
+
+class AmpSimGolden : public ::testing::TestWithParam<AmpGolden> {};
+
+TEST_P (AmpSimGolden, OutputIsBitForBitAsBeforeHoweverDriven)
+{
+    const auto& row = GetParam();
+    const Params p { ((float) row.model + 0.5f) / 5.99f, 0.4f, 0.6f, 0.3f, 0.7f };
+    const std::size_t length = 44100;
+    const auto inL = noise (length, 0.8f, 51u);
+    const auto inR = noise (length, 0.8f, 53u);
+
+    // pieces: sizes taken in turn within each block of 256 (0: one at a time).
+    const std::vector<std::vector<int>> drives { { 1 }, { 256 }, { 100, 156 }, { 3, 61, 64, 128 } };
+    for (const auto& pieces : drives)
+    {
+        SCOPED_TRACE ("first piece " + std::to_string (pieces.front()));
+        auto unit = makeUnit (44100.0f, fxAmpSim, p);
+        auto left = inL, right = inR;
+        for (std::size_t start = 0; start < length;)
+        {
+            unit->setParameters (fxAmpSim, p.data(), unityVolume, wetOnly, centrePan, 120.0);
+            const std::size_t end = std::min (length, start + 256);
+            for (std::size_t k = 0; start < end; ++k)
+            {
+                const std::size_t size = std::min ((std::size_t) pieces[k % pieces.size()], end - start);
+                unit->processBlock (left.data() + start, right.data() + start, (int) size);
+                start += size;
+            }
+        }
+
+        std::uint64_t hash = bitHashStart;
+        for (std::size_t n = 0; n < length; ++n)
+            hash = bitHash (bitHash (hash, left[n]), right[n]);
+        EXPECT_EQ (hash, row.hash) << "model " << row.model << ": 0x" << std::hex << hash;
+    }
+}
+
+const AmpGolden ampGoldens[] {
+    { 0, 0xf094eea2424b74b1ull },
+    { 1, 0x52b9e2f3bd7006abull },
+    { 2, 0x81c773457abf6d28ull },
+    { 3, 0x215a7d7311501fa5ull },
+    { 4, 0xdfe26b2f5a497abfull },
+    { 5, 0x4d12dfda5d0ac815ull },
+};
+
+INSTANTIATE_TEST_SUITE_P (AmpModels, AmpSimGolden, ::testing::ValuesIn (ampGoldens),
+                          [] (const ::testing::TestParamInfo<AmpGolden>& info)
+                          { return "Model" + std::to_string (info.param.model); });
 
 } // namespace distortionEffectsTest
