@@ -288,7 +288,9 @@ public:
     int cabModel = 0;
     float cabDrive = 0.0f, cabBass = 0.0f, cabTreble = 0.0f, cabBoost = 0.0f;
     int cabPosition = 0;
-    float cabInput[2][32] {}, cabOutput[2][32] {};
+    // The last 32 inputs and outputs, both channels side by side; slot s lies
+    // at s and again at s + 32, so that the taps read one unbroken run.
+    float cabInput[64][2] {}, cabOutput[64][2] {};
     // --- end of distortion fields ---
 
     // --- Width, pan, tremolo and gate types (23 to 26): fields ---
@@ -534,7 +536,7 @@ private:
     // sample by sample, with the same bits as ampSample.
     void doAmpBlock (float* left, float* right, int numSamples) noexcept;
     float ampFinish (int c, float sum) noexcept;
-    float cabinetSample (int c, float x) noexcept;
+    void cabinetSample (float inL, float inR, float& outL, float& outR) noexcept;
 
     // Width, pan, tremolo and gate types (23 to 26).
     void resetWidthState() noexcept;

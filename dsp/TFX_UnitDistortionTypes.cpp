@@ -3,6 +3,8 @@
 
 #include "dsp/TFX_Unit.h"
 
+#include "dsp/StereoLanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -232,8 +234,8 @@ void TFX_Unit::resetDistortionState() noexcept
         multiInputLevel[c] = multiShapedLevel[c] = 0.0f;
         lofiHeld[c] = 0.0f;
         std::fill (std::begin (ampHistory[c]), std::end (ampHistory[c]), 0.0f);
-        std::fill (std::begin (cabInput[c]), std::end (cabInput[c]), 0.0f);
-        std::fill (std::begin (cabOutput[c]), std::end (cabOutput[c]), 0.0f);
+        for (int s = 0; s < 64; ++s)
+            cabInput[s][c] = cabOutput[s][c] = 0.0f;
     }
 }
 
@@ -461,26 +463,37 @@ void TFX_Unit::doAmpBlock (float* left, float* right, int numSamples) noexcept
     }
 }
 
-float TFX_Unit::cabinetSample (int c, float x) noexcept
+void TFX_Unit::cabinetSample (float inL, float inR, float& outL, float& outR) noexcept
 {
+    // Both channels at once, one to a lane. Each lane adds its products in the
+    // one-channel order: tap j's input and output terms together, j from 0
+    // (this sample's input, and the output 32 samples back) to 31.
     const int k = cabPosition;
-    cabInput[c][k] = x;
-    float sum = x;
+    const StereoLanes x { inL, inR };
+    std::memcpy (cabInput[k], &x, sizeof x);
+    std::memcpy (cabInput[k + 32], &x, sizeof x);
+    StereoLanes sum = x;
     if (cabModel != 0 && cabModel != 4)
     {
         const float* aa = CabAA[cabModel];
         const float* bb = CabBB[cabModel];
-        float acc = 0.0f;
+        StereoLanes acc {};
         for (int j = 0; j < 32; ++j)
         {
-            const int slot = (k - j) & 31;
-            acc += aa[j] * cabInput[c][slot] + bb[j] * cabOutput[c][slot];
+            StereoLanes in, out;
+            std::memcpy (&in, cabInput[k + 32 - j], sizeof in);
+            std::memcpy (&out, cabOutput[k + 32 - j], sizeof out);
+            acc += aa[j] * in + bb[j] * out;
         }
-        cabOutput[c][k] = acc;
+        std::memcpy (cabOutput[k], &acc, sizeof acc);
+        std::memcpy (cabOutput[k + 32], &acc, sizeof acc);
         sum = acc;
     }
-    return clampTo (cabBoost * runShelvingPair (c, saturate (cabDrive, sum), cabBass, cabTreble), -outputLimit,
-                    outputLimit) + tiny;
+
+    float* const outs[2] { &outL, &outR };
+    for (int c = 0; c < 2; ++c)
+        *outs[c] = clampTo (cabBoost * runShelvingPair (c, saturate (cabDrive, sum[c]), cabBass, cabTreble), -outputLimit,
+                            outputLimit) + tiny;
 }
 
 void TFX_Unit::doDistortion (float inL, float inR) noexcept
@@ -564,8 +577,7 @@ void TFX_Unit::doDistortion (float inL, float inR) noexcept
             break;
 
         case fxCabinet:
-            for (int c = 0; c < 2; ++c)
-                out[c] = cabinetSample (c, in[c]);
+            cabinetSample (in[0], in[1], out[0], out[1]);
             // Both channels write the same slot; the ring moves on once per sample.
             if (cabModel != 0 && cabModel != 4)
                 cabPosition = (cabPosition + 1) & 31;

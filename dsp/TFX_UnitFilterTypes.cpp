@@ -14,6 +14,7 @@
 #include "dsp/TFX_Unit.h"
 
 #include "dsp/FilterModel.h"
+#include "dsp/StereoLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,22 +89,8 @@ float stepSection (Section& f, int c, float v) noexcept
     return y;
 }
 
-// The ladder models step both channels side by side, one to a lane: each
-// channel's long chain of dependent stages then overlaps the other's instead
-// of waiting behind it. Every lane goes through exactly the operations of one
-// channel alone, so the output is the same to the bit.
-using Pair = float __attribute__ ((vector_size (8)));
-
-Pair pairOf (const float (&v)[2]) noexcept
-{
-    return Pair { v[0], v[1] };
-}
-
-void storePair (float (&v)[2], Pair p) noexcept
-{
-    v[0] = p[0];
-    v[1] = p[1];
-}
+// The ladder models step both channels side by side, one to a lane.
+using Pair = StereoLanes;
 
 // As clampTo on each lane (a NaN passes through, as with std::clamp).
 Pair clampTo (Pair x, float limit) noexcept
@@ -119,18 +106,18 @@ struct LadderPair
     Pair uPrev, y1, y2, y3, y4;
 
     explicit LadderPair (const Ladder& ladder) noexcept
-        : f (ladder), uPrev (pairOf (ladder.uPrev)), y1 (pairOf (ladder.y1)), y2 (pairOf (ladder.y2)),
-          y3 (pairOf (ladder.y3)), y4 (pairOf (ladder.y4))
+        : f (ladder), uPrev (lanesOf (ladder.uPrev)), y1 (lanesOf (ladder.y1)), y2 (lanesOf (ladder.y2)),
+          y3 (lanesOf (ladder.y3)), y4 (lanesOf (ladder.y4))
     {
     }
 
     void store (Ladder& ladder) const noexcept
     {
-        storePair (ladder.uPrev, uPrev);
-        storePair (ladder.y1, y1);
-        storePair (ladder.y2, y2);
-        storePair (ladder.y3, y3);
-        storePair (ladder.y4, y4);
+        storeLanes (ladder.uPrev, uPrev);
+        storeLanes (ladder.y1, y1);
+        storeLanes (ladder.y2, y2);
+        storeLanes (ladder.y3, y3);
+        storeLanes (ladder.y4, y4);
     }
 
     // Returns the last stage; y3 stays readable.

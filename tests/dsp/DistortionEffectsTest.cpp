@@ -324,4 +324,62 @@ INSTANTIATE_TEST_SUITE_P (AmpModels, AmpSimGolden, ::testing::ValuesIn (ampGolde
                           [] (const ::testing::TestParamInfo<AmpGolden>& info)
                           { return "Model" + std::to_string (info.param.model); });
 
+// Likewise the cabinet, each model at 44.1 kHz and its high-rate twin at 96 kHz.
+struct CabinetGolden
+{
+    int model;
+    float sampleRate;
+    std::uint64_t hash;
+};
+
+class CabinetGoldenOutput : public ::testing::TestWithParam<CabinetGolden> {};
+
+TEST_P (CabinetGoldenOutput, IsBitForBitAsBeforeHoweverDriven)
+{
+    const auto& row = GetParam();
+    const Params p { ((float) row.model + 0.5f) / 3.99f, 0.4f, 0.6f, 0.3f, 0.7f };
+    const std::size_t length = 44100;
+    const auto inL = noise (length, 0.8f, 57u);
+    const auto inR = noise (length, 0.8f, 59u);
+
+    const std::vector<std::vector<int>> drives { { 1 }, { 256 }, { 100, 156 } };
+    for (const auto& pieces : drives)
+    {
+        SCOPED_TRACE ("first piece " + std::to_string (pieces.front()));
+        auto unit = makeUnit (row.sampleRate, fxCabinet, p);
+        auto left = inL, right = inR;
+        for (std::size_t start = 0; start < length;)
+        {
+            unit->setParameters (fxCabinet, p.data(), unityVolume, wetOnly, centrePan, 120.0);
+            const std::size_t end = std::min (length, start + 256);
+            for (std::size_t k = 0; start < end; ++k)
+            {
+                const std::size_t size = std::min ((std::size_t) pieces[k % pieces.size()], end - start);
+                unit->processBlock (left.data() + start, right.data() + start, (int) size);
+                start += size;
+            }
+        }
+
+        std::uint64_t hash = bitHashStart;
+        for (std::size_t n = 0; n < length; ++n)
+            hash = bitHash (bitHash (hash, left[n]), right[n]);
+        EXPECT_EQ (hash, row.hash) << "model " << row.model << " at " << row.sampleRate << ": 0x" << std::hex << hash;
+    }
+}
+
+const CabinetGolden cabinetGoldens[] {
+    { 0, 44100.0f, 0x478d9c2ffc10fef8ull },
+    { 1, 44100.0f, 0xa6b8070be12b7396ull },
+    { 2, 44100.0f, 0x7d2b0f494ae53610ull },
+    { 3, 44100.0f, 0xa87a345ac2a5d69cull },
+    { 0, 96000.0f, 0x8c69e0dc92a3c8c0ull },
+    { 1, 96000.0f, 0x88ef5b444319dd68ull },
+    { 2, 96000.0f, 0xbfb9cc09381077bull },
+    { 3, 96000.0f, 0x9935770ea065089cull },
+};
+
+INSTANTIATE_TEST_SUITE_P (CabinetModels, CabinetGoldenOutput, ::testing::ValuesIn (cabinetGoldens),
+                          [] (const ::testing::TestParamInfo<CabinetGolden>& info)
+                          { return "Model" + std::to_string (info.param.model) + "At" + std::to_string ((int) info.param.sampleRate); });
+
 } // namespace distortionEffectsTest
