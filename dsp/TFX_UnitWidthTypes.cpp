@@ -30,6 +30,10 @@ void unpackPattern (float value, float* steps) noexcept
 double wrapSteps (double pos) noexcept
 {
     constexpr double n = TFX_Unit::clampaNumSteps;
+    // Inside the range already (nearly every sample), the reduction below
+    // subtracts floor (pos / n) * n = 0 and gives pos back unchanged.
+    if (pos >= 0.0 && pos < n)
+        return pos;
     pos -= std::floor (pos / n) * n;
     return pos < n ? pos : 0.0; // a tiny negative position rounds up to exactly 16
 }
