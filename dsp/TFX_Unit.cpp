@@ -285,8 +285,8 @@ void TFX_Unit::mapType() noexcept
 
 void TFX_Unit::runType (float inL, float inR) noexcept
 {
-    // The HQ reverb (6) and the ensemble (10) run along the block in
-    // processBlock.
+    // The HQ reverb (6), the ensemble (10) and the amplifier (21) run along
+    // the block in processBlock.
     switch (type)
     {
         case fxMonoDelay:
@@ -363,7 +363,7 @@ void TFX_Unit::processBlock (float* left, float* right, int numSamples) noexcept
         return;
     }
 
-    if (type == fxAmpSim && ampModel != 0)
+    if (type == fxAmpSim)
     {
         doAmpBlock (left, right, numSamples);
         return;

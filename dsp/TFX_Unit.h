@@ -531,9 +531,8 @@ private:
     float runShelvingPair (int c, float s, float bass, float treble) noexcept;
     float distortSample (int c, float x) noexcept;
     float multiDistortSample (int c, float x) noexcept;
-    float ampSample (int c, float x) noexcept;
-    // The amplifier along a block: its FIR for every sample first, then the rest
-    // sample by sample, with the same bits as ampSample.
+    // The amplifier along a block: its FIR for every sample first, then the
+    // saturator, shelves and limit (ampFinish) sample by sample.
     void doAmpBlock (float* left, float* right, int numSamples) noexcept;
     float ampFinish (int c, float sum) noexcept;
     void cabinetSample (float inL, float inR, float& outL, float& outR) noexcept;

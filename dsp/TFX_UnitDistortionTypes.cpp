@@ -358,23 +358,6 @@ float TFX_Unit::multiDistortSample (int c, float x) noexcept
     return clampTo (multiPostBoost * z2, -1.0f, 1.0f);
 }
 
-float TFX_Unit::ampSample (int c, float x) noexcept
-{
-    float sum = x + tiny;
-    if (ampModel != 0)
-    {
-        auto& history = ampHistory[c];
-        const int i = (int) (controlCounter & 63);
-        history[i] = x;
-        const float* taps = ampImpulses[ampModel];
-        float acc = 0.0f;
-        for (int j = 0; j < 64; ++j)
-            acc += taps[j] * history[(i + j) & 63];
-        sum = acc + tiny;
-    }
-    return ampFinish (c, sum);
-}
-
 float TFX_Unit::ampFinish (int c, float sum) noexcept
 {
     return clampTo (ampBoost * runShelvingPair (c, saturate (ampDrive, sum), ampBass, ampTreble), -outputLimit,
@@ -384,10 +367,10 @@ float TFX_Unit::ampFinish (int c, float sum) noexcept
 namespace
 {
 // One channel's amplifier FIR along a block. Tap 0 takes the current input,
-// tap j > 0 the input 64 - j samples back, added in tap order from 0, as the
-// one-sample step adds them. Here consecutive outputs are the lanes of a
-// vector: each lane still adds its own products in that order, so every sum
-// rounds as the one-sample step rounds it.
+// tap j > 0 the input 64 - j samples back, added in tap order from 0: that
+// order is the amplifier's sound to the bit. Consecutive outputs are the lanes
+// of a vector, and each lane adds its own products in that order, so the sums
+// are those of one output at a time, whatever the block size.
 // line: the 63 inputs before the block, then the block's n inputs; out: n sums.
 void ampFirAlongBlock (const float* taps, const float* line, float* out, int n) noexcept
 {
@@ -438,14 +421,23 @@ void TFX_Unit::doAmpBlock (float* left, float* right, int numSamples) noexcept
 
         for (int c = 0; c < 2; ++c)
         {
+            for (int i = 0; i < n; ++i)
+                in[c][i] = io[c][start + i] + tiny;
+
+            // Model 0 has no FIR (and leaves the history as it is).
+            if (ampModel == 0)
+            {
+                std::copy_n (in[c], n, sums[c]);
+                continue;
+            }
+
             // The history ring keeps the last 64 inputs, the input of count m
             // in slot m & 63; here the 63 before the block lie in order.
             auto& history = ampHistory[c];
             float line[63 + chunk];
             for (int k = 0; k < 63; ++k)
                 line[k] = history[(std::size_t) ((controlCounter - 62 + k) & 63)];
-            for (int i = 0; i < n; ++i)
-                line[63 + i] = in[c][i] = io[c][start + i] + tiny;
+            std::copy_n (in[c], n, line + 63);
             for (int i = std::max (0, n - 64); i < n; ++i)
                 history[(std::size_t) ((controlCounter + 1 + i) & 63)] = in[c][i];
 
@@ -570,11 +562,6 @@ void TFX_Unit::doDistortion (float inL, float inR) noexcept
             out[1] = clipBoost * y[1];
             break;
         }
-
-        case fxAmpSim:
-            for (int c = 0; c < 2; ++c)
-                out[c] = ampSample (c, in[c]);
-            break;
 
         case fxCabinet:
             cabinetSample (in[0], in[1], out[0], out[1]);

@@ -269,6 +269,17 @@ TEST (AmpAndCabinet, FullDriveStaysInsideTheSaturatorAndShelves)
 // Its FIR runs along the block; that must leave every sample bit for bit as
 // the one-sample step gives it. A deliberate change of the sound regenerates
 // the hashes.
+// The output hash of a second of noise (seeds seed and seed + 2) through a
+// fresh unit of the type, called in the given pieces.
+std::uint64_t goldenHash (int type, float sampleRate, const Params& p, unsigned seed, const std::vector<int>& pieces)
+{
+    auto left = noise (44100, 0.8f, seed);
+    auto right = noise (44100, 0.8f, seed + 2);
+    auto unit = makeUnit (sampleRate, type, p);
+    runInBlocks (*unit, type, p, left, right, pieces);
+    return stereoBitHash (left, right);
+}
+
 struct AmpGolden
 {
     int model;
@@ -281,32 +292,11 @@ TEST_P (AmpSimGolden, OutputIsBitForBitAsBeforeHoweverDriven)
 {
     const auto& row = GetParam();
     const Params p { ((float) row.model + 0.5f) / 5.99f, 0.4f, 0.6f, 0.3f, 0.7f };
-    const std::size_t length = 44100;
-    const auto inL = noise (length, 0.8f, 51u);
-    const auto inR = noise (length, 0.8f, 53u);
-
-    // pieces: sizes taken in turn within each block of 256 (0: one at a time).
-    const std::vector<std::vector<int>> drives { { 1 }, { 256 }, { 100, 156 }, { 3, 61, 64, 128 } };
-    for (const auto& pieces : drives)
+    // Piece sizes within each block of 256: one at a time, whole, uneven.
+    for (const std::vector<int>& pieces : { std::vector<int> { 1 }, { 256 }, { 100, 156 }, { 3, 61, 64, 128 } })
     {
         SCOPED_TRACE ("first piece " + std::to_string (pieces.front()));
-        auto unit = makeUnit (44100.0f, fxAmpSim, p);
-        auto left = inL, right = inR;
-        for (std::size_t start = 0; start < length;)
-        {
-            unit->setParameters (fxAmpSim, p.data(), unityVolume, wetOnly, centrePan, 120.0);
-            const std::size_t end = std::min (length, start + 256);
-            for (std::size_t k = 0; start < end; ++k)
-            {
-                const std::size_t size = std::min ((std::size_t) pieces[k % pieces.size()], end - start);
-                unit->processBlock (left.data() + start, right.data() + start, (int) size);
-                start += size;
-            }
-        }
-
-        std::uint64_t hash = bitHashStart;
-        for (std::size_t n = 0; n < length; ++n)
-            hash = bitHash (bitHash (hash, left[n]), right[n]);
+        const auto hash = goldenHash (fxAmpSim, 44100.0f, p, 51u, pieces);
         EXPECT_EQ (hash, row.hash) << "model " << row.model << ": 0x" << std::hex << hash;
     }
 }
@@ -338,31 +328,10 @@ TEST_P (CabinetGoldenOutput, IsBitForBitAsBeforeHoweverDriven)
 {
     const auto& row = GetParam();
     const Params p { ((float) row.model + 0.5f) / 3.99f, 0.4f, 0.6f, 0.3f, 0.7f };
-    const std::size_t length = 44100;
-    const auto inL = noise (length, 0.8f, 57u);
-    const auto inR = noise (length, 0.8f, 59u);
-
-    const std::vector<std::vector<int>> drives { { 1 }, { 256 }, { 100, 156 } };
-    for (const auto& pieces : drives)
+    for (const std::vector<int>& pieces : { std::vector<int> { 1 }, { 256 }, { 100, 156 } })
     {
         SCOPED_TRACE ("first piece " + std::to_string (pieces.front()));
-        auto unit = makeUnit (row.sampleRate, fxCabinet, p);
-        auto left = inL, right = inR;
-        for (std::size_t start = 0; start < length;)
-        {
-            unit->setParameters (fxCabinet, p.data(), unityVolume, wetOnly, centrePan, 120.0);
-            const std::size_t end = std::min (length, start + 256);
-            for (std::size_t k = 0; start < end; ++k)
-            {
-                const std::size_t size = std::min ((std::size_t) pieces[k % pieces.size()], end - start);
-                unit->processBlock (left.data() + start, right.data() + start, (int) size);
-                start += size;
-            }
-        }
-
-        std::uint64_t hash = bitHashStart;
-        for (std::size_t n = 0; n < length; ++n)
-            hash = bitHash (bitHash (hash, left[n]), right[n]);
+        const auto hash = goldenHash (fxCabinet, row.sampleRate, p, 57u, pieces);
         EXPECT_EQ (hash, row.hash) << "model " << row.model << " at " << row.sampleRate << ": 0x" << std::hex << hash;
     }
 }

@@ -33,7 +33,7 @@ TEST_P (EffectTypeGolden, OutputIsBitForBitAsBefore)
 {
     const auto& row = GetParam();
     const Params p { 0.3f, 0.6f, 0.45f, 0.2f, 0.55f, 0.35f, 0.65f, 0.05f, 0.25f, 0.5f };
-    constexpr std::size_t length = 2 * 44100, block = 256;
+    constexpr std::size_t length = 2 * 44100;
 
     auto unit = makeUnit (44100.0f);
     select (*unit, row.type, p);
@@ -42,15 +42,9 @@ TEST_P (EffectTypeGolden, OutputIsBitForBitAsBefore)
     std::fill (left.begin() + length / 2, left.end(), 0.0f);
     std::fill (right.begin() + length / 2, right.end(), 0.0f);
 
-    for (std::size_t start = 0; start < length; start += block)
-    {
-        unit->setParameters (row.type, p.data(), unityVolume, 0.5f, 0.4f, 120.0);
-        unit->processBlock (left.data() + start, right.data() + start, (int) std::min (block, length - start));
-    }
+    runInBlocks (*unit, row.type, p, left, right, { 256 }, 0.5f, 0.4f);
 
-    std::uint64_t hash = bitHashStart;
-    for (std::size_t n = 0; n < length; ++n)
-        hash = bitHash (bitHash (hash, left[n]), right[n]);
+    const auto hash = stereoBitHash (left, right);
     EXPECT_EQ (hash, row.hash) << "type " << row.type << ": 0x" << std::hex << hash;
 }
 

@@ -746,19 +746,11 @@ TEST_P (FilterModelGolden, OutputIsBitForBitAsBefore)
 
     auto unit = makeUnit (44100.0f);
     select (*unit, fxFilter, p);
+    auto left = noise (44100, 0.9f, 41u);
+    auto right = noise (44100, 0.9f, 43u);
+    runInBlocks (*unit, fxFilter, p, left, right);
 
-    constexpr std::size_t length = 44100, block = 256;
-    auto left = noise (length, 0.9f, 41u);
-    auto right = noise (length, 0.9f, 43u);
-    for (std::size_t start = 0; start < length; start += block)
-    {
-        unit->setParameters (fxFilter, p.data(), unityVolume, wetOnly, centrePan, 120.0);
-        unit->processBlock (left.data() + start, right.data() + start, (int) std::min (block, length - start));
-    }
-
-    std::uint64_t hash = bitHashStart;
-    for (std::size_t n = 0; n < length; ++n)
-        hash = bitHash (bitHash (hash, left[n]), right[n]);
+    const auto hash = stereoBitHash (left, right);
     EXPECT_EQ (hash, row.hash) << "model " << row.model << ": 0x" << std::hex << hash;
 }
 

@@ -3,6 +3,7 @@
 #include "dsp/TFX_Unit.h"
 #include "support/TestSignals.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -45,6 +46,27 @@ inline Stereo run (TFX_Unit& unit, const std::vector<float>& inL, const std::vec
     for (std::size_t n = 0; n < inL.size(); ++n)
         unit.doFx (inL[n], inR[n], out.left[n], out.right[n]);
     return out;
+}
+
+// Runs the signal through the unit in place, in blocks of 256 with the
+// settings stored before each, as the processor runs a unit; within a block
+// the unit is called in pieces of the given sizes, taken in turn.
+inline void runInBlocks (TFX_Unit& unit, int type, const Params& p, std::vector<float>& left, std::vector<float>& right,
+                         const std::vector<int>& pieces = { 256 }, float mix = wetOnly, float pan = centrePan)
+{
+    constexpr std::size_t block = 256;
+    const std::size_t length = std::min (left.size(), right.size());
+    for (std::size_t start = 0; start < length;)
+    {
+        unit.setParameters (type, p.data(), unityVolume, mix, pan, 120.0);
+        const std::size_t end = std::min (length, start + block);
+        for (std::size_t k = 0; start < end; ++k)
+        {
+            const std::size_t size = std::min ((std::size_t) pieces[k % pieces.size()], end - start);
+            unit.processBlock (left.data() + start, right.data() + start, (int) size);
+            start += size;
+        }
+    }
 }
 
 // Index of the sample of largest magnitude (the first of equals).

@@ -74,4 +74,13 @@ inline std::uint64_t bitHash (std::uint64_t hash, float value)
     return hash;
 }
 
+// The bit hash of a stereo signal, its samples taken left, right, in turn.
+inline std::uint64_t stereoBitHash (const std::vector<float>& left, const std::vector<float>& right)
+{
+    std::uint64_t hash = bitHashStart;
+    for (std::size_t n = 0; n < left.size() && n < right.size(); ++n)
+        hash = bitHash (bitHash (hash, left[n]), right[n]);
+    return hash;
+}
+
 } // namespace testing_support
