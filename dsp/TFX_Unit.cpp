@@ -285,8 +285,8 @@ void TFX_Unit::mapType() noexcept
 
 void TFX_Unit::runType (float inL, float inR) noexcept
 {
-    // The HQ reverb (6), the ensemble (10) and the amplifier (21) run along
-    // the block in processBlock.
+    // The HQ reverb (6), the ensemble (10), the ring modulator (15), the
+    // amplifier (21) and Clampa (26) run along the block in processBlock.
     switch (type)
     {
         case fxMonoDelay:
@@ -305,7 +305,7 @@ void TFX_Unit::runType (float inL, float inR) noexcept
         default:
             if (type >= fxChorus && type <= fxEnsemble)
                 doChorus (inL, inR);
-            else if (type >= fxFlanger && type <= fxRingMod)
+            else if (type >= fxFlanger && type < fxRingMod)
                 doModulation (inL, inR);
             else if (type >= fxDistort && type <= fxCabinet)
                 doDistortion (inL, inR);
@@ -325,13 +325,6 @@ void TFX_Unit::updateWetDry() noexcept
     const float m = clamp01 (mix);
     wet = std::min (1.0f, 2.0f * m);
     dry = std::min (1.0f, 2.0f - 2.0f * m);
-}
-
-void TFX_Unit::mixOutput (float inL, float inR, float& outL, float& outR) const noexcept
-{
-    // Pan applies to wet and dry alike, the return level to both.
-    outL = (wet * panGainL * wetOutL + dry * panGainL * inL) * outputGain + tiny;
-    outR = (wet * panGainR * wetOutR + dry * panGainR * inR) * outputGain + tiny;
 }
 
 void TFX_Unit::doFx (float inL, float inR, float& outL, float& outR) noexcept
@@ -366,6 +359,18 @@ void TFX_Unit::processBlock (float* left, float* right, int numSamples) noexcept
     if (type == fxAmpSim)
     {
         doAmpBlock (left, right, numSamples);
+        return;
+    }
+
+    if (type == fxRingMod)
+    {
+        doRingModBlock (left, right, numSamples);
+        return;
+    }
+
+    if (type == fxClampa)
+    {
+        doClampaBlock (left, right, numSamples);
         return;
     }
 

@@ -500,7 +500,8 @@ private:
     void doTapeFlanger (float inL, float inR) noexcept;
     void doPhaser (float inL, float inR) noexcept;
     void doAnalogPhaser (float inL, float inR) noexcept;
-    void doRingMod (float inL, float inR) noexcept;
+    // The ring modulator along a block: phases, carriers, then outputs.
+    void doRingModBlock (float* left, float* right, int numSamples) noexcept;
     // Steps the flangers' LFO: the delay it sets, and the sine the pan follows.
     float advanceFlangerSweep (float& panSine) noexcept;
     // The pan gains (every control sample), the band filter and the output.
@@ -541,6 +542,13 @@ private:
     void resetWidthState() noexcept;
     void mapWidth() noexcept;
     void doWidth (float inL, float inR) noexcept;
+    // Clampa along a block: steps, smoothed gains, then outputs.
+    void doClampaBlock (float* left, float* right, int numSamples) noexcept;
+    // Moves a gate position (and the song position it may follow) on by one
+    // sample.
+    double clampaPositionAfter (double position, double& hostBeats) const noexcept;
+    // The step at a position, before it is folded into the sixteen.
+    int clampaStepAt (double position) const noexcept;
 
     // Dynamics types (27, 28).
     void resetDynamicsState() noexcept;
@@ -575,5 +583,30 @@ private:
     // The wet/dry balance of the current mix, and the finished output of one
     // sample from its input and the type's wet outputs.
     void updateWetDry() noexcept;
-    void mixOutput (float inL, float inR, float& outL, float& outR) const noexcept;
+    // The output mix's gains, taken once for a stretch of samples; apply()
+    // gives what mixOutput() gives (the same products in the same order).
+    struct OutputMix
+    {
+        float wetL, dryL, wetR, dryR, gain;
+
+        // Sample is a float, or a vector of floats (one sample a lane).
+        template <typename Sample>
+        void apply (Sample inL, Sample inR, Sample wetOutL, Sample wetOutR, Sample& outL, Sample& outR) const noexcept
+        {
+            constexpr float guard = 1.0e-15f; // keeps the output out of denormals
+            outL = (wetL * wetOutL + dryL * inL) * gain + guard;
+            outR = (wetR * wetOutR + dryR * inR) * gain + guard;
+        }
+    };
+
+    OutputMix outputMix() const noexcept
+    {
+        // Pan applies to wet and dry alike, the return level to both.
+        return { wet * panGainL, dry * panGainL, wet * panGainR, dry * panGainR, outputGain };
+    }
+
+    void mixOutput (float inL, float inR, float& outL, float& outR) const noexcept
+    {
+        outputMix().apply (inL, inR, wetOutL, wetOutR, outL, outR);
+    }
 };

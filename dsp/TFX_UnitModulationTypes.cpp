@@ -152,7 +152,6 @@ void TFX_Unit::doModulation (float inL, float inR) noexcept
         case fxTapeFlanger: doTapeFlanger (inL, inR); break;
         case fxPhaser: doPhaser (inL, inR); break;
         case fxAnalogPhaser: doAnalogPhaser (inL, inR); break;
-        case fxRingMod: doRingMod (inL, inR); break;
         default: break;
     }
 }
@@ -315,33 +314,90 @@ void TFX_Unit::doAnalogPhaser (float inL, float inR) noexcept
 //==============================================================================
 // The ring modulator (15).
 
-void TFX_Unit::doRingMod (float inL, float inR) noexcept
+namespace
 {
-    // Wrapped every sample, in double precision: the carrier keeps its pitch
-    // and phase however long the unit runs.
-    ringPhase += ringInc;
-    ringPhase -= std::floor (ringPhase);
-    const float phi = (float) ringPhase;
+// x − floor(x). The phase lies in [0, 2) after a step below a whole cycle, so
+// the floor is 0 or 1 and a comparison finds it; the floor itself (slow, and
+// on the phase's serial chain) is left for other values. Each way subtracts
+// the same whole number, so the result is the same.
+double fractionalPart (double x) noexcept
+{
+    if (x > 0.0 && x < 1.0)
+        return x;
+    if (x >= 1.0 && x < 2.0)
+        return x - 1.0;
+    return x - std::floor (x);
+}
+} // namespace
 
-    float c;
-    switch (ringWave)
+void TFX_Unit::doRingModBlock (float* left, float* right, int numSamples) noexcept
+{
+    // Three passes over each stretch: the phase (a serial chain, and cheap),
+    // then the carrier, whose values do not depend on each other so that
+    // consecutive sines overlap in the processor, then the outputs. Each
+    // sample's arithmetic is the one-sample step's, so the output is the same.
+    constexpr int chunk = 64;
+    float phis[chunk], carriers[chunk];
+
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        case 0: c = std::sin (twoPi * phi); break;
-        case 1: c = 2.0f * phi - 1.0f; break;
-        case 2:
-        {
-            const float v = 2.0f * phi - 1.0f;
-            c = v < 0.0f ? -1.0f : (v > 0.0f ? 1.0f : 0.0f);
-            break;
-        }
-        case 3: c = 1.0f - 2.0f * std::abs (1.0f - 2.0f * phi); break;
-        default:
-            // No carrier: the two input channels multiply each other.
-            wetOutL = wetOutR = 2.0f * inL * inR;
-            return;
-    }
+        const int n = std::min (chunk, numSamples - start);
 
-    const float m = c * ringAmount + (1.0f - ringAmount);
-    wetOutL = inL * m;
-    wetOutR = inR * m;
+        // Wrapped every sample, in double precision: the carrier keeps its
+        // pitch and phase however long the unit runs.
+        for (int i = 0; i < n; ++i)
+        {
+            ringPhase = fractionalPart (ringPhase + ringInc);
+            phis[i] = (float) ringPhase;
+        }
+
+        switch (ringWave)
+        {
+            case 0:
+                for (int i = 0; i < n; ++i)
+                    carriers[i] = std::sin (twoPi * phis[i]);
+                break;
+            case 1:
+                for (int i = 0; i < n; ++i)
+                    carriers[i] = 2.0f * phis[i] - 1.0f;
+                break;
+            case 2:
+                for (int i = 0; i < n; ++i)
+                {
+                    const float v = 2.0f * phis[i] - 1.0f;
+                    carriers[i] = v < 0.0f ? -1.0f : (v > 0.0f ? 1.0f : 0.0f);
+                }
+                break;
+            case 3:
+                for (int i = 0; i < n; ++i)
+                    carriers[i] = 1.0f - 2.0f * std::abs (1.0f - 2.0f * phis[i]);
+                break;
+            default: break;
+        }
+
+        controlCounter += n;
+        writeCounter += n;
+        const bool carrierless = ringWave < 0 || ringWave > 3;
+        const auto mix = outputMix();
+        float wetL = wetOutL, wetR = wetOutR;
+        for (int i = 0; i < n; ++i)
+        {
+            const float inL = left[start + i] + tiny;
+            const float inR = right[start + i] + tiny;
+            if (carrierless)
+            {
+                // No carrier: the two input channels multiply each other.
+                wetL = wetR = 2.0f * inL * inR;
+            }
+            else
+            {
+                const float m = carriers[i] * ringAmount + (1.0f - ringAmount);
+                wetL = inL * m;
+                wetR = inR * m;
+            }
+            mix.apply (inL, inR, wetL, wetR, left[start + i], right[start + i]);
+        }
+        wetOutL = wetL;
+        wetOutR = wetR;
+    }
 }

@@ -8,8 +8,12 @@
 
 #include "dsp/TFX_Unit.h"
 
+#include "dsp/FourLanes.h"
+
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -182,44 +186,165 @@ void TFX_Unit::doWidth (float inL, float inR) noexcept
             break;
         }
 
-        case fxClampa:
-        {
-            wetOutL = inL + tiny;
-            wetOutR = inR + tiny;
-
-            const double hostSteps = 8.0 * (double) clampaMultiplier * clampaHostBeats;
-            switch (clampaSync)
-            {
-                case 0: clampaPosition += clampaRate; break;
-                case 1: clampaPosition = std::trunc (hostSteps); break;
-                default: clampaPosition = hostPlaying ? hostSteps : clampaPosition + clampaRate; break;
-            }
-            clampaPosition = wrapSteps (clampaPosition);
-
-            if (hostPlaying)
-                clampaHostBeats += clampaBeatIncrement;
-
-            // Swing: within each pair of steps the first lasts clampaSwing of
-            // the pair (0.5 even, 1 the whole pair).
-            const double pos = clampaPosition;
-            const int base = (int) (0.5 * pos) * 2;
-            const double e = (pos - base) * 0.5;
-            const double shifted = e < (double) clampaSwing ? e * (double) clampaSwingFirst
-                                                            : (e - (double) clampaSwing) * (double) clampaSwingSecond + 0.5;
-            const int step = (int) (2.0 * shifted + base) & (clampaNumSteps - 1);
-
-            const float targets[2] { clampaPatternL[step] + tiny, clampaPatternR[step] + tiny };
-            for (int ch = 0; ch < 2; ++ch)
-                clampaGain[ch] = (clampaSmooth * clampaGain[ch] + targets[ch]) * clampaSmoothScale + tiny;
-
-            if (clampaMode == 0 || clampaMode == 1)
-                wetOutL = clampaGain[0] * inL + tiny;
-            if (clampaMode == 0 || clampaMode == 2)
-                wetOutR = clampaGain[1] * inR + tiny;
-            break;
-        }
-
         default:
             break;
+    }
+}
+
+// Folded into the block loop below: called out of line it costs more than
+// its work.
+inline __attribute__ ((always_inline)) double TFX_Unit::clampaPositionAfter (double position, double& hostBeats) const noexcept
+{
+    const double hostSteps = 8.0 * (double) clampaMultiplier * hostBeats;
+    switch (clampaSync)
+    {
+        case 0: position += clampaRate; break;
+        case 1: position = std::trunc (hostSteps); break;
+        default: position = hostPlaying ? hostSteps : position + clampaRate; break;
+    }
+
+    if (hostPlaying)
+        hostBeats += clampaBeatIncrement;
+
+    return wrapSteps (position);
+}
+
+int TFX_Unit::clampaStepAt (double position) const noexcept
+{
+    // Swing: within each pair of steps the first lasts clampaSwing of the
+    // pair (0.5 even, 1 the whole pair). The step before it is folded into
+    // the sixteen, which grows with the position: base + 0, 1 or 2.
+    const int base = (int) (0.5 * position) * 2;
+    const double e = (position - base) * 0.5;
+    const double shifted = e < (double) clampaSwing ? e * (double) clampaSwingFirst
+                                                    : (e - (double) clampaSwing) * (double) clampaSwingSecond + 0.5;
+    return (int) (2.0 * shifted + base);
+}
+
+void TFX_Unit::doClampaBlock (float* left, float* right, int numSamples) noexcept
+{
+    // Three passes over each stretch: the step of every sample, then each
+    // channel's smoothed gain, then the outputs. The smoothing is a serial
+    // chain, so it runs on its own; and once a gain stops changing within one
+    // step (the next smoothing step would give the same value
+    // again, and so would every step after it) it is held without the
+    // arithmetic. Every value is the one the sample-by-sample step gives.
+    constexpr int chunk = 64;
+    static_assert (chunk % 4 == 0);
+    double positions[chunk];
+    int steps[chunk];
+    float gains[2][chunk];
+    const float* const patterns[2] { clampaPatternL, clampaPatternR };
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int n = std::min (chunk, numSamples - start);
+
+        // The position and the song position in locals, where they stay in
+        // registers for the whole stretch.
+        double position = clampaPosition, hostBeats = clampaHostBeats;
+        bool rising = true;
+        if (clampaSync == 0 || (clampaSync == 2 && ! hostPlaying))
+        {
+            // Running free: the song position only counts on.
+            for (int i = 0; i < n; ++i)
+            {
+                const double next = wrapSteps (position + clampaRate);
+                rising = rising && next >= position;
+                positions[i] = position = next;
+            }
+            if (hostPlaying)
+                for (int i = 0; i < n; ++i)
+                    hostBeats += clampaBeatIncrement;
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const double next = clampaPositionAfter (position, hostBeats);
+                rising = rising && next >= position;
+                positions[i] = position = next;
+            }
+        }
+        clampaPosition = position;
+        clampaHostBeats = hostBeats;
+
+        // The step never falls while the position rises (each operation of
+        // clampaStepAt keeps the order of its inputs), so a stretch that
+        // rises from one step and ends on the same step stays on it.
+        const int firstStep = clampaStepAt (positions[0]);
+        const bool oneStep = rising && clampaStepAt (positions[n - 1]) == firstStep;
+        if (! oneStep)
+            for (int i = 0; i < n; ++i)
+                steps[i] = clampaStepAt (positions[i]) & (clampaNumSteps - 1);
+        auto stepOf = [&, only = firstStep & (clampaNumSteps - 1)] (int i) { return oneStep ? only : steps[i]; };
+
+        for (int c = 0; c < 2; ++c)
+        {
+            float g = clampaGain[c];
+            int heldStep = -1;
+            bool settled = false;
+            for (int i = 0; i < n; ++i)
+            {
+                if (settled && oneStep)
+                {
+                    // The rest of the stretch holds g (written four at a
+                    // time, up to the whole four past the end: chunk is a
+                    // multiple of four).
+                    for (; (i & 3) != 0 && i < n; ++i)
+                        gains[c][i] = g;
+                    for (; i < n; i += 4)
+                        storeFour (gains[c] + i, FourLanes {} + g);
+                    break;
+                }
+
+                // A new step is worked out even where its target is the same
+                // as the last one's (which gives the same value again).
+                const int step = stepOf (i);
+                if (! settled || step != heldStep)
+                {
+                    const float target = patterns[c][step] + tiny;
+                    const float next = (clampaSmooth * g + target) * clampaSmoothScale + tiny;
+                    settled = next == g;
+                    heldStep = step;
+                    g = next;
+                }
+                gains[c][i] = g;
+            }
+            clampaGain[c] = g;
+        }
+
+        controlCounter += n;
+        writeCounter += n;
+        const bool gateLeft = clampaMode == 0 || clampaMode == 1;
+        const bool gateRight = clampaMode == 0 || clampaMode == 2;
+        const auto mix = outputMix();
+        float wetL = wetOutL, wetR = wetOutR;
+        auto gate = [&] (auto inL, auto inR, auto gainL, auto gainR, auto& outL, auto& outR)
+        {
+            const auto wL = gateLeft ? gainL * inL + tiny : inL + tiny;
+            const auto wR = gateRight ? gainR * inR + tiny : inR + tiny;
+            mix.apply (inL, inR, wL, wR, outL, outR);
+            return std::make_pair (wL, wR);
+        };
+
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            float* const l = left + start + i;
+            float* const r = right + start + i;
+            FourLanes outL, outR;
+            const auto [wL, wR] = gate (loadFour (l) + tiny, loadFour (r) + tiny, loadFour (gains[0] + i),
+                                        loadFour (gains[1] + i), outL, outR);
+            storeFour (l, outL);
+            storeFour (r, outR);
+            wetL = wL[3];
+            wetR = wR[3];
+        }
+        for (; i < n; ++i)
+            std::tie (wetL, wetR) = gate (left[start + i] + tiny, right[start + i] + tiny, gains[0][i], gains[1][i],
+                                          left[start + i], right[start + i]);
+        wetOutL = wetL;
+        wetOutR = wetR;
     }
 }

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <complex>
+#include <ios>
 #include <functional>
 #include <memory>
 #include <string>
@@ -622,6 +624,35 @@ TEST (RingSidebands, NoCarrierMultipliesTheChannels)
             ASSERT_NEAR (out.left[n], 2.0f * inL[n] * inR[n], 1.0e-6) << n;
             ASSERT_NEAR (out.right[n], 2.0f * inL[n] * inR[n], 1.0e-6) << n;
         }
+    }
+}
+
+// The ring modulator's exact output for every carrier, pinned by hash, with
+// the unit called in pieces of 1, 100 and 155 samples. Reworks of its loop for
+// speed must leave every sample as it was.
+TEST (RingGolden, OutputIsBitForBitAsBefore)
+{
+    struct Row
+    {
+        float wave, freq, amount;
+        std::uint64_t hash;
+    };
+    const Row rows[] {
+        { 0.0f, 0.55f, 0.8f, 0xa992dd45c337a400ull },  { 0.0f, 0.97f, 1.0f, 0x2fad9dd004af7c2eull }, { 0.25f, 0.3f, 0.6f, 0x64a539c6c09dd3f7ull },
+        { 0.5f, 0.62f, 0.9f, 0xe703e42ad6a3bb1cull }, { 0.75f, 0.41f, 0.5f, 0x1e75f7466588b94bull }, { 1.0f, 0.5f, 0.7f, 0xa2f0087547e70b11ull },
+    };
+
+    for (const auto& r : rows)
+    {
+        const auto p = ringParams (r.wave, r.freq, r.amount);
+        auto unit = makeUnit (44100.0f);
+        select (*unit, fxRingMod, p);
+        auto left = noise (44100, 0.8f, 81u);
+        auto right = noise (44100, 0.8f, 83u);
+        runInBlocks (*unit, fxRingMod, p, left, right, { 1, 100, 155 }, 0.6f, 0.3f);
+
+        const auto hash = stereoBitHash (left, right);
+        EXPECT_EQ (hash, r.hash) << "wave " << r.wave << " freq " << r.freq << ": 0x" << std::hex << hash;
     }
 }
 

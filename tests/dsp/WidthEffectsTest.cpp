@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <ios>
+#include <ostream>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -798,5 +801,64 @@ TEST (WidthEffectsGate, FreeRunningStaysOnTheGridForMinutes)
     ASSERT_NEAR ((double) edges.size(), (double) length / step, 1.0);
     expectEdgesOnTheGrid (edges, step);
 }
+
+// ---------------------------------------------------------------------------
+// The gate's exact output, pinned by hash: free and host-following, every
+// mode, fast and slow smoothing (a gain that settles within a step and one
+// that never does), blocks cut into pieces of 1, 127 and 384 samples. Reworks
+// of the gate's loop for speed must leave every sample as it was.
+
+struct GateGoldenCase
+{
+    const char* name;
+    Params params;
+    bool hostPlaying;
+    std::uint64_t hash;
+};
+
+void PrintTo (const GateGoldenCase& c, std::ostream* os) { *os << c.name; }
+
+class WidthEffectsGateGolden : public ::testing::TestWithParam<GateGoldenCase> {};
+
+TEST_P (WidthEffectsGateGolden, OutputIsBitForBitAsBefore)
+{
+    const auto& c = GetParam();
+    const double sr = 44100.0, bpm = 132.0;
+    constexpr long length = 3 * 44100, blockSize = 512;
+    const long pieces[] { 1, 127, 384 };
+
+    auto unit = makeUnit ((float) sr);
+    auto left = noise ((size_t) length, 0.8f, 71u);
+    auto right = noise ((size_t) length, 0.8f, 73u);
+    for (long start = 0; start < length; start += blockSize)
+    {
+        unit->hostPlaying = c.hostPlaying;
+        unit->hostBeats = 3.3 + (double) start * bpm / 60.0 / sr;
+        unit->setParameters (gateType, c.params.data(), unityVolume, 0.7f, 0.4f, bpm);
+        const long end = std::min (length, start + blockSize);
+        for (long n = start, k = 0; n < end; ++k)
+        {
+            const long size = std::min (pieces[k % 3], end - n);
+            unit->processBlock (left.data() + n, right.data() + n, (int) size);
+            n += size;
+        }
+    }
+
+    const auto hash = stereoBitHash (left, right);
+    EXPECT_EQ (hash, c.hash) << "0x" << std::hex << hash;
+}
+
+const GateGoldenCase gateGoldenCases[] {
+    { "FreeBothMidSmooth", gateLayout (speedHalf, 0x9a5c, 0x35e1, 0.0f, syncOff, 0.0f, 0.5f), false, 0xc21ca4dfbdbf5a0cull },
+    { "FreeLeftSwungFast", gateLayout (speedOne, 0x00ff, 0x0f0f, 0.3f, syncOff, 0.5f, 0.1f), false, 0x1abb6e059c0d25f4ull },
+    { "FreeRightSlowSmooth", gateLayout (speedQuarter, 0xaaaa, 0x5555, 0.6f, syncOff, 1.0f, 0.9f), false, 0xef9089a05753aa79ull },
+    { "OnPlayingSmoothZero", gateLayout (speedThird, 0x1234, 0xfedc, 0.2f, syncOn, 0.0f, 0.0f), true, 0x199e4b03e61a9389ull },
+    { "AutoPlaying", gateLayout (speedHalf, 0x0f0f, 0xf0f0, 0.5f, syncAuto, 0.0f, 0.6f), true, 0x108658d7ab2770cull },
+    { "FreeWhilePlaying", gateLayout (speedThird, 0x3c3c, 0xc3c3, 0.1f, syncOff, 0.0f, 0.4f), true, 0x44d6533a60da9adfull },
+    { "AutoStopped", gateLayout (speedHalf, 0x0f0f, 0xf0f0, 0.5f, syncAuto, 0.0f, 0.6f), false, 0x98ef85301d66d703ull },
+};
+
+INSTANTIATE_TEST_SUITE_P (WidthEffects, WidthEffectsGateGolden, ::testing::ValuesIn (gateGoldenCases),
+                          rowName<GateGoldenCase>);
 
 } // namespace widthEffectsTest
