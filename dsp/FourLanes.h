@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstring>
 
 // Four consecutive samples of one channel in one small vector. Steps that do
@@ -18,4 +19,16 @@ inline FourLanes loadFour (const float* p) noexcept
 inline void storeFour (float* p, FourLanes v) noexcept
 {
     std::memcpy (p, &v, sizeof v);
+}
+
+// |x| of each lane, as std::abs gives it (the sign bit cleared).
+inline FourLanes absOf (FourLanes x) noexcept
+{
+    using FourBits = unsigned int __attribute__ ((vector_size (16)));
+    return (FourLanes) ((FourBits) x & 0x7fffffffu);
+}
+
+inline float absOf (float x) noexcept
+{
+    return std::abs (x);
 }

@@ -1,5 +1,7 @@
 #include "dsp/TFX_Unit.h"
 
+#include "dsp/FilterModel.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -365,6 +367,12 @@ void TFX_Unit::processBlock (float* left, float* right, int numSamples) noexcept
     if (type == fxRingMod)
     {
         doRingModBlock (left, right, numSamples);
+        return;
+    }
+
+    if (type == fxFilter && filterModel == filterRingMod)
+    {
+        doFilterRingBlock (left, right, numSamples);
         return;
     }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "dsp/FourLanes.h"
 #include "dsp/FxType.h"
 #include "dsp/TBandFilter.h"
 #include "dsp/TBasicReverb.h"
 #include "dsp/TDelay.h"
 #include "dsp/TMonoDelay.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -518,7 +520,16 @@ private:
 
     // Soft saturator: small signals get a gain of 1 + g, the output never
     // leaves [-1, 1].
-    static float saturate (float g, float x) noexcept;
+    // Sample is a float, or a vector of floats (one sample a lane).
+    template <typename Sample>
+    static Sample saturate (float g, Sample x) noexcept
+    {
+        constexpr float guard = 1.0e-15f; // keeps the output out of denormals
+        const Sample gx = g * x + guard;
+        const Sample v = (x + gx) / (absOf (gx) + 1.0f);
+        const Sample low = Sample {} - 1.0f, high = Sample {} + 1.0f;
+        return v < low ? low : (v > high ? high : v + guard);
+    }
     // Tone cutoff law: 20·2^(10·v) Hz (v held to at most 1; 20 Hz below 0).
     static float toneCutoffHz (float v) noexcept;
     // Sets a state-variable filter's corner (held to 10 Hz .. 0.2·sampleRate)
@@ -562,6 +573,8 @@ private:
     void mapFilter() noexcept;
     void doFilter (float inL, float inR) noexcept;
     void doFxFilter (float inL, float inR) noexcept;
+    // The filter's ring model along a block: phases, sines, then outputs.
+    void doFilterRingBlock (float* left, float* right, int numSamples) noexcept;
     void updateFilterControl() noexcept;
     void clearFilterMemories() noexcept;
     void setFilterCoefficients (float vowel) noexcept;

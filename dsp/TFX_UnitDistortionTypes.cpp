@@ -150,17 +150,6 @@ float shapeSample (int shape, float xb, float a1, float a2) noexcept
 }
 } // namespace
 
-float TFX_Unit::saturate (float g, float x) noexcept
-{
-    const float gx = g * x + tiny;
-    const float v = (x + gx) / (std::abs (gx) + 1.0f);
-    if (v < -1.0f)
-        return -1.0f;
-    if (v > 1.0f)
-        return 1.0f;
-    return v + tiny;
-}
-
 float TFX_Unit::toneCutoffHz (float v) noexcept
 {
     return v < 0.0f ? 20.0f : 20.0f * std::exp2 (10.0f * std::min (1.0f, v));

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -93,9 +95,10 @@ float stepSection (Section& f, int c, float v) noexcept
 using Pair = StereoLanes;
 
 // As clampTo on each lane (a NaN passes through, as with std::clamp).
-Pair clampTo (Pair x, float limit) noexcept
+template <typename Lanes>
+Lanes clampTo (Lanes x, float limit) noexcept
 {
-    const Pair lo = Pair {} - limit, hi = Pair {} + limit;
+    const Lanes lo = Lanes {} - limit, hi = Lanes {} + limit;
     return x < lo ? lo : (hi < x ? hi : x);
 }
 
@@ -394,6 +397,90 @@ void TFX_Unit::doFxFilter (float inL, float inR) noexcept
 
     wetOutL = left;
     wetOutR = right;
+}
+
+void TFX_Unit::doFilterRingBlock (float* left, float* right, int numSamples) noexcept
+{
+    // Three passes over each stretch: the control steps and the carrier's
+    // phase (serial, and cheap), then the sines, which do not depend on each
+    // other so that consecutive ones overlap in the processor, then the
+    // outputs. Each sample's arithmetic is the one-sample step's, in the same
+    // order, so the output is the same.
+    constexpr int chunk = 64;
+    double phases[chunk];
+    float depths[chunk], carriers[chunk];
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int n = std::min (chunk, numSamples - start);
+
+        // The carrier's phase and the counters stay in registers; the
+        // control step, which may set them (a new model starts from 0), sees
+        // them in the unit.
+        double phase = filterRing.phase;
+        auto count = filterSampleCounter;
+        const auto counterAtStart = controlCounter;
+        for (int i = 0; i < n; ++i)
+        {
+            controlCounter = counterAtStart + i + 1;
+            if (isFilterControlSample())
+            {
+                filterRing.phase = phase;
+                filterSampleCounter = count;
+                updateFilterControl();
+                phase = filterRing.phase;
+                count = filterSampleCounter;
+            }
+
+            phases[i] = phase;
+            depths[i] = filterRing.depth;
+            // Accumulated and wrapped rather than taken as n·step: the
+            // carrier keeps its pitch for hours, and a new step (the LFO
+            // moving the cutoff) bends the pitch instead of jumping the phase.
+            phase += filterRing.step;
+            if (phase >= twoPi)
+                phase = std::fmod (phase, twoPi);
+            ++count;
+        }
+        filterRing.phase = phase;
+        filterSampleCounter = count;
+        writeCounter += n;
+
+        for (int i = 0; i < n; ++i)
+            carriers[i] = (float) std::sin (phases[i]);
+
+        const auto mix = outputMix();
+        const float drive = filterDrive;
+        auto ring = [&] (auto inL, auto inR, auto depth, auto carrier, auto& outL, auto& outR)
+        {
+            const auto gain = (1.0f - depth) + depth * carrier;
+            const auto wL = clampTo (saturate (drive, inL) * gain, 100.0f) + tiny;
+            const auto wR = clampTo (saturate (drive, inR) * gain, 100.0f) + tiny;
+            mix.apply (inL, inR, wL, wR, outL, outR);
+            return std::make_pair (wL, wR);
+        };
+
+        // Four samples at a time, each in its own lane, then the rest.
+        float wetL = wetOutL, wetR = wetOutR;
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            float* const l = left + start + i;
+            float* const r = right + start + i;
+            FourLanes outL, outR;
+            const auto [wL, wR] = ring (loadFour (l) + tiny, loadFour (r) + tiny, loadFour (depths + i),
+                                        loadFour (carriers + i), outL, outR);
+            storeFour (l, outL);
+            storeFour (r, outR);
+            wetL = wL[3];
+            wetR = wR[3];
+        }
+        for (; i < n; ++i)
+            std::tie (wetL, wetR) = ring (left[start + i] + tiny, right[start + i] + tiny, depths[i], carriers[i],
+                                          left[start + i], right[start + i]);
+        wetOutL = wetL;
+        wetOutR = wetR;
+    }
 }
 
 void TFX_Unit::updateFilterControl() noexcept
