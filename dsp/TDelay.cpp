@@ -73,107 +73,152 @@ void TDelay::init (float newSampleRate)
     resetting = false;
 }
 
-void TDelay::append (int channel, double stamp, float value) noexcept
+namespace
 {
-    auto& n = count[channel];
+// One channel's ring and head, held in locals (registers) while a block runs;
+// the rings themselves stay where they are.
+struct Track
+{
+    double* stamp;
+    float* value;
+    int ringSize;
+    int first; // ring index of the oldest record
+    int count; // records held
+    double headPos;
+    float lp, hp;
 
-    // A full ring means the head moves slower than the longest delay allows;
-    // the oldest record goes, as on a loop of tape too short for the delay.
-    if (n == ringSize)
+    int next (int index) const noexcept { return index + 1 == ringSize ? 0 : index + 1; }
+
+    void append (double newStamp, float newValue) noexcept
     {
-        first[channel] = first[channel] + 1 == ringSize ? 0 : first[channel] + 1;
-        --n;
+        // A full ring means the head moves slower than the longest delay
+        // allows; the oldest record goes, as on a loop of tape too short for
+        // the delay.
+        if (count == ringSize)
+        {
+            first = next (first);
+            --count;
+        }
+
+        int index = first + count;
+        if (index >= ringSize)
+            index -= ringSize;
+
+        stamp[index] = newStamp;
+        value[index] = newValue;
+        ++count;
     }
 
-    int index = first[channel] + n;
-    if (index >= ringSize)
-        index -= ringSize;
-
-    stamps[channel][(size_t) index] = stamp;
-    values[channel][(size_t) index] = value;
-    ++n;
-}
-
-float TDelay::readBehindHead (int channel) noexcept
-{
-    const double target = headPos[channel] - readDistance;
-    const double* stamp = stamps[channel].data();
-    const float* value = values[channel].data();
-    auto& oldest = first[channel];
-    auto& n = count[channel];
-
-    auto next = [this] (int index) { return index + 1 == ringSize ? 0 : index + 1; };
-
-    // Drop the records the read point has passed, keeping the one just behind it.
-    while (n > 2 && target >= stamp[next (oldest)])
+    float readBehindHead() noexcept
     {
-        oldest = next (oldest);
-        --n;
+        const double target = headPos - readDistance;
+
+        // Drop the records the read point has passed, keeping the one just
+        // behind it.
+        while (count > 2 && target >= stamp[next (first)])
+        {
+            first = next (first);
+            --count;
+        }
+
+        if (count <= 2)
+            return 0.0f;
+
+        const int second = next (first);
+        const double sA = stamp[first];
+        const double sB = stamp[second];
+        const double xA = value[first];
+        const double xB = value[second];
+
+        // In normal running sA <= target < sB. The read point is older than
+        // anything kept, with the stamps in order, only when the head runs too
+        // slowly for the rings; holding the oldest value then keeps the output
+        // inside what was recorded instead of extrapolating far beyond it.
+        // (The record init() keeps may carry a stamp from before the reset; it
+        // is out of order and interpolates as usual for the one sample until
+        // it goes.)
+        if (sB == sA || (sB > sA && target < sA))
+            return (float) xA;
+
+        return (float) ((target - sA) * (xB - xA) / (sB - sA) + xA);
     }
 
-    if (n <= 2)
-        return 0.0f;
+    // The output behind the head; on the first pass over the tape there is
+    // nothing to play yet, and the input is recorded an extra time instead.
+    float play (float in) noexcept
+    {
+        if (headPos < readDistance)
+        {
+            append (headPos, in);
+            return 0.0f;
+        }
+        return readBehindHead();
+    }
 
-    const double sA = stamp[oldest];
-    const double sB = stamp[next (oldest)];
-    const double xA = value[oldest];
-    const double xB = value[next (oldest)];
+    // Records what goes back on the tape: held to the limit, through the
+    // band-pass when it is on.
+    void record (float x, bool filtered, float lpCoeff, float hpCoeff) noexcept
+    {
+        x = std::clamp (x, -recordLimit, recordLimit);
 
-    // In normal running sA <= target < sB. The read point is older than
-    // anything kept, with the stamps in order, only when the head runs too
-    // slowly for the rings; holding the oldest value then keeps the output
-    // inside what was recorded instead of extrapolating far beyond it. (The
-    // record init() keeps may carry a stamp from before the reset; it is out
-    // of order and interpolates as usual for the one sample until it goes.)
-    if (sB == sA || (sB > sA && target < sA))
-        return (float) xA;
+        if (filtered)
+        {
+            // A low-pass minus a lower low-pass: a band-pass in the record path.
+            lp = lpCoeff * x + (1.0f - lpCoeff) * lp + denormalGuard;
+            hp = hpCoeff * lp + (1.0f - hpCoeff) * hp + denormalGuard;
+            x = lp - hp;
+        }
 
-    return (float) ((target - sA) * (xB - xA) / (sB - sA) + xA);
-}
+        append (headPos, x);
+    }
+};
+} // namespace
 
 void TDelay::process (float inL, float inR, float& outL, float& outR) noexcept
 {
-    outL = 0.0f;
-    outR = 0.0f;
+    processBlock (&inL, &inR, &outL, &outR, 1);
+}
 
+void TDelay::processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
     if (resetting || count[0] == 0 || count[1] == 0)
+    {
+        std::fill_n (outL, numSamples, 0.0f);
+        std::fill_n (outR, numSamples, 0.0f);
         return;
-
-    headPos[0] += headStep[0];
-    headPos[1] += headStep[1];
-
-    const float in[2] { inL, inR };
-    float y[2] {};
-
-    for (int c = 0; c < 2; ++c)
-    {
-        // On the first pass over the tape there is nothing to play yet.
-        if (headPos[c] < readDistance)
-            append (c, headPos[c], in[c]);
-        else
-            y[c] = readBehindHead (c);
     }
 
-    float x[2] {
-        feedback[0] * y[0] + inL + crossFeed[0] * y[1] + denormalGuard,
-        feedback[1] * y[1] + inR + crossFeed[1] * y[0] + denormalGuard,
-    };
+    // Two named tracks (not an array indexed per channel) and the settings
+    // in locals, so that the whole state stays in registers.
+    Track left { stamps[0].data(), values[0].data(), ringSize, first[0], count[0], headPos[0], lpState[0], hpState[0] };
+    Track right { stamps[1].data(), values[1].data(), ringSize, first[1], count[1], headPos[1], lpState[1], hpState[1] };
+    const double stepL = headStep[0], stepR = headStep[1];
+    const float feedL = feedback[0], feedR = feedback[1], crossL = crossFeed[0], crossR = crossFeed[1];
+    const bool filtered = filterOn;
+    const float lpC = lpCoeff, hpC = hpCoeff;
 
-    for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < numSamples; ++i)
     {
-        x[c] = std::clamp (x[c], -recordLimit, recordLimit);
+        left.headPos += stepL;
+        right.headPos += stepR;
 
-        if (filterOn)
-        {
-            // A low-pass minus a lower low-pass: a band-pass in the record path.
-            lpState[c] = lpCoeff * x[c] + (1.0f - lpCoeff) * lpState[c] + denormalGuard;
-            hpState[c] = hpCoeff * lpState[c] + (1.0f - hpCoeff) * hpState[c] + denormalGuard;
-            x[c] = lpState[c] - hpState[c];
-        }
+        const float yL = left.play (inL[i]);
+        const float yR = right.play (inR[i]);
 
-        append (c, headPos[c], x[c]);
+        left.record (feedL * yL + inL[i] + crossL * yR + denormalGuard, filtered, lpC, hpC);
+        right.record (feedR * yR + inR[i] + crossR * yL + denormalGuard, filtered, lpC, hpC);
+
+        outL[i] = yL;
+        outR[i] = yR;
     }
 
-    outL = y[0];
-    outR = y[1];
+    const Track* const tracks[2] { &left, &right };
+    for (int c = 0; c < 2; ++c)
+    {
+        first[c] = tracks[c]->first;
+        count[c] = tracks[c]->count;
+        headPos[c] = tracks[c]->headPos;
+        lpState[c] = tracks[c]->lp;
+        hpState[c] = tracks[c]->hp;
+    }
 }

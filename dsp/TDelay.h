@@ -28,6 +28,9 @@ public:
     // One stereo sample. The owner sets headStep (and feedback, crossFeed,
     // filterOn and the filter coefficients) before the block and at control rate.
     void process (float inL, float inR, float& outL, float& outR) noexcept;
+    // numSamples stereo samples at the current settings, as many calls of
+    // process() would give them (the outputs may not overlap the inputs).
+    void processBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
 
     bool resetting = false;
     bool sync = false;
@@ -56,9 +59,6 @@ public:
     float hpState[2] {};
 
 private:
-    void append (int channel, double stamp, float value) noexcept;
-    float readBehindHead (int channel) noexcept;
-
     int ringSize = 0;
     int first[2] {}; // ring index of the oldest record
     int count[2] {}; // records held

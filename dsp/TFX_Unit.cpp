@@ -287,18 +287,14 @@ void TFX_Unit::mapType() noexcept
 
 void TFX_Unit::runType (float inL, float inR) noexcept
 {
-    // The HQ reverb (6), the ensemble (10), the ring modulator (15), the
-    // amplifier (21) and Clampa (26) run along the block in processBlock.
+    // The tape delays (3, 4), the HQ reverb (6), the ensemble (10), the ring
+    // modulator (15), the amplifier (21), Clampa (26) and the filter's ring
+    // model run along the block in processBlock.
     switch (type)
     {
         case fxMonoDelay:
         case fxStereoDelay:
             monoDelay.process (inL, inR, writeCounter, controlCounter, wetOutL, wetOutR);
-            break;
-
-        case fxMonoTapeDelay:
-        case fxStereoTapeDelay:
-            doTapeDelay (inL, inR);
             break;
 
         case fxCombFilter: doCombFilter (inL, inR); break;
@@ -361,6 +357,12 @@ void TFX_Unit::processBlock (float* left, float* right, int numSamples) noexcept
     if (type == fxAmpSim)
     {
         doAmpBlock (left, right, numSamples);
+        return;
+    }
+
+    if (type == fxMonoTapeDelay || type == fxStereoTapeDelay)
+    {
+        doTapeDelayBlock (left, right, numSamples);
         return;
     }
 

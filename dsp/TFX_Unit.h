@@ -482,7 +482,9 @@ private:
     void mapMonoTapeDelay() noexcept;
     void mapStereoTapeDelay() noexcept;
     void setTapeFilter (float lowPassValue, float highPassValue) noexcept;
-    void doTapeDelay (float inL, float inR) noexcept;
+    // The tape delays along a block: the head speeds at each control sample,
+    // the tape between them, then the outputs.
+    void doTapeDelayBlock (float* left, float* right, int numSamples) noexcept;
     void mapCombFilter() noexcept;
     void doCombFilter (float inL, float inR) noexcept;
 
@@ -609,6 +611,22 @@ private:
             constexpr float guard = 1.0e-15f; // keeps the output out of denormals
             outL = (wetL * wetOutL + dryL * inL) * gain + guard;
             outR = (wetR * wetOutR + dryR * inR) * gain + guard;
+        }
+
+        // apply() along a stretch of samples, four at a time where it can.
+        void applyAlong (const float* inL, const float* inR, const float* wetOutL, const float* wetOutR,
+                         float* outL, float* outR, int numSamples) const noexcept
+        {
+            int i = 0;
+            for (; i + 4 <= numSamples; i += 4)
+            {
+                FourLanes l, r;
+                apply (loadFour (inL + i), loadFour (inR + i), loadFour (wetOutL + i), loadFour (wetOutR + i), l, r);
+                storeFour (outL + i, l);
+                storeFour (outR + i, r);
+            }
+            for (; i < numSamples; ++i)
+                apply (inL[i], inR[i], wetOutL[i], wetOutR[i], outL[i], outR[i]);
         }
     };
 

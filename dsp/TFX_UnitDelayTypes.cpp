@@ -218,22 +218,51 @@ void TFX_Unit::mapStereoTapeDelay() noexcept
     lfoIncrement = delayRateIncrement (params[9], invSampleRate);
 }
 
-void TFX_Unit::doTapeDelay (float inL, float inR) noexcept
+void TFX_Unit::doTapeDelayBlock (float* left, float* right, int numSamples) noexcept
 {
+    constexpr int chunk = 64;
+    float inL[chunk], inR[chunk], wetL[chunk], wetR[chunk];
     auto& t = tapeDelay;
 
-    if (isControlSample())
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        // The LFO lengthens the delay by up to 12.5 %; the head speed follows.
-        const float m = 1.0f + modDepth * 0.125f * advanceUniLfo (lfoPhase, lfoIncrement);
+        const int n = std::min (chunk, numSamples - start);
+        for (int i = 0; i < n; ++i)
+        {
+            inL[i] = left[start + i] + tiny;
+            inR[i] = right[start + i] + tiny;
+        }
 
-        const float dL = tapeDelaySamples (t, delayTime[0]);
-        const float dR = tapeDelaySamples (t, delayTime[1]);
-        t.headStep[0] = 100.0 / std::clamp ((double) (m * dL), 1.0, longestTapeDelay);
-        t.headStep[1] = 100.0 / std::clamp ((double) (m * (dR + widen)), 1.0, longestTapeDelay);
+        // Sample i of the stretch counts controlCounter up to base + i + 1.
+        const auto base = controlCounter;
+        for (int i = 0; i < n;)
+        {
+            controlCounter = base + i + 1;
+            if (isControlSample())
+            {
+                // The LFO lengthens the delay by up to 12.5 %; the head speed
+                // follows.
+                const float m = 1.0f + modDepth * 0.125f * advanceUniLfo (lfoPhase, lfoIncrement);
+
+                const float dL = tapeDelaySamples (t, delayTime[0]);
+                const float dR = tapeDelaySamples (t, delayTime[1]);
+                t.headStep[0] = 100.0 / std::clamp ((double) (m * dL), 1.0, longestTapeDelay);
+                t.headStep[1] = 100.0 / std::clamp ((double) (m * (dR + widen)), 1.0, longestTapeDelay);
+            }
+
+            // The tape runs at these speeds up to the next control sample.
+            const int untilControl = (int) ((controlInterval - 1) - (controlCounter & (controlInterval - 1)));
+            const int end = std::min (n, i + 1 + untilControl);
+            t.processBlock (inL + i, inR + i, wetL + i, wetR + i, end - i);
+            i = end;
+        }
+        controlCounter = base + n;
+        writeCounter += n;
+
+        outputMix().applyAlong (inL, inR, wetL, wetR, left + start, right + start, n);
+        wetOutL = wetL[n - 1];
+        wetOutR = wetR[n - 1];
     }
-
-    t.process (inL, inR, wetOutL, wetOutR);
 }
 
 void TFX_Unit::mapCombFilter() noexcept

@@ -3,8 +3,13 @@
 #include "dsp/TDelay.h"
 #include "support/TestSignals.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <ios>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 // The tape delay: where an impulse comes out for a given head speed, feedback
@@ -371,5 +376,74 @@ TEST (TDelay, HeadTooSlowForTheRingsStaysBoundedAndRecovers)
     for (size_t n = 4 * d; n < sine.size(); ++n)
         ASSERT_NEAR (recovered.left[n], sine[n - d], 1.0e-5f) << n;
 }
+
+//==============================================================================
+// The tape's exact output, pinned by hash: filter off and on, feedback and
+// cross-feed, the head speeding up and slowing down between pieces, a ring
+// too short for the head, and a re-init midway. Each row is run in pieces of
+// the given sizes (1 being one process() call). Reworks of the tape's loop
+// for speed must leave every sample as it was.
+struct TapeGoldenCase
+{
+    const char* name;
+    int maxDelaySamples;
+    bool filterOn;
+    float feedback, crossFeed;
+    std::vector<int> pieces;
+    std::uint64_t hash;
+};
+
+void PrintTo (const TapeGoldenCase& c, std::ostream* os) { *os << c.name; }
+
+class TDelayGolden : public ::testing::TestWithParam<TapeGoldenCase> {};
+
+TEST_P (TDelayGolden, OutputIsBitForBitAsBefore)
+{
+    const auto& c = GetParam();
+    constexpr std::size_t length = 60000;
+    auto delay = std::make_unique<TDelay> (c.maxDelaySamples);
+    delay->init (44100.0f);
+    delay->filterOn = c.filterOn;
+    delay->lpCoeff = 0.6f;
+    delay->hpCoeff = 0.02f;
+    delay->feedback[0] = c.feedback;
+    delay->feedback[1] = 0.8f * c.feedback;
+    delay->crossFeed[0] = c.crossFeed;
+    delay->crossFeed[1] = 0.5f * c.crossFeed;
+
+    const auto inL = testing_support::noise (length, 0.9f, 91u);
+    const auto inR = testing_support::noise (length, 0.9f, 97u);
+    std::vector<float> outL (length), outR (length);
+    for (std::size_t n = 0, k = 0; n < length; ++k)
+    {
+        // The delay sweeps between about 700 and 2300 samples, the right
+        // channel a little longer; halfway the tape starts again.
+        const double delaySamples = 1500.0 + 800.0 * std::sin ((double) n * 0.0004);
+        delay->headStep[0] = 100.0 / delaySamples;
+        delay->headStep[1] = 100.0 / (1.13 * delaySamples);
+        if (k == 500)
+            delay->init (44100.0f);
+
+        const auto size = std::min ((std::size_t) c.pieces[k % c.pieces.size()], length - n);
+        if (size == 1)
+            delay->process (inL[n], inR[n], outL[n], outR[n]);
+        else
+            delay->processBlock (inL.data() + n, inR.data() + n, outL.data() + n, outR.data() + n, (int) size);
+        n += size;
+    }
+
+    const auto hash = testing_support::stereoBitHash (outL, outR);
+    EXPECT_EQ (hash, c.hash) << "0x" << std::hex << hash;
+}
+
+const TapeGoldenCase tapeGoldenCases[] {
+    { "PlainInPieces", TDelay::defaultMaxDelaySamples, false, 0.5f, 0.0f, { 1, 16, 63, 7 }, 0xd4a7b24d693602b9ull },
+    { "FilteredWithCrossFeed", TDelay::defaultMaxDelaySamples, true, 0.7f, 0.3f, { 16 }, 0x238581a0318a59efull },
+    { "HotFeedbackOneByOne", TDelay::defaultMaxDelaySamples, true, 1.2f, 0.4f, { 1 }, 0x121b2698de8b8b6cull },
+    { "RingTooShort", 600, true, 0.6f, 0.2f, { 5, 64, 1 }, 0x8850a8b60d95f883ull },
+};
+
+INSTANTIATE_TEST_SUITE_P (TDelay, TDelayGolden, ::testing::ValuesIn (tapeGoldenCases),
+                          [] (const ::testing::TestParamInfo<TapeGoldenCase>& info) { return std::string (info.param.name); });
 
 } // namespace tDelayTest
