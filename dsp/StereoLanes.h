@@ -5,6 +5,7 @@
 // the operations of its channel alone, so the output is the same to the bit,
 // and the two channels' chains of dependent steps overlap.
 using StereoLanes = float __attribute__ ((vector_size (8)));
+using StereoDoubles = double __attribute__ ((vector_size (16)));
 
 inline StereoLanes lanesOf (const float (&v)[2]) noexcept
 {

@@ -2,6 +2,7 @@
 
 #include "dsp/FourLanes.h"
 #include "dsp/FxType.h"
+#include "dsp/StereoLanes.h"
 #include "dsp/TBandFilter.h"
 #include "dsp/TBasicReverb.h"
 #include "dsp/TDelay.h"
@@ -539,7 +540,27 @@ private:
     void setToneSvf (ToneSvf& svf, float hz, double q) const noexcept;
     // One step of a state-variable filter on channel c; read its band, high
     // and low states afterwards.
-    static void stepToneSvf (ToneSvf& svf, int c, double v) noexcept;
+    static void stepToneSvf (ToneSvf& svf, int c, double v) noexcept
+    {
+        toneSvfStep (svf.band[c], svf.high[c], svf.low[c], svf.f, svf.q, v);
+    }
+    // The step itself, on one channel's states or on both channels at once,
+    // one to a lane of a vector of doubles (each lane as the one-channel step).
+    template <typename Value>
+    static void toneSvfStep (Value& band, Value& high, Value& low, double f, double q, Value v) noexcept
+    {
+        // The cubic soft limit B − 0.001·B³ turns back at |B| = sqrt(1000/3);
+        // the band state is held there first, so the limit stays monotonic
+        // and a loud or resonant input cannot tip it over into a runaway.
+        constexpr double bandLimit = 18.257418583505537;
+        constexpr double guard = 1.0e-15; // keeps the states out of denormals
+        const Value lo = Value {} - bandLimit, hi = Value {} + bandLimit;
+        const Value b = band < lo ? lo : (hi < band ? hi : band);
+        const Value limited = b - 0.001 * b * b * b + guard;
+        high = v - low - q * limited + guard;
+        band = f * high + guard + limited;
+        low = f * band + guard + low;
+    }
     // The bass and treble shelves of the amplifier and cabinet types.
     void setShelvingPair() noexcept;
     float runShelvingPair (int c, float s, float bass, float treble) noexcept;
@@ -586,7 +607,8 @@ private:
     void runFilterBands (float& left, float& right) noexcept;
     void clampFilterLadder() noexcept;
     void doBass (float inL, float inR) noexcept;
-    void doWahDelay (float inL, float inR) noexcept;
+    // The wah and its echo along a block, both channels' filters at once.
+    void doWahDelayBlock (float* left, float* right, int numSamples) noexcept;
     void doAutoWah (float inL, float inR) noexcept;
 
     // HQ reverb (6).

@@ -14,11 +14,6 @@ namespace
 constexpr float tiny = 1.0e-15f;
 constexpr double tinyD = 1.0e-15;
 
-// The filters' cubic soft limit B − 0.001·B³ turns back at |B| = sqrt(1000/3);
-// the band state is held there first, so the limit stays monotonic and a
-// loud or resonant input cannot tip it over into a runaway.
-constexpr double svfBandLimit = 18.257418583505537;
-
 constexpr float sqrt2 = 1.4142135f;
 
 // Bass, treble and boost at +20 dB each on a hard-driven (square) signal
@@ -160,15 +155,6 @@ void TFX_Unit::setToneSvf (ToneSvf& svf, float hz, double q) const noexcept
     const float fn = std::max (10.0f / sampleRate, std::min (0.2f * sampleRate, hz) / sampleRate);
     svf.f = (double) (2.0f * std::sin (3.14159f * fn) + tiny);
     svf.q = q;
-}
-
-void TFX_Unit::stepToneSvf (ToneSvf& svf, int c, double v) noexcept
-{
-    const double b = std::clamp (svf.band[c], -svfBandLimit, svfBandLimit);
-    const double limited = b - 0.001 * b * b * b + tinyD;
-    svf.high[c] = v - svf.low[c] - svf.q * limited + tinyD;
-    svf.band[c] = svf.f * svf.high[c] + tinyD + limited;
-    svf.low[c] = svf.f * svf.band[c] + tinyD + svf.low[c];
 }
 
 void TFX_Unit::setShelvingPair() noexcept

@@ -334,7 +334,6 @@ void TFX_Unit::doFilter (float inL, float inR) noexcept
     {
         case fxFilter: doFxFilter (inL, inR); break;
         case fxBass: doBass (inL, inR); break;
-        case fxWahWahDelay: doWahDelay (inL, inR); break;
         case fxAutoWah: doAutoWah (inL, inR); break;
         default: break;
     }
@@ -916,39 +915,60 @@ void TFX_Unit::doBass (float inL, float inR) noexcept
 //==============================================================================
 // Type 31: wah-wah with an echo.
 
-void TFX_Unit::doWahDelay (float inL, float inR) noexcept
+void TFX_Unit::doWahDelayBlock (float* left, float* right, int numSamples) noexcept
 {
-    wahLfoPhase = (wahLfoPhase + (unsigned int) wahLfoIncrement) & lfoPhaseMask;
+    // Both channels' filter states in the two lanes of one vector, held in
+    // registers for the whole block; each lane takes the one-channel step.
+    auto& svf = toneSvfA;
+    StereoDoubles band { svf.band[0], svf.band[1] };
+    StereoDoubles high { svf.high[0], svf.high[1] };
+    StereoDoubles low { svf.low[0], svf.low[1] };
+    float* const lines[2] { delayLineL.data(), delayLineR.data() };
+    const auto mix = outputMix();
+    float out[2] { wetOutL, wetOutR };
 
-    if (isFilterControlSample())
+    for (int i = 0; i < numSamples; ++i)
     {
-        const float u = 0.5f * lfoWave (wahWave, wahLfoPhase, sineTable.data()) + 0.5f;
-        const float target = wahLow + (wahHigh - wahLow) * u;
-        wahSweep = (1.0f - wahSmooth) * wahSweep + wahSmooth * target;
-        setToneSvf (toneSvfA, toneCutoffHz (wahSweep), 1.0 - (double) wahResonance + tinyD);
+        const float in[2] { left[i] + tiny, right[i] + tiny };
+        ++controlCounter;
+        ++writeCounter;
+        wahLfoPhase = (wahLfoPhase + (unsigned int) wahLfoIncrement) & lfoPhaseMask;
 
-        // Small changes of the echo time glide; a change by more than a
-        // factor of ten (such as the first setting) jumps.
-        echoTarget = std::min (262143.0f, wahDelay);
-        echoTime = 0.99f * echoTime + 0.00999999f * echoTarget + tiny;
-        if (10.0f * echoTime < echoTarget || 0.1f * echoTime > echoTarget)
-            echoTime = echoTarget;
+        if (isFilterControlSample())
+        {
+            const float u = 0.5f * lfoWave (wahWave, wahLfoPhase, sineTable.data()) + 0.5f;
+            const float target = wahLow + (wahHigh - wahLow) * u;
+            wahSweep = (1.0f - wahSmooth) * wahSweep + wahSmooth * target;
+            setToneSvf (svf, toneCutoffHz (wahSweep), 1.0 - (double) wahResonance + tinyD);
+
+            // Small changes of the echo time glide; a change by more than a
+            // factor of ten (such as the first setting) jumps.
+            echoTarget = std::min (262143.0f, wahDelay);
+            echoTime = 0.99f * echoTime + 0.00999999f * echoTarget + tiny;
+            if (10.0f * echoTime < echoTarget || 0.1f * echoTime > echoTarget)
+                echoTime = echoTarget;
+        }
+
+        toneSvfStep (band, high, low, svf.f, svf.q, StereoDoubles { (double) in[0], (double) in[1] });
+
+        const auto at = (size_t) (writeCounter & (delayLineSize - 1));
+        for (int c = 0; c < 2; ++c)
+        {
+            const float wah = (float) (1.4142135 * low[c] + tinyD);
+            const float echo = TMonoDelay::readLinear (lines[c], writeCounter, echoTime);
+            lines[c][at] = std::clamp (wahFeedback * echo + wah, -echoRecordLimit, echoRecordLimit);
+            out[c] = wahVolume * echo + wah;
+        }
+
+        mix.apply (in[0], in[1], out[0], out[1], left[i], right[i]);
     }
-
-    const float in[2] { inL, inR };
-    float* lines[2] { delayLineL.data(), delayLineR.data() };
-    float out[2];
-    const auto at = (size_t) (writeCounter & (delayLineSize - 1));
 
     for (int c = 0; c < 2; ++c)
     {
-        stepToneSvf (toneSvfA, c, (double) in[c]);
-        const float wah = (float) (1.4142135 * toneSvfA.low[c] + tinyD);
-        const float echo = TMonoDelay::readLinear (lines[c], writeCounter, echoTime);
-        lines[c][at] = std::clamp (wahFeedback * echo + wah, -echoRecordLimit, echoRecordLimit);
-        out[c] = wahVolume * echo + wah;
+        svf.band[c] = band[c];
+        svf.high[c] = high[c];
+        svf.low[c] = low[c];
     }
-
     wetOutL = out[0];
     wetOutR = out[1];
 }

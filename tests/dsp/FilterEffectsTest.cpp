@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ios>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -794,5 +795,45 @@ const ModelGolden modelGoldens[] {
 INSTANTIATE_TEST_SUITE_P (FilterModels, FilterModelGolden, ::testing::ValuesIn (modelGoldens),
                           [] (const ::testing::TestParamInfo<ModelGolden>& info)
                           { return "Model" + std::to_string (info.param.model); });
+
+// The wah delay's exact output at a few settings (a slow and a fast sweep,
+// strong resonance, an echo that glides when the length moves by a little
+// and jumps when it moves by more than ten times), in pieces of odd sizes.
+// Reworks of its loop for speed must leave every sample as it was.
+TEST (WahDelayGolden, OutputIsBitForBitAsBefore)
+{
+    struct Row
+    {
+        Params p;
+        float laterLength; // the echo length from the second half on
+        std::vector<int> pieces;
+        std::uint64_t hash;
+    };
+    const Row rows[] {
+        { { 0.2f, 0.8f, 0.0f, 0.4f, 0.6f, 0.0f, 0.9f, 0.45f, 0.6f, 0.5f }, 0.47f, { 1, 100, 155 }, 0xcd2fb78d84980a24ull },
+        { { 0.1f, 0.6f, 0.5f, 0.1f, 0.9f, 0.0f, 0.3f, 0.2f, 0.95f, 0.8f }, 0.9f, { 256 }, 0xd52f1ad56f69ffd3ull },
+        { { 0.4f, 0.5f, 1.0f, 0.9f, 0.3f, 1.0f, 0.99f, 0.6f, 0.2f, 0.3f }, 0.1f, { 3, 61 }, 0xd0cd4155eba0e919ull },
+    };
+
+    for (const auto& r : rows)
+    {
+        auto unit = makeUnit (44100.0f);
+        select (*unit, fxWahWahDelay, r.p);
+        auto left = noise (44100, 0.8f, 101u);
+        auto right = noise (44100, 0.8f, 103u);
+        auto later = r.p;
+        later[7] = r.laterLength;
+        constexpr std::size_t half = 22016;
+        std::vector<float> firstL (left.begin(), left.begin() + half), firstR (right.begin(), right.begin() + half);
+        std::vector<float> secondL (left.begin() + half, left.end()), secondR (right.begin() + half, right.end());
+        runInBlocks (*unit, fxWahWahDelay, r.p, firstL, firstR, r.pieces, 0.6f, 0.35f);
+        runInBlocks (*unit, fxWahWahDelay, later, secondL, secondR, r.pieces, 0.6f, 0.35f);
+        firstL.insert (firstL.end(), secondL.begin(), secondL.end());
+        firstR.insert (firstR.end(), secondR.begin(), secondR.end());
+
+        const auto hash = stereoBitHash (firstL, firstR);
+        EXPECT_EQ (hash, r.hash) << "row " << (&r - rows) << ": 0x" << std::hex << hash;
+    }
+}
 
 } // namespace filterEffectsTest
