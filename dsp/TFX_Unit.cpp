@@ -288,8 +288,9 @@ void TFX_Unit::mapType() noexcept
 void TFX_Unit::runType (float inL, float inR) noexcept
 {
     // The tape delays (3, 4), the HQ reverb (6), the ensemble (10), the ring
-    // modulator (15), the amplifier (21), Clampa (26), the filter's ring
-    // model and the wah delay (31) run along the block in processBlock.
+    // modulator (15), the amplifier (21), Clampa (26), the compressor (27),
+    // the filter's ring model and the wah delay (31) run along the block in
+    // processBlock.
     switch (type)
     {
         case fxMonoDelay:
@@ -375,6 +376,12 @@ void TFX_Unit::processBlock (float* left, float* right, int numSamples) noexcept
     if (type == fxFilter && filterModel == filterRingMod)
     {
         doFilterRingBlock (left, right, numSamples);
+        return;
+    }
+
+    if (type == fxCompressor)
+    {
+        doCompressorBlock (left, right, numSamples);
         return;
     }
 

@@ -588,6 +588,8 @@ private:
     void resetDynamicsState() noexcept;
     void mapDynamics() noexcept;
     void doDynamics (float inL, float inR) noexcept;
+    // The compressor along a block: levels, gains, then the delayed input.
+    void doCompressorBlock (float* left, float* right, int numSamples) noexcept;
 
     // Filter types (29 to 32).
     static constexpr int filterControlInterval = 4;

@@ -63,46 +63,85 @@ void TFX_Unit::mapDynamics() noexcept
     }
 }
 
-void TFX_Unit::doDynamics (float inL, float inR) noexcept
+void TFX_Unit::doCompressorBlock (float* left, float* right, int numSamples) noexcept
 {
-    const float in[2] { inL, inR };
-    float out[2];
+    // Three passes over each stretch: the level followers (serial chains,
+    // and cheap), then the gains their levels call for (a logarithm and a
+    // power each, which do not depend on each other, so that consecutive ones
+    // overlap in the processor), then the smoothed gain on the delayed input.
+    // Each sample's arithmetic is the one-sample step's, so the output is the
+    // same.
+    constexpr int chunk = 64;
+    float in[2][chunk], levels[2][chunk], wet[2][chunk];
 
-    if (type == fxCompressor)
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        const int i = (int) (controlCounter & (compLookAhead - 1));
+        const int n = std::min (chunk, numSamples - start);
+        for (int i = 0; i < n; ++i)
+        {
+            in[0][i] = left[start + i] + tiny;
+            in[1][i] = right[start + i] + tiny;
+        }
+
+        const auto base = controlCounter;
         for (int c = 0; c < 2; ++c)
         {
-            const float x = in[c];
-            const float delayed = compDelay[c][i];
-            compDelay[c][i] = x;
-
-            // The level follows the peak follower as it stood before this
+            // The level follows the peak follower as it stood before each
             // sample, faster on the way up than down.
-            const float e = compPeak[c];
-            const float k = e > compLevel[c] ? compAttack : compRelease;
-            compLevel[c] = compLevel[c] * k + e * (1.0f - k);
+            float level = compLevel[c], peak = compPeak[c];
+            for (int i = 0; i < n; ++i)
+            {
+                const float e = peak;
+                const float k = e > level ? compAttack : compRelease;
+                level = level * k + e * (1.0f - k);
 
-            const float magnitude = std::abs (x);
-            compPeak[c] = e < magnitude ? magnitude : 0.999f * e + 0.001f * magnitude + tiny;
+                const float magnitude = std::abs (in[c][i]);
+                peak = e < magnitude ? magnitude : 0.999f * e + 0.001f * magnitude + tiny;
+                levels[c][i] = level;
+            }
+            compLevel[c] = level;
+            compPeak[c] = peak;
 
             // compThreshold is at least 0.01, so the logarithm only ever sees
             // a positive level.
-            float g = 1.0f;
-            if (compLevel[c] > compThreshold)
-                g = std::pow (10.0f, 0.05f * compSlope * (compThresholdDb - 20.0f * std::log10 (compLevel[c])));
+            for (int i = 0; i < n; ++i)
+                levels[c][i] = levels[c][i] > compThreshold
+                                   ? std::pow (10.0f, 0.05f * compSlope * (compThresholdDb - 20.0f * std::log10 (levels[c][i])))
+                                   : 1.0f;
 
-            compGain[c] = compGain[c] * compAttack + g * (1.0f - compAttack);
-            out[c] = compBoost * compGain[c] * delayed;
+            // The input comes out of the look-ahead line as many samples late.
+            float gain = compGain[c];
+            for (int i = 0; i < n; ++i)
+            {
+                const auto at = (std::size_t) ((base + 1 + i) & (compLookAhead - 1));
+                const float delayed = compDelay[c][at];
+                compDelay[c][at] = in[c][i];
+                gain = gain * compAttack + levels[c][i] * (1.0f - compAttack);
+                wet[c][i] = compBoost * gain * delayed;
+            }
+            compGain[c] = gain;
         }
+        controlCounter = base + n;
+        writeCounter += n;
+
+        outputMix().applyAlong (in[0], in[1], wet[0], wet[1], left + start, right + start, n);
+        wetOutL = wet[0][n - 1];
+        wetOutR = wet[1][n - 1];
     }
-    else
+}
+
+void TFX_Unit::doDynamics (float inL, float inR) noexcept
+{
+    // The compressor runs along the block (doCompressorBlock).
+    if (type != fxNoiseGate)
+        return;
+
+    const float in[2] { inL, inR };
+    float out[2];
+    for (int c = 0; c < 2; ++c)
     {
-        for (int c = 0; c < 2; ++c)
-        {
-            runGate (c, std::abs (in[c]));
-            out[c] = gateGain[c] * in[c];
-        }
+        runGate (c, std::abs (in[c]));
+        out[c] = gateGain[c] * in[c];
     }
 
     wetOutL = out[0];

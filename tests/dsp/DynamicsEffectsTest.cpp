@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <ios>
 #include <memory>
 #include <string>
 #include <utility>
@@ -401,6 +403,42 @@ TEST (DynamicsGateReopen, BurstWhileClosingOpensAgain)
     EXPECT_NEAR (g[(size_t) secondBurst + 48], 1.0, 1.0e-6);
     EXPECT_NEAR (g[(size_t) secondBurst + 500], 1.0, 1.0e-6);
     EXPECT_LT (peakOf (out.right.data(), 0, length), silence) << "the silent right channel stays closed";
+}
+
+// The compressor's exact output at a few settings (fast and slow, high and
+// low threshold and ratio) on noise that swells and falls, in pieces of odd
+// sizes. Reworks of its loop for speed must leave every sample as it was.
+TEST (DynamicsCompressorGolden, OutputIsBitForBitAsBefore)
+{
+    struct Row
+    {
+        Params p;
+        std::vector<int> pieces;
+        std::uint64_t hash;
+    };
+    const Row rows[] {
+        { { 0.6f, 0.857f, 0.3f, 0.7f, 0.6f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, { 1, 100, 155 }, 0x601e55edb32d3255ull },
+        { { 0.2f, 0.3f, 0.05f, 0.1f, 0.9f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, { 256 }, 0xf3ecaf7167113051ull },
+        { { 0.9f, 1.0f, 0.9f, 0.95f, 0.4f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, { 3, 61 }, 0x65e2dd8f5e85c723ull },
+    };
+
+    for (const auto& r : rows)
+    {
+        auto unit = makeUnit (44100.0f);
+        select (*unit, fxCompressor, r.p);
+        auto left = noise (44100, 0.9f, 107u);
+        auto right = noise (44100, 0.9f, 109u);
+        for (std::size_t n = 0; n < left.size(); ++n)
+        {
+            const float swell = 0.5f + 0.5f * (float) std::sin ((double) n * 0.0003);
+            left[n] *= swell;
+            right[n] *= 1.0f - swell;
+        }
+        runInBlocks (*unit, fxCompressor, r.p, left, right, r.pieces, 0.7f, 0.45f);
+
+        const auto hash = stereoBitHash (left, right);
+        EXPECT_EQ (hash, r.hash) << "row " << (&r - rows) << ": 0x" << std::hex << hash;
+    }
 }
 
 } // namespace dynamicsEffectsTest
