@@ -289,7 +289,7 @@ void TFX_Unit::runType (float inL, float inR) noexcept
 {
     // The tape delays (3, 4), the HQ reverb (6), the ensemble (10), the ring
     // modulator (15), the amplifier (21), Clampa (26), the compressor (27),
-    // the filter's ring model and the wah delay (31) run along the block in
+    // the filter (29) and the wah delay (31) run along the block in
     // processBlock.
     switch (type)
     {
@@ -373,9 +373,12 @@ void TFX_Unit::processBlock (float* left, float* right, int numSamples) noexcept
         return;
     }
 
-    if (type == fxFilter && filterModel == filterRingMod)
+    if (type == fxFilter)
     {
-        doFilterRingBlock (left, right, numSamples);
+        if (filterModel == filterRingMod)
+            doFilterRingBlock (left, right, numSamples);
+        else
+            doFilterBlock (left, right, numSamples);
         return;
     }
 

@@ -597,7 +597,10 @@ private:
     void resetFilterState() noexcept;
     void mapFilter() noexcept;
     void doFilter (float inL, float inR) noexcept;
-    void doFxFilter (float inL, float inR) noexcept;
+    // The filter along a block: the saturator, the models, then the mix.
+    void doFilterBlock (float* left, float* right, int numSamples) noexcept;
+    // One sample of the current model (not the ring) on saturated inputs.
+    void runFilterModel (float& left, float& right) noexcept;
     // The filter's ring model along a block: phases, sines, then outputs.
     void doFilterRingBlock (float* left, float* right, int numSamples) noexcept;
     void updateFilterControl() noexcept;

@@ -14,6 +14,7 @@
 #include "dsp/TFX_Unit.h"
 
 #include "dsp/FilterModel.h"
+#include "dsp/FourLanes.h"
 #include "dsp/StereoLanes.h"
 
 #include <algorithm>
@@ -332,7 +333,6 @@ void TFX_Unit::doFilter (float inL, float inR) noexcept
 {
     switch (type)
     {
-        case fxFilter: doFxFilter (inL, inR); break;
         case fxBass: doBass (inL, inR); break;
         case fxAutoWah: doAutoWah (inL, inR); break;
         default: break;
@@ -342,14 +342,52 @@ void TFX_Unit::doFilter (float inL, float inR) noexcept
 //==============================================================================
 // Type 29: the filter engine.
 
-void TFX_Unit::doFxFilter (float inL, float inR) noexcept
+void TFX_Unit::doFilterBlock (float* left, float* right, int numSamples) noexcept
 {
-    if (isFilterControlSample())
-        updateFilterControl();
+    // The saturator keeps no state and sees nothing the control steps set,
+    // so it runs first, four samples at a time; then the models sample by
+    // sample; then the mix. Each sample's arithmetic is the one-sample
+    // step's, so the output is the same. (The ring model has a block of its
+    // own, doFilterRingBlock.)
+    constexpr int chunk = 64;
+    float in[2][chunk], wet[2][chunk];
+    const float drive = filterDrive;
 
-    float left = saturate (filterDrive, inL);
-    float right = saturate (filterDrive, inR);
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const int n = std::min (chunk, numSamples - start);
+        for (int i = 0; i < n; ++i)
+        {
+            in[0][i] = left[start + i] + tiny;
+            in[1][i] = right[start + i] + tiny;
+        }
 
+        for (int c = 0; c < 2; ++c)
+        {
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+                storeFour (wet[c] + i, saturate (drive, loadFour (in[c] + i)));
+            for (; i < n; ++i)
+                wet[c][i] = saturate (drive, in[c][i]);
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            ++controlCounter;
+            ++writeCounter;
+            if (isFilterControlSample())
+                updateFilterControl();
+            runFilterModel (wet[0][i], wet[1][i]);
+        }
+
+        outputMix().applyAlong (in[0], in[1], wet[0], wet[1], left + start, right + start, n);
+        wetOutL = wet[0][n - 1];
+        wetOutR = wet[1][n - 1];
+    }
+}
+
+void TFX_Unit::runFilterModel (float& left, float& right) noexcept
+{
     switch (filterModel)
     {
         case filterBypass:
@@ -363,20 +401,6 @@ void TFX_Unit::doFxFilter (float inL, float inR) noexcept
         case filterFormant4:
             runFilterBands (left, right);
             break;
-        case filterRingMod:
-        {
-            const float carrier = (float) std::sin (filterRing.phase);
-            const float gain = (1.0f - filterRing.depth) + filterRing.depth * carrier;
-            left = clampTo (left * gain, 100.0f) + tiny;
-            right = clampTo (right * gain, 100.0f) + tiny;
-            // Accumulated and wrapped rather than taken as n·step: the carrier
-            // keeps its pitch for hours, and a new step (the LFO moving the
-            // cutoff) bends the pitch instead of jumping the phase.
-            filterRing.phase += filterRing.step;
-            if (filterRing.phase >= twoPi)
-                filterRing.phase = std::fmod (filterRing.phase, twoPi);
-            break;
-        }
         default:
             if (isLadderModel (filterModel))
             {
@@ -393,9 +417,6 @@ void TFX_Unit::doFxFilter (float inL, float inR) noexcept
     if (isLadderModel (filterModel) && (filterSampleCounter & 7) == 0)
         clampFilterLadder();
     ++filterSampleCounter;
-
-    wetOutL = left;
-    wetOutR = right;
 }
 
 void TFX_Unit::doFilterRingBlock (float* left, float* right, int numSamples) noexcept

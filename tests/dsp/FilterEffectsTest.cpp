@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ios>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -834,6 +835,37 @@ TEST (WahDelayGolden, OutputIsBitForBitAsBefore)
         const auto hash = stereoBitHash (firstL, firstR);
         EXPECT_EQ (hash, r.hash) << "row " << (&r - rows) << ": 0x" << std::hex << hash;
     }
+}
+
+// The filter moving from model to model (each change clears the memories and
+// starts the ring and the combs afresh), driven in pieces of odd sizes, pinned
+// by hash. Reworks of the filter's loop for speed must leave every sample as
+// it was.
+TEST (FilterModelSwitchGolden, OutputIsBitForBitAsBefore)
+{
+    const int models[] { 3, 17, 23, 28, 25, 0, 21, 28, 9 };
+    const std::vector<int> pieces { 1, 77, 178 };
+    auto unit = makeUnit (44100.0f);
+    auto left = noise (9 * 6144, 0.9f, 113u);
+    auto right = noise (9 * 6144, 0.9f, 127u);
+
+    for (std::size_t k = 0; k < std::size (models); ++k)
+    {
+        auto p = filterParams (models[k], 900.0 + 300.0 * (double) k, 0.6f, 0.3f);
+        p[1] = 0.3f; // drive
+        p[6] = 0.5f; // LFO depth
+        p[7] = 0.6f; // LFO rate
+        if (k == 0)
+            select (*unit, fxFilter, p);
+        std::vector<float> l (left.begin() + (long) k * 6144, left.begin() + (long) (k + 1) * 6144);
+        std::vector<float> r (right.begin() + (long) k * 6144, right.begin() + (long) (k + 1) * 6144);
+        runInBlocks (*unit, fxFilter, p, l, r, pieces, 0.8f, 0.55f);
+        std::copy (l.begin(), l.end(), left.begin() + (long) k * 6144);
+        std::copy (r.begin(), r.end(), right.begin() + (long) k * 6144);
+    }
+
+    const auto hash = stereoBitHash (left, right);
+    EXPECT_EQ (hash, 0xc42453265aa95594ull) << "0x" << std::hex << hash;
 }
 
 } // namespace filterEffectsTest
