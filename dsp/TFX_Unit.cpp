@@ -343,61 +343,26 @@ void TFX_Unit::processBlock (float* left, float* right, int numSamples) noexcept
     const juce::ScopedNoDenormals noDenormals;
     updateWetDry();
 
-    if (type == fxHqReverb)
+    // Types with a loop of their own along the block; the rest step sample
+    // by sample below.
+    switch (type)
     {
-        doHqReverbBlock (left, right, numSamples);
-        return;
-    }
-
-    if (type == fxEnsemble)
-    {
-        doEnsembleBlock (left, right, numSamples);
-        return;
-    }
-
-    if (type == fxAmpSim)
-    {
-        doAmpBlock (left, right, numSamples);
-        return;
-    }
-
-    if (type == fxMonoTapeDelay || type == fxStereoTapeDelay)
-    {
-        doTapeDelayBlock (left, right, numSamples);
-        return;
-    }
-
-    if (type == fxRingMod)
-    {
-        doRingModBlock (left, right, numSamples);
-        return;
-    }
-
-    if (type == fxFilter)
-    {
-        if (filterModel == filterRingMod)
-            doFilterRingBlock (left, right, numSamples);
-        else
-            doFilterBlock (left, right, numSamples);
-        return;
-    }
-
-    if (type == fxCompressor)
-    {
-        doCompressorBlock (left, right, numSamples);
-        return;
-    }
-
-    if (type == fxWahWahDelay)
-    {
-        doWahDelayBlock (left, right, numSamples);
-        return;
-    }
-
-    if (type == fxClampa)
-    {
-        doClampaBlock (left, right, numSamples);
-        return;
+        case fxMonoTapeDelay:
+        case fxStereoTapeDelay: doTapeDelayBlock (left, right, numSamples); return;
+        case fxHqReverb: doHqReverbBlock (left, right, numSamples); return;
+        case fxEnsemble: doEnsembleBlock (left, right, numSamples); return;
+        case fxRingMod: doRingModBlock (left, right, numSamples); return;
+        case fxAmpSim: doAmpBlock (left, right, numSamples); return;
+        case fxClampa: doClampaBlock (left, right, numSamples); return;
+        case fxCompressor: doCompressorBlock (left, right, numSamples); return;
+        case fxFilter:
+            if (filterModel == filterRingMod)
+                doFilterRingBlock (left, right, numSamples);
+            else
+                doFilterBlock (left, right, numSamples);
+            return;
+        case fxWahWahDelay: doWahDelayBlock (left, right, numSamples); return;
+        default: break;
     }
 
     for (int i = 0; i < numSamples; ++i)
