@@ -1,8 +1,10 @@
 #include "dsp/TBasicReverb.h"
 
 #include "dsp/AvxSupport.h"
+#include "dsp/FourLanes.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #define KALEON_REVERB_SSE2 1
@@ -18,6 +20,15 @@
  #define KALEON_REVERB_UNROLL _Pragma ("GCC unroll 4")
 #else
  #define KALEON_REVERB_UNROLL
+#endif
+
+// The wide helpers below take and return 32-byte vectors. They are always
+// inlined, so no such value ever crosses a call, and the warning about the
+// calling convention of those values without AVX does not apply.
+#if defined(__clang__)
+ #pragma clang diagnostic ignored "-Wpsabi"
+#elif defined(__GNUC__)
+ #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
 // The block's steps are compiled into each version of it (plain and AVX), not
@@ -120,6 +131,10 @@ namespace
 constexpr int combsPerChannel = TBasicReverb::numCombs;
 constexpr int allCombs = 2 * combsPerChannel;
 
+// How far ahead of the comb positions the lines are fetched, in samples.
+constexpr int floatsPerCacheLine = 16;
+constexpr int prefetchAhead = 4 * floatsPerCacheLine;
+
 #if KALEON_REVERB_SSE2
 // Four combs' damping step for four samples. y holds each comb's four line
 // samples and in its four inputs (one comb to a vector). The line samples are
@@ -152,12 +167,76 @@ struct QuadStep
             _mm_storeu_ps (w[k] + t, _mm_add_ps (_mm_add_ps (_mm_mul_ps (states[k], fb), in[k]), guard));
     }
 };
+
+// The same step for eight combs in the AVX build, whose registers hold two
+// quads: comb k and comb k + 4 share a vector, k in its low half and k + 4 in
+// its high half. Every shuffle stays within a half, as the quads' do, and
+// each lane is rounded as in the one-sample step.
+using EightLanes = float __attribute__ ((vector_size (32)));
+
+KALEON_REVERB_INLINE EightLanes eightOf (float x) noexcept
+{
+    return EightLanes { x, x, x, x, x, x, x, x };
+}
+
+struct OctetStep
+{
+    EightLanes d, d2, fb, guard;
+
+    // The four-by-four turn of each half: comb by comb in, sample by sample
+    // out, and back.
+    static KALEON_REVERB_INLINE void turn (EightLanes (&v)[4]) noexcept
+    {
+        const EightLanes t0 = __builtin_shufflevector (v[0], v[1], 0, 8, 1, 9, 4, 12, 5, 13);
+        const EightLanes t1 = __builtin_shufflevector (v[2], v[3], 0, 8, 1, 9, 4, 12, 5, 13);
+        const EightLanes t2 = __builtin_shufflevector (v[0], v[1], 2, 10, 3, 11, 6, 14, 7, 15);
+        const EightLanes t3 = __builtin_shufflevector (v[2], v[3], 2, 10, 3, 11, 6, 14, 7, 15);
+        v[0] = __builtin_shufflevector (t0, t1, 0, 1, 8, 9, 4, 5, 12, 13);
+        v[1] = __builtin_shufflevector (t0, t1, 2, 3, 10, 11, 6, 7, 14, 15);
+        v[2] = __builtin_shufflevector (t2, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+        v[3] = __builtin_shufflevector (t2, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+
+    // y: combs 0..7's four line samples; even, odd: the four inputs of the
+    // even and the odd combs; state: the eight damping states in comb order;
+    // w: the eight combs' write pointers.
+    KALEON_REVERB_INLINE void run (const __m128 (&y)[8], __m128 even, __m128 odd, EightLanes& state, float* const* w, int t) const noexcept
+    {
+        EightLanes x[4];
+        KALEON_REVERB_UNROLL
+        for (int k = 0; k < 4; ++k)
+            x[k] = __builtin_shufflevector (y[k], y[k + 4], 0, 1, 2, 3, 4, 5, 6, 7);
+        turn (x);
+
+        EightLanes states[4];
+        KALEON_REVERB_UNROLL
+        for (int k = 0; k < 4; ++k)
+        {
+            state = state * d + x[k] * d2 + guard;
+            states[k] = state;
+        }
+        turn (states);
+
+        // Combs k and k + 4 are both even or both odd.
+        const EightLanes in[2] { __builtin_shufflevector (even, even, 0, 1, 2, 3, 0, 1, 2, 3),
+                                 __builtin_shufflevector (odd, odd, 0, 1, 2, 3, 0, 1, 2, 3) };
+        KALEON_REVERB_UNROLL
+        for (int k = 0; k < 4; ++k)
+        {
+            const EightLanes out = states[k] * fb + in[k % 2] + guard;
+            _mm_storeu_ps (w[k] + t, __builtin_shufflevector (out, out, 0, 1, 2, 3));
+            _mm_storeu_ps (w[k + 4] + t, __builtin_shufflevector (out, out, 4, 5, 6, 7));
+        }
+    }
+};
 #endif
 
 // Runs the combs of both channels side by side along a block. Each comb's
 // damping state is a chain of dependent operations; the other combs' chains
 // keep the processor busy while each waits for its own. sum[c][i] gets
-// channel c's comb outputs added in comb order.
+// channel c's comb outputs added in comb order. As soon as the sums of a run
+// of samples are complete, done (first, count) is called on them, so that a
+// chain which needs them runs while the combs keep the processor busy.
 struct CombRun
 {
     float* lines; // the twenty lines, left combs then right combs
@@ -166,8 +245,11 @@ struct CombRun
     float (&state)[2][combsPerChannel];      // damping states of the combs
     float fb, d, d2;
 
-    // Even combs of channel c take evenInput[c], odd combs oddInput[c].
-    KALEON_REVERB_INLINE void run (const float* const (&evenInput)[2], const float* const (&oddInput)[2], float* const (&sum)[2], int n) const noexcept
+    // Even combs of channel c take evenInput[c], odd combs oddInput[c]. The
+    // wide version (for the AVX build) steps eight combs to a vector.
+    template <bool wide, typename Done>
+    KALEON_REVERB_INLINE void run (const float* const (&evenInput)[2], const float* const (&oddInput)[2], float* const (&sum)[2], int n,
+                                   Done& done) const noexcept
     {
         constexpr auto stride = (std::size_t) TBasicReverb::combLineStride;
         constexpr int size = TBasicReverb::combLineSize;
@@ -218,17 +300,38 @@ struct CombRun
                 const int last[4] { first, first + 1, combsPerChannel + first, combsPerChannel + first + 1 };
 
                 const QuadStep step { _mm_set1_ps (d), _mm_set1_ps (d2), _mm_set1_ps (fb), _mm_set1_ps (denormalGuard) };
+                const OctetStep octet { eightOf (d), eightOf (d2), eightOf (fb), eightOf (denormalGuard) };
+                static_assert (quads == 2, "a channel's first eight combs make one wide vector");
 
                 __m128 quadState[2][quads];
+                EightLanes octetState[2];
                 for (int c = 0; c < 2; ++c)
-                    for (int q = 0; q < quads; ++q)
-                        quadState[c][q] = _mm_loadu_ps (s + c * combsPerChannel + 4 * q);
+                {
+                    if constexpr (wide)
+                        std::memcpy (&octetState[c], s + c * combsPerChannel, sizeof (EightLanes));
+                    else
+                        for (int q = 0; q < quads; ++q)
+                            quadState[c][q] = _mm_loadu_ps (s + c * combsPerChannel + 4 * q);
+                }
                 __m128 lastState = _mm_setr_ps (s[last[0]], s[last[1]], s[last[2]], s[last[3]]);
 
                 float* const lastWrite[4] { w[last[0]], w[last[1]], w[last[2]], w[last[3]] };
 
                 for (; t + 4 <= len; t += 4)
                 {
+                    // Between a comb's write and its read, the other combs
+                    // and every other unit go through far more memory than
+                    // the caches hold, so each line is fetched a few cache
+                    // lines ahead of both of its positions, once a cache line.
+                    if (t % floatsPerCacheLine == 0)
+                    {
+                        for (int j = 0; j < allCombs; ++j)
+                        {
+                            __builtin_prefetch (r[j] + t + prefetchAhead, 0);
+                            __builtin_prefetch (w[j] + t + prefetchAhead, 1);
+                        }
+                    }
+
                     __m128 total[2];
 
                     KALEON_REVERB_UNROLL
@@ -240,6 +343,21 @@ struct CombRun
                         const __m128 even = _mm_loadu_ps (evenInput[c] + i + t);
                         const __m128 odd = _mm_loadu_ps (oddInput[c] + i + t);
                         const __m128 in[4] { even, odd, even, odd };
+
+                        if constexpr (wide)
+                        {
+                            const int j = c * combsPerChannel;
+                            __m128 y[8];
+                            KALEON_REVERB_UNROLL
+                            for (int k = 0; k < 8; ++k)
+                            {
+                                y[k] = _mm_loadu_ps (r[j + k] + t);
+                                total[c] = _mm_add_ps (total[c], y[k]);
+                            }
+
+                            octet.run (y, even, odd, octetState[c], w + j, t);
+                            continue;
+                        }
 
                         KALEON_REVERB_UNROLL
                         for (int q = 0; q < quads; ++q)
@@ -274,11 +392,18 @@ struct CombRun
                     KALEON_REVERB_UNROLL
                     for (int c = 0; c < 2; ++c)
                         _mm_storeu_ps (sum[c] + i + t, total[c]);
+
+                    done (i + t, 4);
                 }
 
                 for (int c = 0; c < 2; ++c)
-                    for (int q = 0; q < quads; ++q)
-                        _mm_storeu_ps (s + c * combsPerChannel + 4 * q, quadState[c][q]);
+                {
+                    if constexpr (wide)
+                        std::memcpy (s + c * combsPerChannel, &octetState[c], sizeof (EightLanes));
+                    else
+                        for (int q = 0; q < quads; ++q)
+                            _mm_storeu_ps (s + c * combsPerChannel + 4 * q, quadState[c][q]);
+                }
                 float lastStates[4];
                 _mm_storeu_ps (lastStates, lastState);
                 for (int k = 0; k < 4; ++k)
@@ -300,6 +425,8 @@ struct CombRun
                     }
                     sum[c][i + t] = total;
                 }
+
+                done (i + t, 1);
             }
 
             i += len;
@@ -310,88 +437,106 @@ struct CombRun
     }
 };
 
-// One channel's band-limiting tone filter and four allpasses in series, with
-// their settings and positions held in locals for a block. The block goes in
-// stretches in which no allpass position wraps round its line, so that the
-// step walks each line with a plain pointer.
-struct Diffuser
+// The band-limiting tone filter: a low-pass followed by the subtraction of a
+// lower low-pass.
+struct ToneCoeffs
 {
-    // The tone filter: a low-pass followed by the subtraction of a lower
-    // low-pass.
-    struct Tone
-    {
-        float oneMinusA, oneMinusB, a, b;
-        float guard2;
-    };
+    float oneMinusA, oneMinusB, a, b;
+    float guard2;
+};
 
+// One channel's tone filter. Its two states are chains of dependent steps.
+struct ToneFilter
+{
     float s1, s2;
-    TBasicReverb::Allpass* chain;
-    float* line[4];
-    int at[4], length[4]; // at: the slot last used
-    float g[4];
-    float* next[4];       // the stretch's first slots
 
-    KALEON_REVERB_INLINE Diffuser (const float (&toneState)[2], TBasicReverb::Allpass* allpasses) noexcept
-        : s1 (toneState[0]), s2 (toneState[1]), chain (allpasses)
+    KALEON_REVERB_INLINE explicit ToneFilter (const float (&state)[2]) noexcept : s1 (state[0]), s2 (state[1]) {}
+
+    KALEON_REVERB_INLINE void save (float (&state)[2]) const noexcept
     {
-        for (int k = 0; k < 4; ++k)
-        {
-            line[k] = chain[k].line.data();
-            at[k] = chain[k].pos;
-            length[k] = chain[k].length;
-            g[k] = chain[k].feedback;
-        }
+        state[0] = s1;
+        state[1] = s2;
     }
 
-    KALEON_REVERB_INLINE void save (float (&toneState)[2]) const noexcept
-    {
-        for (int k = 0; k < 4; ++k)
-            chain[k].pos = at[k];
-        toneState[0] = s1;
-        toneState[1] = s2;
-    }
-
-    // Starts a stretch of at most len samples (len > 0) and returns the
-    // length it can have: up to the first line end.
-    KALEON_REVERB_INLINE int beginStretch (int len) noexcept
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            if (at[k] + 1 >= length[k])
-                at[k] = -1; // the next slot is the first
-            len = std::min (len, length[k] - 1 - at[k]);
-            next[k] = line[k] + at[k] + 1;
-        }
-        return len;
-    }
-
-    KALEON_REVERB_INLINE void endStretch (int len) noexcept
-    {
-        for (int k = 0; k < 4; ++k)
-            at[k] += len;
-    }
-
-    // Sample t of the stretch.
-    KALEON_REVERB_INLINE float step (float sum, const Tone& tone, int t) noexcept
+    KALEON_REVERB_INLINE float step (float sum, const ToneCoeffs& tone) noexcept
     {
         s1 = tone.a * (sum + denormalGuard) + tone.oneMinusA * s1 + denormalGuard;
         s2 = tone.b * s1 + tone.oneMinusB * s2 + tone.guard2;
-        float x = s1 - s2;
-
-        KALEON_REVERB_UNROLL
-        for (int k = 0; k < 4; ++k)
-        {
-            float* const slot = next[k] + t;
-            const float o = *slot;
-            *slot = g[k] * o + x + denormalGuard;
-            x = o - x;
-        }
-
-        return x * outputGain;
+        return s1 - s2;
     }
 };
 
+// Runs both channels' tone filters over the comb sums as the combs complete
+// them, each sum replaced by the filter's output. The two channels' chains
+// step side by side, and both overlap the combs' work.
+struct ToneOnSums
+{
+    float* const (&sum)[2];
+    const ToneCoeffs& tone;
+    ToneFilter left, right;
+
+    KALEON_REVERB_INLINE void operator() (int first, int count) noexcept
+    {
+        for (int t = first; t < first + count; ++t)
+        {
+            sum[0][t] = left.step (sum[0][t], tone);
+            sum[1][t] = right.step (sum[1][t], tone);
+        }
+    }
+};
+
+// One channel's four allpasses in series, each along the whole piece in turn;
+// the last one writes the output. An allpass reads and writes one slot of its
+// line per sample, and the slots of a stretch in which its position does not
+// wrap round the line are all different, so those samples do not depend on
+// each other and go four at a time, each lane through the steps of its sample
+// alone.
+KALEON_REVERB_INLINE void runAllpasses (TBasicReverb::Allpass* chain, float* x, float* out, int n) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        TBasicReverb::Allpass& allpass = chain[k];
+        float* const line = allpass.line.data();
+        const int length = allpass.length;
+        const float g = allpass.feedback;
+        const bool last = k == 3;
+        float* const to = last ? out : x;
+        int at = allpass.pos; // the slot last used
+
+        for (int i = 0; i < n;)
+        {
+            if (at + 1 >= length)
+                at = -1; // the next slot is the first
+            const int len = std::min (n - i, length - 1 - at);
+            float* const slot = line + at + 1;
+
+            int t = 0;
+            for (; t + 4 <= len; t += 4)
+            {
+                const FourLanes o = loadFour (slot + t);
+                const FourLanes v = loadFour (x + i + t);
+                storeFour (slot + t, g * o + v + denormalGuard);
+                storeFour (to + i + t, last ? (o - v) * outputGain : o - v);
+            }
+
+            for (; t < len; ++t)
+            {
+                const float o = slot[t];
+                const float v = x[i + t];
+                slot[t] = g * o + v + denormalGuard;
+                to[i + t] = last ? (o - v) * outputGain : o - v;
+            }
+
+            at += len;
+            i += len;
+        }
+
+        allpass.pos = at;
+    }
+}
+
 // One piece of at most maxBlock samples (n >= 0).
+template <bool wide>
 KALEON_REVERB_INLINE void processPiece (TBasicReverb& reverb, const float* inL, const float* inR, const int* tapOffsetsL,
                                         const int* tapOffsetsR, float* outL, float* outR, int n) noexcept
 {
@@ -421,32 +566,21 @@ KALEON_REVERB_INLINE void processPiece (TBasicReverb& reverb, const float* inL, 
     std::fill_n (sum[1], n, 0.0f);
     float* const sums[2] { sum[0], sum[1] };
 
-    const CombRun combs { reverb.combLine (0), reverb.combPos, reverb.combOffset, reverb.combFilter, reverb.feedback, reverb.damp, reverb.damp2 };
-    combs.run (evenInput, oddInput, sums, n);
-
     // With the high-pass off (b = 0) the second state would only gather the
     // guard offsets, an integrator creeping towards a DC offset over minutes;
     // it stays at 0 instead, which is no denormal either.
-    const Diffuser::Tone tone { reverb.toneCoeff[0], reverb.toneCoeff[1], reverb.toneCoeff[2], reverb.toneCoeff[3],
-                                reverb.toneCoeff[3] != 0.0f ? denormalGuard : 0.0f };
+    const ToneCoeffs tone { reverb.toneCoeff[0], reverb.toneCoeff[1], reverb.toneCoeff[2], reverb.toneCoeff[3],
+                            reverb.toneCoeff[3] != 0.0f ? denormalGuard : 0.0f };
+    ToneOnSums toneOnSums { sums, tone, ToneFilter (reverb.toneState[0]), ToneFilter (reverb.toneState[1]) };
 
-    // The two channels' chains are independent: stepping them side by side
-    // lets the processor overlap one channel's dependent steps with the other's.
-    Diffuser left (reverb.toneState[0], reverb.allpass), right (reverb.toneState[1], reverb.allpass + 4);
-    for (int i = 0; i < n;)
-    {
-        const int len = right.beginStretch (left.beginStretch (n - i));
-        for (int t = 0; t < len; ++t)
-        {
-            outL[i + t] = left.step (sum[0][i + t], tone, t);
-            outR[i + t] = right.step (sum[1][i + t], tone, t);
-        }
-        left.endStretch (len);
-        right.endStretch (len);
-        i += len;
-    }
-    left.save (reverb.toneState[0]);
-    right.save (reverb.toneState[1]);
+    const CombRun combs { reverb.combLine (0), reverb.combPos, reverb.combOffset, reverb.combFilter, reverb.feedback, reverb.damp, reverb.damp2 };
+    combs.run<wide> (evenInput, oddInput, sums, n, toneOnSums);
+
+    toneOnSums.left.save (reverb.toneState[0]);
+    toneOnSums.right.save (reverb.toneState[1]);
+
+    runAllpasses (reverb.allpass, sum[0], outL, n);
+    runAllpasses (reverb.allpass + 4, sum[1], outR, n);
 
     reverb.combPos = (reverb.combPos + n) & combMask;
 }
@@ -454,14 +588,14 @@ KALEON_REVERB_INLINE void processPiece (TBasicReverb& reverb, const float* inL, 
 void processPiecePlain (TBasicReverb& reverb, const float* inL, const float* inR, const int* tapOffsetsL,
                         const int* tapOffsetsR, float* outL, float* outR, int n) noexcept
 {
-    processPiece (reverb, inL, inR, tapOffsetsL, tapOffsetsR, outL, outR, n);
+    processPiece<false> (reverb, inL, inR, tapOffsetsL, tapOffsetsR, outL, outR, n);
 }
 
 #if KALEON_AVX_BUILD
 KALEON_AVX_TARGET void processPieceAvx (TBasicReverb& reverb, const float* inL, const float* inR, const int* tapOffsetsL,
                                         const int* tapOffsetsR, float* outL, float* outR, int n) noexcept
 {
-    processPiece (reverb, inL, inR, tapOffsetsL, tapOffsetsR, outL, outR, n);
+    processPiece<true> (reverb, inL, inR, tapOffsetsL, tapOffsetsR, outL, outR, n);
 }
 #endif
 } // namespace
