@@ -11,6 +11,15 @@
  #define KALEON_EQ_INLINE inline
 #endif
 
+// The ladders' short loops over their vectors are unrolled, so that each
+// vector's values live in registers or fixed slots rather than arrays walked
+// by index.
+#if defined(__GNUC__)
+ #define KALEON_EQ_UNROLL _Pragma ("GCC unroll 8")
+#else
+ #define KALEON_EQ_UNROLL
+#endif
+
 // The kernel has an AVX version, whose registers hold two EQs' ladders where
 // SSE2 holds one.
 #define KALEON_EQ_AVX KALEON_AVX_BUILD
@@ -173,33 +182,40 @@ struct LadderCoeffLanes
     V a, k, p;
 };
 
-// Two sub-steps of each of L ladder vectors on the same input; y gets the
-// mean of each ladder's saturated outputs. The ladders are independent
+// Two sub-steps of each of L ladder vectors, vector v on input x[v]; y gets
+// the mean of each ladder's saturated outputs. The ladders are independent
 // chains of dependent steps; running them stage by stage side by side lets
 // the processor overlap the chains.
-template <typename V, int L>
-KALEON_EQ_INLINE void runLadders (const V (&x)[L], LadderLanes<V> (&s)[L], const LadderCoeffLanes<V> (&c)[L],
-                                  const V (&d)[L], V (&y)[L]) noexcept
+template <int L, typename V>
+KALEON_EQ_INLINE void runLadders (const V* x, LadderLanes<V>* s, const LadderCoeffLanes<V>* c, const V* d, V* y) noexcept
 {
     V sum[L];
+    KALEON_EQ_UNROLL
     for (int v = 0; v < L; ++v)
         sum[v] = broadcast<V> (0.0);
 
+    KALEON_EQ_UNROLL
     for (int step = 0; step < 2; ++step)
     {
         V u[L], y1[L], y2[L], y3[L], y4[L];
 
+        KALEON_EQ_UNROLL
         for (int v = 0; v < L; ++v)
             u[v] = x[v] - c[v].k * s[v].y4 + d[v];
+        KALEON_EQ_UNROLL
         for (int v = 0; v < L; ++v)
             y1[v] = (u[v] + s[v].uPrev) * c[v].p - c[v].a * s[v].y1 + d[v];
+        KALEON_EQ_UNROLL
         for (int v = 0; v < L; ++v)
             y2[v] = (y1[v] + s[v].y1) * c[v].p - c[v].a * s[v].y2 + d[v];
+        KALEON_EQ_UNROLL
         for (int v = 0; v < L; ++v)
             y3[v] = (y2[v] + s[v].y2) * c[v].p - c[v].a * s[v].y3 + d[v];
+        KALEON_EQ_UNROLL
         for (int v = 0; v < L; ++v)
             y4[v] = saturate ((y3[v] + s[v].y3) * c[v].p - c[v].a * s[v].y4 + d[v]);
 
+        KALEON_EQ_UNROLL
         for (int v = 0; v < L; ++v)
         {
             s[v].y1 = y1[v];
@@ -211,6 +227,7 @@ KALEON_EQ_INLINE void runLadders (const V (&x)[L], LadderLanes<V> (&s)[L], const
         }
     }
 
+    KALEON_EQ_UNROLL
     for (int v = 0; v < L; ++v)
         y[v] = sum[v] * broadcast<V> (0.5);
 }
@@ -356,11 +373,14 @@ struct TParaEQ::Kernel
         BandCoeffLanes<Bands> coeffs[numBands][bandVectors];
         BandLanes<Bands> history[numBands][bandVectors];
 
+        // The low-pass ladders' vectors come first, then the high-pass ones',
+        // so that both sets can also step side by side as one run.
+        static constexpr int lowAt = 0, highAt = ladders;
         Run lowRun, highRun;
         MaskOf<Ladder> lowMask[ladders], highMask[ladders];
-        Ladder d[ladders];
-        LadderCoeffLanes<Ladder> lowCoeffs[ladders], highCoeffs[ladders];
-        LadderLanes<Ladder> low[ladders], high[ladders];
+        Ladder d[2 * ladders];
+        LadderCoeffLanes<Ladder> ladderCoeffs[2 * ladders];
+        LadderLanes<Ladder> ladder[2 * ladders];
 
         KALEON_EQ_INLINE void loadBands (TParaEQ* const* eqs) noexcept
         {
@@ -408,11 +428,11 @@ struct TParaEQ::Kernel
             bool lowOn[ladders * ladderWidth] {}, highOn[ladders * ladderWidth] {};
             int lowCount = 0, highCount = 0;
 
-            for (int v = 0; v < ladders; ++v)
+            for (int v = 0; v < 2 * ladders; ++v)
             {
                 d[v] = Ladder {};
-                lowCoeffs[v] = highCoeffs[v] = LadderCoeffLanes<Ladder> {};
-                low[v] = high[v] = LadderLanes<Ladder> {};
+                ladderCoeffs[v] = LadderCoeffLanes<Ladder> {};
+                ladder[v] = LadderLanes<Ladder> {};
             }
 
             for (int e = 0; e < Count; ++e)
@@ -426,24 +446,22 @@ struct TParaEQ::Kernel
                     const int g = 2 * e + ch, v = g / ladderWidth, lane = g % ladderWidth;
                     lowOn[g] = eq.lowPassOn;
                     highOn[g] = eq.highPassOn;
-                    d[v][lane] = (double) eq.denormalOffset;
-
-                    lowCoeffs[v].a[lane] = eq.lowPass.a;
-                    lowCoeffs[v].k[lane] = eq.lowPass.k;
-                    lowCoeffs[v].p[lane] = eq.lowPass.p;
-                    highCoeffs[v].a[lane] = eq.highPass.a;
-                    highCoeffs[v].k[lane] = eq.highPass.k;
-                    highCoeffs[v].p[lane] = eq.highPass.p;
-
+                    const LadderCoeffs* coeffsFrom[2] { &eq.lowPass, &eq.highPass };
                     const LadderState* from[2] { &eq.lowPassState, &eq.highPassState };
-                    LadderLanes<Ladder>* to[2] { &low[v], &high[v] };
+                    const int at[2] { lowAt + v, highAt + v };
                     for (int which = 0; which < 2; ++which)
                     {
-                        to[which]->uPrev[lane] = from[which]->uPrev[ch];
-                        to[which]->y1[lane] = from[which]->y1[ch];
-                        to[which]->y2[lane] = from[which]->y2[ch];
-                        to[which]->y3[lane] = from[which]->y3[ch];
-                        to[which]->y4[lane] = from[which]->y4[ch];
+                        d[at[which]][lane] = (double) eq.denormalOffset;
+                        ladderCoeffs[at[which]].a[lane] = coeffsFrom[which]->a;
+                        ladderCoeffs[at[which]].k[lane] = coeffsFrom[which]->k;
+                        ladderCoeffs[at[which]].p[lane] = coeffsFrom[which]->p;
+
+                        LadderLanes<Ladder>* const to = &ladder[at[which]];
+                        to->uPrev[lane] = from[which]->uPrev[ch];
+                        to->y1[lane] = from[which]->y1[ch];
+                        to->y2[lane] = from[which]->y2[ch];
+                        to->y3[lane] = from[which]->y3[ch];
+                        to->y4[lane] = from[which]->y4[ch];
                     }
                 }
             }
@@ -524,14 +542,28 @@ struct TParaEQ::Kernel
         // The ladder section, in two halves that run a sample apart: the
         // low-pass ladders, then the high-pass ones, whose output is their
         // input less the ladders' low-passed signal.
+        KALEON_EQ_INLINE void takeLowPass (const Ladder (&y)[ladders], Ladder (&x)[ladders]) const noexcept
+        {
+            for (int v = 0; v < ladders; ++v)
+                x[v] = lowRun == Run::all ? y[v] : select (lowMask[v], y[v], x[v]);
+        }
+
+        KALEON_EQ_INLINE void takeHighPass (const Ladder (&y)[ladders], Ladder (&x)[ladders]) const noexcept
+        {
+            for (int v = 0; v < ladders; ++v)
+            {
+                const Ladder z = x[v] - y[v] + d[highAt + v];
+                x[v] = highRun == Run::all ? z : select (highMask[v], z, x[v]);
+            }
+        }
+
         KALEON_EQ_INLINE void runLowPass (Ladder (&x)[ladders]) noexcept
         {
             if (lowRun != Run::skip)
             {
                 Ladder y[ladders];
-                runLadders (x, low, lowCoeffs, d, y);
-                for (int v = 0; v < ladders; ++v)
-                    x[v] = lowRun == Run::all ? y[v] : select (lowMask[v], y[v], x[v]);
+                runLadders<ladders> (x, ladder + lowAt, ladderCoeffs + lowAt, d + lowAt, y);
+                takeLowPass (y, x);
             }
         }
 
@@ -540,13 +572,42 @@ struct TParaEQ::Kernel
             if (highRun != Run::skip)
             {
                 Ladder y[ladders];
-                runLadders (x, high, highCoeffs, d, y);
-                for (int v = 0; v < ladders; ++v)
-                {
-                    const Ladder z = x[v] - y[v] + d[v];
-                    x[v] = highRun == Run::all ? z : select (highMask[v], z, x[v]);
-                }
+                runLadders<ladders> (x, ladder + highAt, ladderCoeffs + highAt, d + highAt, y);
+                takeHighPass (y, x);
             }
+        }
+
+        // Both halves on their own samples: early through the low-pass
+        // ladders, late through the high-pass ones. With both on, they step
+        // stage by stage side by side as one run, so that the processor has
+        // every ladder's chain in view at once rather than one half's chains
+        // filling its window while the other half waits behind them.
+        KALEON_EQ_INLINE void runPassFilters (Ladder (&early)[ladders], Ladder (&late)[ladders]) noexcept
+        {
+            if (lowRun == Run::skip || highRun == Run::skip)
+            {
+                runLowPass (early);
+                runHighPass (late);
+                return;
+            }
+
+            Ladder x[2 * ladders], y[2 * ladders];
+            for (int v = 0; v < ladders; ++v)
+            {
+                x[lowAt + v] = early[v];
+                x[highAt + v] = late[v];
+            }
+
+            runLadders<2 * ladders> (x, ladder, ladderCoeffs, d, y);
+
+            Ladder lowOut[ladders], highOut[ladders];
+            for (int v = 0; v < ladders; ++v)
+            {
+                lowOut[v] = y[lowAt + v];
+                highOut[v] = y[highAt + v];
+            }
+            takeLowPass (lowOut, early);
+            takeHighPass (highOut, late);
         }
 
         static KALEON_EQ_INLINE void copy (const Ladder (&from)[ladders], Ladder (&to)[ladders]) noexcept
@@ -594,7 +655,7 @@ struct TParaEQ::Kernel
 
                     const int v = g / ladderWidth, lane = g % ladderWidth;
                     LadderState* to[2] { &eq.lowPassState, &eq.highPassState };
-                    const LadderLanes<Ladder>* from[2] { &low[v], &high[v] };
+                    const LadderLanes<Ladder>* from[2] { &ladder[lowAt + v], &ladder[highAt + v] };
                     for (int which = 0; which < 2; ++which)
                     {
                         to[which]->uPrev[ch] = from[which]->uPrev[lane];
@@ -637,8 +698,7 @@ struct TParaEQ::Kernel
             for (int i = 2; i < n; ++i)
             {
                 group.runBandsOn (left, right, i, next);
-                group.runLowPass (early);
-                group.runHighPass (late);
+                group.runPassFilters (early, late);
                 G::scatterOutput (late, left, right, i - 2);
                 G::copy (early, late);
                 G::copy (next, early);
