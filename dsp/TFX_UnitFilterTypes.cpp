@@ -22,6 +22,10 @@
 #include <tuple>
 #include <utility>
 
+#if defined(__SSE2__)
+ #include <xmmintrin.h>
+#endif
+
 namespace
 {
 constexpr float tiny = 1.0e-15f;
@@ -102,6 +106,19 @@ Lanes clampTo (Lanes x, float limit) noexcept
     const Lanes lo = Lanes {} - limit, hi = Lanes {} + limit;
     return x < lo ? lo : (hi < x ? hi : x);
 }
+
+#if defined(__SSE2__)
+// The same for the pair on the ladder's chain, as the processor's max and
+// min, which take less time than compares and masks. Each returns its second
+// operand when either is NaN, so a NaN still passes, and every other value
+// comes out as above.
+inline Pair clampTo (Pair x, float limit) noexcept
+{
+    const __m128 wide = __builtin_shufflevector (x, x, 0, 1, 0, 1);
+    const __m128 held = _mm_min_ps (_mm_set1_ps (limit), _mm_max_ps (_mm_set1_ps (-limit), wide));
+    return __builtin_shufflevector (held, held, 0, 1);
+}
+#endif
 
 // The ladder's state for one sample, held in registers across its sub-steps.
 struct LadderPair
