@@ -599,18 +599,19 @@ private:
     void doFilter (float inL, float inR) noexcept;
     // The filter along a block: the saturator, the models, then the mix.
     void doFilterBlock (float* left, float* right, int numSamples) noexcept;
-    // One sample of the current model (not the ring) on saturated inputs.
+    // One sample of the current model (not the ring, not a ladder) on
+    // saturated inputs.
     void runFilterModel (float& left, float& right) noexcept;
+    // The ladder models along a stretch of saturated inputs, in place.
+    void runLadderModelAlong (float* left, float* right, int n) noexcept;
     // The filter's ring model along a block: phases, sines, then outputs.
     void doFilterRingBlock (float* left, float* right, int numSamples) noexcept;
     void updateFilterControl() noexcept;
     void clearFilterMemories() noexcept;
     void setFilterCoefficients (float vowel) noexcept;
     float filterModelSample (int channel, float x) noexcept;
-    void ladderModelSample (float& left, float& right) noexcept; // both channels at once
     void runFilterComb (float& left, float& right) noexcept;
     void runFilterBands (float& left, float& right) noexcept;
-    void clampFilterLadder() noexcept;
     void doBass (float inL, float inR) noexcept;
     // The wah and its echo along a block, both channels' filters at once.
     void doWahDelayBlock (float* left, float* right, int numSamples) noexcept;

@@ -126,10 +126,15 @@ struct LadderPair
     const Ladder& f;
     Pair uPrev, y1, y2, y3, y4;
 
-    explicit LadderPair (const Ladder& ladder) noexcept
-        : f (ladder), uPrev (lanesOf (ladder.uPrev)), y1 (lanesOf (ladder.y1)), y2 (lanesOf (ladder.y2)),
-          y3 (lanesOf (ladder.y3)), y4 (lanesOf (ladder.y4))
+    explicit LadderPair (const Ladder& ladder) noexcept : f (ladder) { load (ladder); }
+
+    void load (const Ladder& ladder) noexcept
     {
+        uPrev = lanesOf (ladder.uPrev);
+        y1 = lanesOf (ladder.y1);
+        y2 = lanesOf (ladder.y2);
+        y3 = lanesOf (ladder.y3);
+        y4 = lanesOf (ladder.y4);
     }
 
     void store (Ladder& ladder) const noexcept
@@ -156,6 +161,13 @@ struct LadderPair
         y4 = s4;
         uPrev = u + tiny;
         return s4;
+    }
+
+    // Holds every state within bounds (done every eighth sample).
+    void clampState() noexcept
+    {
+        for (Pair* v : { &uPrev, &y1, &y2, &y3, &y4 })
+            *v = clampTo (*v, ladderStateLimit);
     }
 };
 
@@ -234,6 +246,62 @@ bool isLadderModel (int model) noexcept
 {
     return (model >= filterBandPass24 && model <= filterHighPass24b) || model == filterLowPass36
         || model == filterHighPass36;
+}
+
+// One sample of ladder model `model` on both channels, the ladder's state in
+// ladder; x comes back as it is for a model that is no ladder.
+Pair stepLadderModel (int model, Section& section, LadderPair& ladder, Pair x) noexcept
+{
+    // A biquad section on each channel, its outputs as a pair.
+    const auto sectionOf = [&section] (Pair v) { return Pair { stepSection (section, 0, v[0]), stepSection (section, 1, v[1]) }; };
+
+    switch (model)
+    {
+        case filterBandPass24:
+        case filterNotch24:
+        case filterLowPass24b:
+        case filterHighPass24b:
+        {
+            Pair sum {};
+            for (int k = 0; k < 2; ++k)
+            {
+                const Pair y4 = ladder.step (x);
+                const Pair band = 3.0f * (ladder.y3 - y4);
+                switch (model)
+                {
+                    case filterBandPass24: sum += band; break;
+                    case filterNotch24: sum += x - band; break;
+                    case filterLowPass24b: sum += y4; break;
+                    default: sum += x - y4; break;
+                }
+            }
+            switch (model)
+            {
+                case filterBandPass24:
+                case filterHighPass24b: return sum + 2.0f * tiny;
+                case filterNotch24: return sum * 0.5f;
+                default: return sum;
+            }
+        }
+
+        case filterLowPass36:
+        {
+            const Pair first = ladder.step (sectionOf (x));
+            const Pair second = ladder.step (sectionOf (x));
+            return first + second;
+        }
+
+        case filterHighPass36:
+        {
+            // Only the second sub-step is heard.
+            ladder.step (sectionOf (x));
+            const Pair z = sectionOf (x);
+            return z - ladder.step (z) + tiny;
+        }
+
+        default:
+            return x;
+    }
 }
 } // namespace
 
@@ -388,13 +456,20 @@ void TFX_Unit::doFilterBlock (float* left, float* right, int numSamples) noexcep
                 wet[c][i] = saturate (drive, in[c][i]);
         }
 
-        for (int i = 0; i < n; ++i)
+        if (isLadderModel (filterModel))
         {
-            ++controlCounter;
-            ++writeCounter;
-            if (isFilterControlSample())
-                updateFilterControl();
-            runFilterModel (wet[0][i], wet[1][i]);
+            runLadderModelAlong (wet[0], wet[1], n);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                ++controlCounter;
+                ++writeCounter;
+                if (isFilterControlSample())
+                    updateFilterControl();
+                runFilterModel (wet[0][i], wet[1][i]);
+            }
         }
 
         outputMix().applyAlong (in[0], in[1], wet[0], wet[1], left + start, right + start, n);
@@ -419,21 +494,42 @@ void TFX_Unit::runFilterModel (float& left, float& right) noexcept
             runFilterBands (left, right);
             break;
         default:
-            if (isLadderModel (filterModel))
-            {
-                ladderModelSample (left, right);
-            }
-            else
-            {
-                left = filterModelSample (0, left);
-                right = filterModelSample (1, right);
-            }
+            left = filterModelSample (0, left);
+            right = filterModelSample (1, right);
             break;
     }
 
-    if (isLadderModel (filterModel) && (filterSampleCounter & 7) == 0)
-        clampFilterLadder();
     ++filterSampleCounter;
+}
+
+void TFX_Unit::runLadderModelAlong (float* left, float* right, int n) noexcept
+{
+    // The ladder's state stays in registers from sample to sample. It goes
+    // back to the unit only around a control step, which may clear it or
+    // change the coefficients the ladder reads.
+    LadderPair ladder (filterLadder);
+
+    for (int i = 0; i < n; ++i)
+    {
+        ++controlCounter;
+        ++writeCounter;
+        if (isFilterControlSample())
+        {
+            ladder.store (filterLadder);
+            updateFilterControl();
+            ladder.load (filterLadder);
+        }
+
+        const Pair out = stepLadderModel (filterModel, filterSection, ladder, Pair { left[i], right[i] });
+        left[i] = out[0];
+        right[i] = out[1];
+
+        if ((filterSampleCounter & 7) == 0)
+            ladder.clampState();
+        ++filterSampleCounter;
+    }
+
+    ladder.store (filterLadder);
 }
 
 void TFX_Unit::doFilterRingBlock (float* left, float* right, int numSamples) noexcept
@@ -808,72 +904,6 @@ float TFX_Unit::filterModelSample (int c, float x) noexcept
     }
 }
 
-void TFX_Unit::ladderModelSample (float& left, float& right) noexcept
-{
-    auto& section = filterSection;
-    LadderPair ladder (filterLadder);
-    const Pair x { left, right };
-
-    // A biquad section on each channel, its outputs as a pair.
-    const auto sectionOf = [&section] (Pair v) { return Pair { stepSection (section, 0, v[0]), stepSection (section, 1, v[1]) }; };
-
-    Pair out {};
-    switch (filterModel)
-    {
-        case filterBandPass24:
-        case filterNotch24:
-        case filterLowPass24b:
-        case filterHighPass24b:
-        {
-            Pair sum {};
-            for (int k = 0; k < 2; ++k)
-            {
-                const Pair y4 = ladder.step (x);
-                const Pair band = 3.0f * (ladder.y3 - y4);
-                switch (filterModel)
-                {
-                    case filterBandPass24: sum += band; break;
-                    case filterNotch24: sum += x - band; break;
-                    case filterLowPass24b: sum += y4; break;
-                    default: sum += x - y4; break;
-                }
-            }
-            switch (filterModel)
-            {
-                case filterBandPass24:
-                case filterHighPass24b: out = sum + 2.0f * tiny; break;
-                case filterNotch24: out = sum * 0.5f; break;
-                default: out = sum; break;
-            }
-            break;
-        }
-
-        case filterLowPass36:
-        {
-            const Pair first = ladder.step (sectionOf (x));
-            const Pair second = ladder.step (sectionOf (x));
-            out = first + second;
-            break;
-        }
-
-        case filterHighPass36:
-        {
-            // Only the second sub-step is heard.
-            ladder.step (sectionOf (x));
-            const Pair z = sectionOf (x);
-            out = z - ladder.step (z) + tiny;
-            break;
-        }
-
-        default:
-            return;
-    }
-
-    ladder.store (filterLadder);
-    left = out[0];
-    right = out[1];
-}
-
 void TFX_Unit::runFilterComb (float& left, float& right) noexcept
 {
     auto& comb = filterComb;
@@ -916,14 +946,6 @@ void TFX_Unit::runFilterBands (float& left, float& right) noexcept
         }
         *samples[c] = sum;
     }
-}
-
-void TFX_Unit::clampFilterLadder() noexcept
-{
-    auto& f = filterLadder;
-    for (int c = 0; c < 2; ++c)
-        for (float* v : { &f.uPrev[c], &f.y1[c], &f.y2[c], &f.y3[c], &f.y4[c] })
-            *v = clampTo (*v, ladderStateLimit);
 }
 
 //==============================================================================
