@@ -111,15 +111,28 @@ KALEON_EQ_INLINE V saturate (V y) noexcept
 }
 
 #if KALEON_EQ_AVX && defined(__SSE2__)
-// Where the plain version works on pairs. (The AVX version's four-wide
-// compare-and-blend costs little there, and the wide instructions cannot be
-// named in code that the plain version shares.)
+// The ladders' vectors take the processor's min and max instead: pairs in
+// the plain version (and the AVX one's single EQ), fours in the AVX one.
 using Doubles2 = VectorOf<double, 2>::type;
 
 template <>
 KALEON_EQ_INLINE Doubles2 saturate (Doubles2 y) noexcept
 {
     return saturateHeld<Doubles2> (_mm_min_pd (_mm_set1_pd (saturationLimit), _mm_max_pd (_mm_set1_pd (-saturationLimit), y)));
+}
+
+// Four-wide ladder vectors exist only in the AVX version. The processor's
+// builtins are named directly: they are expanded where this is inlined,
+// inside the AVX version, while the wrapper functions would have to be
+// inlined into the shared steps, which are not compiled for AVX.
+using Doubles4 = VectorOf<double, 4>::type;
+
+template <>
+KALEON_EQ_INLINE Doubles4 saturate (Doubles4 y) noexcept
+{
+    const Doubles4 top = broadcast<Doubles4> (saturationLimit);
+    const Doubles4 bottom = broadcast<Doubles4> (-saturationLimit);
+    return saturateHeld<Doubles4> (__builtin_ia32_minpd256 (top, __builtin_ia32_maxpd256 (bottom, y)));
 }
 #endif
 
