@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #define KALEON_REVERB_SSE2 1
@@ -135,6 +136,14 @@ constexpr int allCombs = 2 * combsPerChannel;
 constexpr int floatsPerCacheLine = 16;
 constexpr int prefetchAhead = 4 * floatsPerCacheLine;
 
+// Eight floats to a vector, the width of the AVX build's registers.
+using EightLanes = float __attribute__ ((vector_size (32)));
+
+KALEON_REVERB_INLINE EightLanes eightOf (float x) noexcept
+{
+    return EightLanes { x, x, x, x, x, x, x, x };
+}
+
 #if KALEON_REVERB_SSE2
 // Four combs' damping step for four samples. y holds each comb's four line
 // samples and in its four inputs (one comb to a vector). The line samples are
@@ -172,12 +181,6 @@ struct QuadStep
 // quads: comb k and comb k + 4 share a vector, k in its low half and k + 4 in
 // its high half. Every shuffle stays within a half, as the quads' do, and
 // each lane is rounded as in the one-sample step.
-using EightLanes = float __attribute__ ((vector_size (32)));
-
-KALEON_REVERB_INLINE EightLanes eightOf (float x) noexcept
-{
-    return EightLanes { x, x, x, x, x, x, x, x };
-}
 
 struct OctetStep
 {
@@ -485,54 +488,88 @@ struct ToneOnSums
     }
 };
 
-// One channel's four allpasses in series, each along the whole piece in turn;
-// the last one writes the output. An allpass reads and writes one slot of its
-// line per sample, and the slots of a stretch in which its position does not
-// wrap round the line are all different, so those samples do not depend on
-// each other and go four at a time, each lane through the steps of its sample
-// alone.
-KALEON_REVERB_INLINE void runAllpasses (TBasicReverb::Allpass* chain, float* x, float* out, int n) noexcept
+template <typename Lanes>
+KALEON_REVERB_INLINE Lanes loadRun (const float* p) noexcept
 {
+    Lanes v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+template <typename Lanes>
+KALEON_REVERB_INLINE void storeRun (float* p, Lanes v) noexcept
+{
+    std::memcpy (p, &v, sizeof v);
+}
+
+// One channel's four allpasses in series along the piece, x in, out out. An
+// allpass reads and writes one slot of its line per sample, and the slots of
+// a stretch in which no position wraps round its line are all different, so
+// the samples of such a stretch do not depend on each other: they go four (in
+// the wide version eight) at a time, each lane through the steps of its
+// sample alone, through all four allpasses before the next run of samples.
+template <bool wide>
+KALEON_REVERB_INLINE void runAllpasses (TBasicReverb::Allpass* chain, const float* x, float* out, int n) noexcept
+{
+    using Lanes = std::conditional_t<wide, EightLanes, FourLanes>;
+    constexpr int width = (int) (sizeof (Lanes) / sizeof (float));
+
+    float* line[4];
+    int at[4], length[4]; // at: the slot last used
+    float g[4];
     for (int k = 0; k < 4; ++k)
     {
-        TBasicReverb::Allpass& allpass = chain[k];
-        float* const line = allpass.line.data();
-        const int length = allpass.length;
-        const float g = allpass.feedback;
-        const bool last = k == 3;
-        float* const to = last ? out : x;
-        int at = allpass.pos; // the slot last used
+        line[k] = chain[k].line.data();
+        at[k] = chain[k].pos;
+        length[k] = chain[k].length;
+        g[k] = chain[k].feedback;
+    }
 
-        for (int i = 0; i < n;)
+    for (int i = 0; i < n;)
+    {
+        int len = n - i;
+        float* slot[4];
+        for (int k = 0; k < 4; ++k)
         {
-            if (at + 1 >= length)
-                at = -1; // the next slot is the first
-            const int len = std::min (n - i, length - 1 - at);
-            float* const slot = line + at + 1;
-
-            int t = 0;
-            for (; t + 4 <= len; t += 4)
-            {
-                const FourLanes o = loadFour (slot + t);
-                const FourLanes v = loadFour (x + i + t);
-                storeFour (slot + t, g * o + v + denormalGuard);
-                storeFour (to + i + t, last ? (o - v) * outputGain : o - v);
-            }
-
-            for (; t < len; ++t)
-            {
-                const float o = slot[t];
-                const float v = x[i + t];
-                slot[t] = g * o + v + denormalGuard;
-                to[i + t] = last ? (o - v) * outputGain : o - v;
-            }
-
-            at += len;
-            i += len;
+            if (at[k] + 1 >= length[k])
+                at[k] = -1; // the next slot is the first
+            len = std::min (len, length[k] - 1 - at[k]);
+            slot[k] = line[k] + at[k] + 1;
         }
 
-        allpass.pos = at;
+        int t = 0;
+        for (; t + width <= len; t += width)
+        {
+            Lanes v = loadRun<Lanes> (x + i + t);
+            KALEON_REVERB_UNROLL
+            for (int k = 0; k < 4; ++k)
+            {
+                const Lanes o = loadRun<Lanes> (slot[k] + t);
+                storeRun (slot[k] + t, g[k] * o + v + denormalGuard);
+                v = o - v;
+            }
+            storeRun (out + i + t, v * outputGain);
+        }
+
+        for (; t < len; ++t)
+        {
+            float v = x[i + t];
+            for (int k = 0; k < 4; ++k)
+            {
+                const float o = slot[k][t];
+                slot[k][t] = g[k] * o + v + denormalGuard;
+                v = o - v;
+            }
+            out[i + t] = v * outputGain;
+        }
+
+        for (int k = 0; k < 4; ++k)
+            at[k] += len;
+        i += len;
     }
+
+    for (int k = 0; k < 4; ++k)
+        chain[k].pos = at[k];
 }
 
 // One piece of at most maxBlock samples (n >= 0).
@@ -579,8 +616,8 @@ KALEON_REVERB_INLINE void processPiece (TBasicReverb& reverb, const float* inL, 
     toneOnSums.left.save (reverb.toneState[0]);
     toneOnSums.right.save (reverb.toneState[1]);
 
-    runAllpasses (reverb.allpass, sum[0], outL, n);
-    runAllpasses (reverb.allpass + 4, sum[1], outR, n);
+    runAllpasses<wide> (reverb.allpass, sum[0], outL, n);
+    runAllpasses<wide> (reverb.allpass + 4, sum[1], outR, n);
 
     reverb.combPos = (reverb.combPos + n) & combMask;
 }
