@@ -181,7 +181,6 @@ struct QuadStep
 // quads: comb k and comb k + 4 share a vector, k in its low half and k + 4 in
 // its high half. Every shuffle stays within a half, as the quads' do, and
 // each lane is rounded as in the one-sample step.
-
 struct OctetStep
 {
     EightLanes d, d2, fb, guard;
@@ -325,13 +324,15 @@ struct CombRun
                     // Between a comb's write and its read, the other combs
                     // and every other unit go through far more memory than
                     // the caches hold, so each line is fetched a few cache
-                    // lines ahead of both of its positions, once a cache line.
+                    // lines ahead of both of its positions (no further than
+                    // the stretch's end), once a cache line.
                     if (t % floatsPerCacheLine == 0)
                     {
+                        const int ahead = std::min (t + prefetchAhead, len - 1);
                         for (int j = 0; j < allCombs; ++j)
                         {
-                            __builtin_prefetch (r[j] + t + prefetchAhead, 0);
-                            __builtin_prefetch (w[j] + t + prefetchAhead, 1);
+                            __builtin_prefetch (r[j] + ahead, 0);
+                            __builtin_prefetch (w[j] + ahead, 1);
                         }
                     }
 

@@ -431,7 +431,8 @@ void TFX_Unit::doFilterBlock (float* left, float* right, int numSamples) noexcep
 {
     // The saturator keeps no state and sees nothing the control steps set,
     // so it runs first, four samples at a time; then the models sample by
-    // sample; then the mix. Each sample's arithmetic is the one-sample
+    // sample (a ladder's state held in registers along the stretch); then
+    // the mix. Each sample's arithmetic is the one-sample
     // step's, so the output is the same. (The ring model has a block of its
     // own, doFilterRingBlock.)
     constexpr int chunk = 64;

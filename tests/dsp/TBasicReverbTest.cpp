@@ -339,7 +339,7 @@ TEST (TBasicReverb, RetuningClearsOnlyWhenTheRateChanges)
 struct BlockCase
 {
     const char* name;
-    void (*setCombs) (TBasicReverb&);
+    void (*setLines) (TBasicReverb&);
 };
 
 void keepTunedCombs (TBasicReverb&) {}
@@ -359,6 +359,19 @@ void longCombs (TBasicReverb& r)
             r.combOffset[c][j] = 1 + 37 * (c * TBasicReverb::numCombs + j);
 }
 
+// Allpass lines of a few samples, shorter than a vector of samples and all
+// different, so that each block breaks into many stretches between their
+// wraps, most of them too short for more than one sample at a time.
+void shortAllpasses (TBasicReverb& r)
+{
+    const int lengths[8] { 3, 7, 13, 29, 1, 5, 11, 2 };
+    for (int k = 0; k < 8; ++k)
+    {
+        r.allpass[k].length = lengths[k];
+        r.allpass[k].pos = k % 2;
+    }
+}
+
 void PrintTo (const BlockCase& c, std::ostream* os)
 {
     *os << c.name;
@@ -375,7 +388,7 @@ TEST_P (TBasicReverbBlocks, MatchSampleBySampleBitForBit)
     for (auto* r : { bySample.get(), byBlock.get() })
     {
         setBandTone (*r);
-        GetParam().setCombs (*r);
+        GetParam().setLines (*r);
     }
 
     // Long enough for every line to wrap three times; tap offsets that move.
@@ -431,7 +444,8 @@ INSTANTIATE_TEST_SUITE_P (TBasicReverbBlockCases,
                           TBasicReverbBlocks,
                           ::testing::Values (BlockCase { "TunedCombs", keepTunedCombs },
                                              BlockCase { "OneShortComb", oneShortComb },
-                                             BlockCase { "LongCombs", longCombs }),
+                                             BlockCase { "LongCombs", longCombs },
+                                             BlockCase { "ShortAllpasses", shortAllpasses }),
                           [] (const ::testing::TestParamInfo<BlockCase>& info) { return std::string (info.param.name); });
 
 } // namespace tBasicReverbTest
