@@ -122,9 +122,11 @@ KALEON_EQ_INLINE Doubles2 saturate (Doubles2 y) noexcept
 }
 
 // Four-wide ladder vectors exist only in the AVX version. The processor's
-// builtins are named directly: they are expanded where this is inlined,
-// inside the AVX version, while the wrapper functions would have to be
-// inlined into the shared steps, which are not compiled for AVX.
+// builtins are named directly: gcc expands them where this is inlined, inside
+// the AVX version, while the wrapper functions would have to be inlined into
+// the shared steps, which are not compiled for AVX. (Clang checks a builtin's
+// target where it is written, so its builds keep the portable form.)
+#if ! defined(__clang__)
 using Doubles4 = VectorOf<double, 4>::type;
 
 template <>
@@ -134,6 +136,7 @@ KALEON_EQ_INLINE Doubles4 saturate (Doubles4 y) noexcept
     const Doubles4 bottom = broadcast<Doubles4> (-saturationLimit);
     return saturateHeld<Doubles4> (__builtin_ia32_minpd256 (top, __builtin_ia32_maxpd256 (bottom, y)));
 }
+#endif
 #endif
 
 // Widens the group's lanes, four or eight floats to a band vector, into its
