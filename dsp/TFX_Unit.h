@@ -8,6 +8,7 @@
 #include "dsp/TDelay.h"
 #include "dsp/TMonoDelay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -667,5 +668,35 @@ private:
     void mixOutput (float inL, float inR, float& outL, float& outR) const noexcept
     {
         outputMix().apply (inL, inR, wetOutL, wetOutR, outL, outR);
+    }
+
+    // The frame of a type that runs along the block in stretches of up to
+    // 64 samples: each stretch's inputs (with the guard offset, as every
+    // type's input has it) go to run (in, wet, n), which fills wet; then the
+    // mix, and the stretch's last wet sample stays as the unit's wet output.
+    static constexpr int stretchLength = 64;
+    using StretchBuffers = float[2][stretchLength];
+
+    template <typename Run>
+    void runAlongStretches (float* left, float* right, int numSamples, Run&& run) noexcept
+    {
+        constexpr float guard = 1.0e-15f;
+        StretchBuffers in, wet;
+
+        for (int start = 0; start < numSamples; start += stretchLength)
+        {
+            const int n = std::min (stretchLength, numSamples - start);
+            for (int i = 0; i < n; ++i)
+            {
+                in[0][i] = left[start + i] + guard;
+                in[1][i] = right[start + i] + guard;
+            }
+
+            run (in, wet, n);
+
+            outputMix().applyAlong (in[0], in[1], wet[0], wet[1], left + start, right + start, n);
+            wetOutL = wet[0][n - 1];
+            wetOutR = wet[1][n - 1];
+        }
     }
 };

@@ -220,19 +220,10 @@ void TFX_Unit::mapStereoTapeDelay() noexcept
 
 void TFX_Unit::doTapeDelayBlock (float* left, float* right, int numSamples) noexcept
 {
-    constexpr int chunk = 64;
-    float inL[chunk], inR[chunk], wetL[chunk], wetR[chunk];
     auto& t = tapeDelay;
 
-    for (int start = 0; start < numSamples; start += chunk)
+    runAlongStretches (left, right, numSamples, [this, &t] (const StretchBuffers& in, StretchBuffers& wet, int n)
     {
-        const int n = std::min (chunk, numSamples - start);
-        for (int i = 0; i < n; ++i)
-        {
-            inL[i] = left[start + i] + tiny;
-            inR[i] = right[start + i] + tiny;
-        }
-
         // Sample i of the stretch counts controlCounter up to base + i + 1.
         const auto base = controlCounter;
         for (int i = 0; i < n;)
@@ -253,16 +244,12 @@ void TFX_Unit::doTapeDelayBlock (float* left, float* right, int numSamples) noex
             // The tape runs at these speeds up to the next control sample.
             const int untilControl = (int) ((controlInterval - 1) - (controlCounter & (controlInterval - 1)));
             const int end = std::min (n, i + 1 + untilControl);
-            t.processBlock (inL + i, inR + i, wetL + i, wetR + i, end - i);
+            t.processBlock (in[0] + i, in[1] + i, wet[0] + i, wet[1] + i, end - i);
             i = end;
         }
         controlCounter = base + n;
         writeCounter += n;
-
-        outputMix().applyAlong (inL, inR, wetL, wetR, left + start, right + start, n);
-        wetOutL = wetL[n - 1];
-        wetOutR = wetR[n - 1];
-    }
+    });
 }
 
 void TFX_Unit::mapCombFilter() noexcept

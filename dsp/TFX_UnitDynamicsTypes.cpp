@@ -71,18 +71,9 @@ void TFX_Unit::doCompressorBlock (float* left, float* right, int numSamples) noe
     // overlap in the processor), then the smoothed gain on the delayed input.
     // Each sample's arithmetic is the one-sample step's, so the output is the
     // same.
-    constexpr int chunk = 64;
-    float in[2][chunk], levels[2][chunk], wet[2][chunk];
-
-    for (int start = 0; start < numSamples; start += chunk)
+    runAlongStretches (left, right, numSamples, [this] (const StretchBuffers& in, StretchBuffers& wet, int n)
     {
-        const int n = std::min (chunk, numSamples - start);
-        for (int i = 0; i < n; ++i)
-        {
-            in[0][i] = left[start + i] + tiny;
-            in[1][i] = right[start + i] + tiny;
-        }
-
+        StretchBuffers levels;
         const auto base = controlCounter;
         for (int c = 0; c < 2; ++c)
         {
@@ -123,11 +114,7 @@ void TFX_Unit::doCompressorBlock (float* left, float* right, int numSamples) noe
         }
         controlCounter = base + n;
         writeCounter += n;
-
-        outputMix().applyAlong (in[0], in[1], wet[0], wet[1], left + start, right + start, n);
-        wetOutL = wet[0][n - 1];
-        wetOutR = wet[1][n - 1];
-    }
+    });
 }
 
 void TFX_Unit::doDynamics (float inL, float inR) noexcept

@@ -435,19 +435,10 @@ void TFX_Unit::doFilterBlock (float* left, float* right, int numSamples) noexcep
     // the mix. Each sample's arithmetic is the one-sample
     // step's, so the output is the same. (The ring model has a block of its
     // own, doFilterRingBlock.)
-    constexpr int chunk = 64;
-    float in[2][chunk], wet[2][chunk];
     const float drive = filterDrive;
 
-    for (int start = 0; start < numSamples; start += chunk)
+    runAlongStretches (left, right, numSamples, [this, drive] (const StretchBuffers& in, StretchBuffers& wet, int n)
     {
-        const int n = std::min (chunk, numSamples - start);
-        for (int i = 0; i < n; ++i)
-        {
-            in[0][i] = left[start + i] + tiny;
-            in[1][i] = right[start + i] + tiny;
-        }
-
         for (int c = 0; c < 2; ++c)
         {
             int i = 0;
@@ -472,11 +463,7 @@ void TFX_Unit::doFilterBlock (float* left, float* right, int numSamples) noexcep
                 runFilterModel (wet[0][i], wet[1][i]);
             }
         }
-
-        outputMix().applyAlong (in[0], in[1], wet[0], wet[1], left + start, right + start, n);
-        wetOutL = wet[0][n - 1];
-        wetOutR = wet[1][n - 1];
-    }
+    });
 }
 
 void TFX_Unit::runFilterModel (float& left, float& right) noexcept
