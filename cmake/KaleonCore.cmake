@@ -97,8 +97,12 @@ set(_kaleon_dsp_sources ${KALEON_CORE_SOURCES})
 list(FILTER _kaleon_dsp_sources INCLUDE REGEX "/dsp/[^/]*\\.cpp$")
 set_source_files_properties(${_kaleon_dsp_sources} TARGET_DIRECTORY KaleonSources
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# gcc's note on passing AVX vectors by value: the equaliser's vector helpers are inline, never called across compilers.
-set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/../dsp/TParaEQ.cpp" TARGET_DIRECTORY KaleonSources
+# gcc's note on passing AVX vectors by value: the equaliser's and the reverb's
+# vector helpers are inline, never called across compilers. gcc prints the note
+# for a template's instantiation past the files' own pragmas, so it is turned
+# off for the two files here.
+set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/../dsp/TParaEQ.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/../dsp/TBasicReverb.cpp" TARGET_DIRECTORY KaleonSources
     PROPERTIES COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-psabi>)
 if(NOT KALEON_SANITIZE AND NOT KALEON_TSAN)
     target_link_libraries(KaleonSources PRIVATE juce::juce_recommended_config_flags)

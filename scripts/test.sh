@@ -56,8 +56,24 @@ start_xserver() {
     echo "Tests run on X display $DISPLAY: $("$driver" state)"
 }
 
+# Kaleon's own sources build without a warning or a note: each build's output
+# is kept, and a line that names one of our files with either fails the run
+# (JUCE's and the system's headers are outside this tree).
+build_clean() {
+    local log status=0 found
+    log=$(mktemp)
+    cmake --build "$@" 2>&1 | tee "$log" || status=$?
+    found=$(awk -v root="$PWD/" 'index($0, root) == 1 && /: (warning|note): /' "$log")
+    rm -f "$log"
+    [ "$status" = 0 ] || exit "$status"
+    if [ -n "$found" ]; then
+        printf 'The build warned in Kaleon'"'"'s own sources:\n%s\n' "$found" >&2
+        exit 1
+    fi
+}
+
 cmake -S . -B build -G Ninja
-cmake --build build -j "$jobs"
+build_clean build -j "$jobs"
 end_stage "gcc build"
 start_xserver "$PWD/build/tests/KaleonXDriver"
 (cd build && ctest --output-on-failure -j "$jobs")
@@ -67,7 +83,7 @@ if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
     CC=clang CXX=clang++ cmake -S . -B build-sanitize -G Ninja \
         -DKALEON_SANITIZE=ON -DKALEON_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
     fuzz_targets=$(find fuzz -maxdepth 1 -name '*Fuzz.cpp' -exec basename {} .cpp \; | sort)
-    cmake --build build-sanitize -j "$jobs" --target KaleonEngineTests KaleonMultiHostTests $fuzz_targets
+    build_clean build-sanitize -j "$jobs" --target KaleonEngineTests KaleonMultiHostTests $fuzz_targets
     end_stage "sanitizer build"
 
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -122,7 +138,7 @@ fi
 
 if [ "${KALEON_TSAN_PASS:-1}" = "1" ]; then
     CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DKALEON_TSAN=ON -DCMAKE_BUILD_TYPE=Debug
-    cmake --build build-tsan -j "$jobs" --target KaleonThreadTests KaleonMultiHostTests
+    build_clean build-tsan -j "$jobs" --target KaleonThreadTests KaleonMultiHostTests
     end_stage "ThreadSanitizer build"
 
     # On the same display as the passes before; the suppressions and options
