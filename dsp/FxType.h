@@ -55,6 +55,17 @@ static_assert (fxTypeCount == 33, "the effect menus list 33 types");
 constexpr float fxTypeValueScale = 32.0f;
 static_assert (fxTypeCount - 1 == 32, "a new type needs a decision on fxTypeValueScale first");
 
+// The families whose types share a mapping and a sample step in the unit
+// (TFX_Unit::mapType, runType), each as its first and last type. The delays
+// and the HQ reverb are dispatched one type at a time. A type appended after
+// the filters belongs to none of these ranges until it is given its own.
+constexpr bool isChorusFamily (int t) noexcept     { return t >= fxChorus && t <= fxEnsemble; }
+constexpr bool isModulationFamily (int t) noexcept { return t >= fxFlanger && t <= fxRingMod; }
+constexpr bool isDistortionFamily (int t) noexcept { return t >= fxDistort && t <= fxCabinet; }
+constexpr bool isWidthFamily (int t) noexcept      { return t >= fxWidener && t <= fxClampa; }
+constexpr bool isDynamicsFamily (int t) noexcept   { return t >= fxCompressor && t <= fxNoiseGate; }
+constexpr bool isFilterFamily (int t) noexcept     { return t >= fxFilter && t <= fxAutoWah; }
+
 // The type a stored type value selects, truncated as the stored files expect.
 // A value outside 0..1 gives a number outside the enumeration.
 constexpr FxType fxTypeOfValue (float v) noexcept

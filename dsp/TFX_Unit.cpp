@@ -269,17 +269,17 @@ void TFX_Unit::mapType() noexcept
         case fxCombFilter: mapCombFilter(); break;
         case fxHqReverb: mapHqReverb(); break;
         default:
-            if (type >= fxChorus && type <= fxEnsemble)
+            if (isChorusFamily (type))
                 mapChorus();
-            else if (type >= fxFlanger && type <= fxRingMod)
+            else if (isModulationFamily (type))
                 mapModulation();
-            else if (type >= fxDistort && type <= fxCabinet)
+            else if (isDistortionFamily (type))
                 mapDistortion();
-            else if (type >= fxWidener && type <= fxClampa)
+            else if (isWidthFamily (type))
                 mapWidth();
-            else if (type == fxCompressor || type == fxNoiseGate)
+            else if (isDynamicsFamily (type))
                 mapDynamics();
-            else if (type >= fxFilter && type <= fxAutoWah)
+            else if (isFilterFamily (type))
                 mapFilter();
             break;
     }
@@ -302,17 +302,17 @@ void TFX_Unit::runType (float inL, float inR) noexcept
 
         // Types without a step keep their wet outputs (0 after init).
         default:
-            if (type >= fxChorus && type <= fxEnsemble)
+            if (isChorusFamily (type))
                 doChorus (inL, inR);
-            else if (type >= fxFlanger && type < fxRingMod)
+            else if (isModulationFamily (type))
                 doModulation (inL, inR);
-            else if (type >= fxDistort && type <= fxCabinet)
+            else if (isDistortionFamily (type))
                 doDistortion (inL, inR);
-            else if (type >= fxWidener && type <= fxClampa)
+            else if (isWidthFamily (type))
                 doWidth (inL, inR);
-            else if (type == fxCompressor || type == fxNoiseGate)
+            else if (isDynamicsFamily (type))
                 doDynamics (inL, inR);
-            else if (type >= fxFilter && type <= fxAutoWah)
+            else if (isFilterFamily (type))
                 doFilter (inL, inR);
             break;
     }

@@ -6,13 +6,9 @@
 
 #include "dsp/FilterModel.h"
 #include "dsp/FxType.h"
-#include "layers/VirtualInstrument.h"
-#include "plugin/OutputBuses.h"
 #include "params/PageValue.h"
-#include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
-#include "processor/PluginProcessor.h"
 
 #include <charconv>
 #include <cmath>
@@ -270,48 +266,26 @@ namespace
 
         return "-";
     }
+} // namespace
 
-    juce::String layerText (PluginProcessor& processor, int index, float v)
+//==============================================================================
+    juce::String layerValueText (int o, float v)
     {
-        auto L = layerOfParameter (index);
-        auto o = layerOffsetOf (index);
-
-        if (L < 0 || L >= NUM_LAYERS || o < 0 || o >= LAYER_BLOCK_SIZE)
-            return {};
-
         switch (o)
         {
-            case LAYER_VOLUME:       return float2db (processor.mixGains[PluginProcessor::layerGainSlot (L)].load()) + " db";
             case LAYER_PAN:          return juce::String ((int) (((double) v - 0.5) * 200.0));
             case LAYER_SOLO:
             case LAYER_ON:           return offOn (v);
             case LAYER_MIDI_CHANNEL: return general (16.0f * v);
             case LAYER_TRANSPOSE:    return juce::String ((int) (v / 0.020833334f) - 24);
-            // Only the plug-in has buses to name.
-            case LAYER_OUTPUT_BUS:   return processor.multiOutputBuild ? juce::String (OutputBuses::nameOfValue (v))
-                                                                       : juce::String();
             default: break;
         }
-
-        if (o >= LAYER_FX_SEND && o < LAYER_FX_SEND + NUM_FX_UNITS)
-            return float2db (processor.mixGains[PluginProcessor::sendGainSlot (o - LAYER_FX_SEND, L)].load()) + " db";
 
         if (o >= LAYER_MIDI_FILTER && o < LAYER_MIDI_FILTER + NUM_MIDI_FILTERS)
             return offOn (v);
 
         if (o == LAYER_USER_CC || o == LAYER_USER_CC + 1)
             return juce::String ((int) (128.0f * v));
-
-        if (o >= LAYER_EASY_VALUE && o < LAYER_EASY_VALUE + NUM_EASY_CONTROLS)
-        {
-            auto* layer = processor.getLayer (L);
-
-            if (layer == nullptr)
-                return {};
-
-            auto a = ParameterEncoding::decodeIndex (processor.getParameter (index + NUM_EASY_CONTROLS));
-            return a > 0 ? layer->getHostedParameterText (a) : juce::String();
-        }
 
         if (o >= LAYER_EQ && o < LAYER_EQ + NUM_EQ_PARAMETERS)
         {
@@ -335,11 +309,10 @@ namespace
         return {};
     }
 
-    juce::String globalText (PluginProcessor& processor, int index, float v)
+    juce::String globalValueText (int index, float v)
     {
         switch (index)
         {
-            case PARAM_MASTER_VOLUME: return float2db (processor.mixGains[PluginProcessor::MASTER_GAIN].load()) + " db";
             case PARAM_VIEW:          return entry (PAGE_NAMES, pageOf (v));
             case PARAM_EDITED:        return v == 0.0f ? "Original" : "Edited";
             default: break;
@@ -362,19 +335,6 @@ namespace
             return v < 0.5f ? "100L/" + fixed (200.0f * v, 0) + "R"
                             : fixed (200.0f * (1.0f - v), 0) + "L/100R";
 
-        if (index >= PARAM_FX_PARAMS && index < PARAM_FX_PARAMS + 4 * kFxLabelsPerType)
-        {
-            auto p = (index - PARAM_FX_PARAMS) / 4;
-            auto u = (index - PARAM_FX_PARAMS) % 4;
-            const int t = fxTypeOfValue (processor.getParameter (PARAM_FX_TYPE + u));
-
-            std::array<float, 10> unit {};
-            for (int q = 0; q < kFxLabelsPerType; ++q)
-                unit[(size_t) q] = processor.getParameter (PARAM_FX_PARAMS + 4 * q + u);
-
-            return effectParameterText (t, p, unit);
-        }
-
         if (index >= PARAM_MULTI_FADER && index < PARAM_MULTI_FADER + 4)
             return juce::String ((int) (100.0f * v)) + " %";
 
@@ -383,7 +343,6 @@ namespace
 
         return {};
     }
-} // namespace
 
 //==============================================================================
 juce::String getDelayLenStr (float v, float sync)
@@ -439,19 +398,6 @@ juce::String effectParameterText (int type, int p, const std::array<float, 10>& 
 
     auto v = juce::jlimit (0.0f, 1.0f, unitValues[(size_t) p]);
     return applyRule (effectRules[type][p], v, unitValues);
-}
-
-juce::String forParameter (PluginProcessor& processor, int index)
-{
-    if (index < 0 || index >= NUM_HOST_PARAMETERS)
-        return {};
-
-    auto v = processor.getParameter (index);
-
-    if (isLayerParameter (index))
-        return layerText (processor, index, v);
-
-    return globalText (processor, index, v);
 }
 } // namespace ParameterText
 

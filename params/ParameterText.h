@@ -4,8 +4,6 @@
 
 #include <array>
 
-class PluginProcessor;
-
 // The texts that the host and the editor show for parameter values, in the
 // units a musician reads ("-6 db", "1/8T", "640 Hz", "Ratio 11:1").
 //
@@ -48,8 +46,12 @@ namespace ParameterText
     // use and for anything out of range.
     juce::String effectParameterText (int type, int p, const std::array<float, 10>& unitValues);
 
-    // The text of parameter index as the processor currently holds it; empty
-    // for indices outside the host-visible range 0..1506 and for every
-    // parameter that has no text.
-    juce::String forParameter (PluginProcessor& processor, int index);
+    // The texts that follow from a parameter's value alone: of layer offset o
+    // (0..199) and of a global index. Empty for every parameter that has no
+    // text and for those whose text reads the processor's live state (the
+    // gains its setter keeps, a layer's instrument, the output buses, an
+    // effect unit's type and sync switches): PluginProcessor::getParameterText
+    // gives those.
+    juce::String layerValueText (int o, float v);
+    juce::String globalValueText (int index, float v);
 }

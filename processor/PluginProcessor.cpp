@@ -3,7 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "layers/CustomPlayHead.h"
 #include "layers/VirtualInstrument.h"
-#include "params/KaleonHostedParameter.h"
+#include "processor/KaleonHostedParameter.h"
 #include "plugin/OutputBuses.h"
 #include "params/PageValue.h"
 #include "params/ParameterEncoding.h"

@@ -284,9 +284,7 @@ TEST_P (ChorusEffectsTapePitch, ToneBendsUpAndDownByTheSweep)
     const int settle = 2206 + 2048;
     const int window = 2048;
     const int length = settle + 215000;
-    std::vector<float> tone ((size_t) length);
-    for (int n = 0; n < length; ++n)
-        tone[(size_t) n] = (float) std::sin (2.0 * 3.141592653589793 * 1000.0 * n / rate);
+    const auto tone = sine ((size_t) length, 1000.0, rate);
     const auto out = run (*unit, tone, tone);
 
     EXPECT_TRUE (allFinite (out.left));
@@ -336,9 +334,7 @@ TEST (ChorusEffectsTapeExtremes, OutputStaysWithinTheRecording)
         select (*unit, 8, chorusLayout (row.length, row.width, row.speed, 0.0f, 1.0f, 1.0f));
 
         const int length = 3 * 44100;
-        std::vector<float> tone ((size_t) length);
-        for (int n = 0; n < length; ++n)
-            tone[(size_t) n] = (float) std::sin (2.0 * 3.141592653589793 * 440.0 * n / 44100.0);
+        const auto tone = sine ((size_t) length, 440.0, 44100.0);
         const auto out = run (*unit, tone, tone);
 
         for (const auto* x : { &out.left, &out.right })

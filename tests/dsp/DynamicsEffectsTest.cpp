@@ -54,14 +54,6 @@ std::vector<float> steady (size_t length, float level)
     return x;
 }
 
-std::vector<float> sine (size_t length, float level, double hz, double sampleRate)
-{
-    std::vector<float> x (length);
-    for (size_t n = 0; n < length; ++n)
-        x[n] = level * (float) std::sin (2.0 * 3.14159265358979323846 * hz * (double) n / sampleRate);
-    return x;
-}
-
 double toDb (double gain)
 {
     return 20.0 * std::log10 (gain);
@@ -334,8 +326,8 @@ TEST_P (DynamicsGatePass, SignalBelowTheThresholdIsSilencedAboveItPasses)
     select (*unit, fxNoiseGate, p);
 
     const int length = 9600;
-    const auto inL = sine (length, c.levelL, 1000.0, sampleRate);
-    const auto inR = sine (length, c.levelR, 1000.0, sampleRate);
+    const auto inL = sine (length, 1000.0, sampleRate, c.levelL);
+    const auto inR = sine (length, 1000.0, sampleRate, c.levelR);
     const auto out = run (*unit, fxNoiseGate, p, inL, inR);
 
     const std::pair<const std::vector<float>*, const std::vector<float>*> channels[] { { &out.left, &inL },

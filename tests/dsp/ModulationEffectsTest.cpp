@@ -31,7 +31,6 @@ namespace modulationEffectsTest
 using namespace testing_support;
 
 constexpr float wetAndDry = 0.5f;
-constexpr double pi = 3.14159265358979323846;
 
 void select (TFX_Unit& unit, int type, const Params& p, float mix = wetOnly)
 {
@@ -567,8 +566,8 @@ TEST_P (RingCarrier, ShapeAndPhaseHoldForMinutes)
 INSTANTIATE_TEST_SUITE_P (
     Rows, RingCarrier,
     ::testing::Values (
-        CarrierCase { "Sine", 0.0f, 1.0f, [] (double ph) { return std::sin (2.0 * pi * ph); }, false },
-        CarrierCase { "SineHalfAmount", 0.0f, 0.5f, [] (double ph) { return std::sin (2.0 * pi * ph); }, false },
+        CarrierCase { "Sine", 0.0f, 1.0f, [] (double ph) { return std::sin (twoPi * ph); }, false },
+        CarrierCase { "SineHalfAmount", 0.0f, 0.5f, [] (double ph) { return std::sin (twoPi * ph); }, false },
         CarrierCase { "Saw", 0.25f, 1.0f, [] (double ph) { return 2.0 * ph - 1.0; }, true },
         CarrierCase { "Square", 0.5f, 1.0f, [] (double ph) { return ph < 0.5 ? -1.0 : 1.0; }, true },
         CarrierCase { "Triangle", 0.75f, 1.0f, [] (double ph) { return 1.0 - 2.0 * std::abs (1.0 - 2.0 * ph); }, false }),

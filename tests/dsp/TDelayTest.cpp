@@ -315,9 +315,7 @@ TEST (TDelay, InitSilencesAndRestartsTheFirstPass)
     const auto delay = makeDelay (d);
     delay->feedback[0] = delay->feedback[1] = 0.9f;
 
-    std::vector<float> noise (5000);
-    for (size_t n = 0; n < noise.size(); ++n)
-        noise[n] = std::sin (1.7f * (float) n * (float) n);
+    const auto noise = testing_support::noise (5000, 1.0f, 5u);
     run (*delay, noise, noise);
 
     delay->init (96000.0f);
@@ -358,9 +356,7 @@ TEST (TDelay, HeadTooSlowForTheRingsStaysBoundedAndRecovers)
     // recorded. Once the delay is back in range the delay plays normally.
     const auto delay = makeDelay (5000.0, 1000);
 
-    std::vector<float> sine (20000);
-    for (size_t n = 0; n < sine.size(); ++n)
-        sine[n] = 0.8f * std::sin (0.05f * (float) n);
+    const auto sine = testing_support::sine (20000, 350.0, 44100.0, 0.8f);
 
     auto out = run (*delay, sine, sine);
     delay->headStep[0] = delay->headStep[1] = 0.0;

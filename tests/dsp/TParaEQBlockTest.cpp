@@ -3,6 +3,7 @@
 #include "dsp/AvxSupport.h"
 #include "dsp/TParaEQ.h"
 #include "support/PlainKernels.h"
+#include "support/TestSignals.h"
 
 #include <algorithm>
 #include <array>
@@ -223,16 +224,11 @@ void apply (Eq& eq, const Settings& s)
 
 constexpr Band off { false, 0.5f, 0.5f, 0.5f };
 
-// Two different signals on the two channels, so a channel mix-up shows.
+// Noise in [-amplitude / 2, amplitude / 2); two seeds give the two channels
+// different signals, so a channel mix-up shows.
 std::vector<float> noise (size_t samples, uint32_t seed, float amplitude)
 {
-    std::vector<float> out (samples);
-    for (auto& v : out)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        v = amplitude * (float) ((seed >> 8) * (1.0 / 16777216.0) - 0.5);
-    }
-    return out;
+    return testing_support::noise (samples, 0.5f * amplitude, seed);
 }
 
 uint32_t bitsOf (float v)

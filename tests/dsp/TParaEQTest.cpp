@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/TParaEQ.h"
+#include "support/TestSignals.h"
 
 #include <algorithm>
 #include <array>
@@ -19,7 +20,10 @@
 namespace tParaEQTest
 {
 
-constexpr double pi = 3.14159265358979323846;
+using testing_support::noise;
+using testing_support::sine;
+using testing_support::twoPi;
+
 constexpr float defaultRate = 44100.0f;
 
 // Plain 0..1 parameter values for a frequency in Hz, a band gain in dB and a
@@ -64,23 +68,10 @@ TParaEQ makeEq (const Settings& s, float rate = defaultRate)
     return eq;
 }
 
-std::vector<float> sine (double hz, double amplitude, float rate, int samples)
+// Noise in [-0.5, 0.5).
+std::vector<float> noise (size_t samples, unsigned seed = 12345)
 {
-    std::vector<float> out ((size_t) samples);
-    for (int i = 0; i < samples; ++i)
-        out[(size_t) i] = (float) (amplitude * std::sin (2.0 * pi * hz * i / rate));
-    return out;
-}
-
-std::vector<float> noise (int samples, uint32_t seed = 12345)
-{
-    std::vector<float> out ((size_t) samples);
-    for (auto& v : out)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        v = (float) ((seed >> 8) * (1.0 / 16777216.0) - 0.5);
-    }
-    return out;
+    return noise (samples, 0.5f, seed);
 }
 
 // Runs the same signal through both channels and returns the left output; a
@@ -109,12 +100,12 @@ double sineGainDb (TParaEQ& eq, double hz, float rate, double amplitude = 0.1)
 {
     const int settle = (int) rate / 2;
     const int length = (int) rate;
-    const auto out = run (eq, sine (hz, amplitude, rate, settle + length));
+    const auto out = run (eq, sine ((size_t) (settle + length), hz, rate, (float) amplitude));
 
     double s = 0.0, c = 0.0;
     for (int i = 0; i < length; ++i)
     {
-        const double phase = 2.0 * pi * hz * (settle + i) / rate;
+        const double phase = twoPi * hz * (settle + i) / rate;
         s += out[(size_t) (settle + i)] * std::sin (phase);
         c += out[(size_t) (settle + i)] * std::cos (phase);
     }
@@ -389,8 +380,8 @@ TEST (TParaEQ, QuietSignalsThroughTheLaddersAreUntouchedByTheLimit)
     auto eq = makeEq (s);
 
     // -20 dBFS peak: a 1 kHz sine plus a low one, so both ladders have work.
-    auto in = sine (1000.0, 0.07, defaultRate, 22050);
-    const auto low = sine (60.0, 0.03, defaultRate, 22050);
+    auto in = sine (22050, 1000.0, defaultRate, 0.07f);
+    const auto low = sine (22050, 60.0, defaultRate, 0.03f);
     for (size_t i = 0; i < in.size(); ++i)
         in[i] += low[i];
 
@@ -414,7 +405,7 @@ TEST (TParaEQ, UnlimitedLadderWouldBlowUpOnAHotSine)
     // Why the limit exists: the bare cubic turns a +6 dBFS sine into NaN.
     UnlimitedLadder lowPass (1.0f, defaultRate);
     bool blewUp = false;
-    for (float x : sine (1000.0, 2.0, defaultRate, 44100))
+    for (float x : sine (44100, 1000.0, defaultRate, 2.0f))
         blewUp = blewUp || ! std::isfinite (lowPass.run (x));
     EXPECT_TRUE (blewUp);
 }
@@ -451,7 +442,7 @@ TEST_P (TParaEQHotInput, StaysFiniteAndRecovers)
     for (double amplitude : { 2.0, 10.0 }) // +6 dBFS and +20 dBFS
     {
         auto eq = makeEq (settings);
-        const auto hot = concat (sine (1000.0, amplitude, defaultRate, 22050), sine (150.0, amplitude, defaultRate, 22050));
+        const auto hot = concat (sine (22050, 1000.0, defaultRate, (float) amplitude), sine (22050, 150.0, defaultRate, (float) amplitude));
         const auto out = run (eq, hot);
 
         const auto firstBad = std::find_if (out.begin(), out.end(), [] (float v) { return ! std::isfinite (v); });
@@ -467,7 +458,7 @@ TEST_P (TParaEQHotInput, StaysFiniteAndRecovers)
         // After a second of silence the filter behaves as if the burst never happened.
         run (eq, std::vector<float> (44100, 0.0f));
         auto fresh = makeEq (settings);
-        const auto quiet = sine (1000.0, 0.001, defaultRate, 4410);
+        const auto quiet = sine (4410, 1000.0, defaultRate, 0.001f);
         EXPECT_LT (maxAbsDifference (run (eq, quiet), run (fresh, quiet)), 1e-6) << "amplitude " << amplitude;
     }
 }
@@ -502,7 +493,7 @@ TEST (TParaEQ, DisabledEqLeavesTheSampleAndIgnoresBandSettings)
 
     const Settings boosted = oneBand (0, gainValue (12.0), frequencyValue (1000.0), wideQ);
     apply (eq, boosted);
-    const auto in = sine (1000.0, 0.1, defaultRate, 4410);
+    const auto in = sine (4410, 1000.0, defaultRate, 0.1f);
     EXPECT_EQ (run (eq, in), in);
 
     // The band switch given while disabled was not kept: enabling alone still passes.
@@ -519,7 +510,7 @@ TEST (TParaEQ, ChannelsAreFilteredIndependently)
 {
     auto eq = makeEq (hotSettings (true, true, true));
     double rightPeak = 0.0, leftPeak = 0.0;
-    for (float x : sine (1000.0, 0.1, defaultRate, 8820))
+    for (float x : sine (8820, 1000.0, defaultRate, 0.1f))
     {
         float left = x, right = 0.0f;
         eq.process (left, right);
@@ -573,7 +564,7 @@ TEST (TParaEQ, SwitchingTheLowPassClearsTheHighPassMemory)
     both.lowPass = true;
     both.lowPassFrequency = frequencyValue (8000.0);
 
-    const auto before = sine (100.0, 0.5, defaultRate, 2000);
+    const auto before = sine (2000, 100.0, defaultRate, 0.5f);
     const auto after = noise (2000, 99);
 
     auto switched = makeEq (highOnly);

@@ -5,6 +5,7 @@
 #include "layerui/VirtualInstrumentUI.h"
 #include "params/ParameterIndex.h"
 #include "support/ComponentProbe.h"
+#include "support/HostedStates.h"
 #include "support/MessageLoop.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestInstruments.h"
@@ -133,11 +134,10 @@ protected:
         installTestInstrument (product);
         processor.rescanPlugins (false);
         stopTimers();
-        for (const auto& type : processor.knownPlugins.getTypes())
-            if (type.name == product)
-            {
-                ASSERT_TRUE (layer (L).loadPlugin (type));
-            }
+        if (const auto type = HostedStates::knownInstrument (processor, product))
+        {
+            ASSERT_TRUE (layer (L).loadPlugin (*type));
+        }
         ASSERT_NE (layer (L).hostedPlugin, nullptr);
     }
 

@@ -11,6 +11,7 @@
 #include "params/ParameterIndex.h"
 #include "support/BankTree.h"
 #include "support/ComponentProbe.h"
+#include "support/FolderTimes.h"
 #include "support/MainViewProbe.h"
 #include "support/ProcessorFixture.h"
 #include "widgets/CBitmap.h"
@@ -694,7 +695,7 @@ TEST_F (ManagerPage, ABankPressShowsTheBankAsItIsOnDiskNow)
 {
     twoBanks();
     // Settled folder times, so that only the folder's stamp tells the change.
-    juce::Thread::sleep (1100);
+    testing_support::letFolderTimesSettle();
     open();
     auto& bank = *view->bankManager;
     const auto pressRow = [&] (int i)

@@ -6,6 +6,7 @@
 #include "platform/XErrorHandlerGuard.h"
 #include "processor/PluginProcessor.h"
 #include "support/Display.h"
+#include "support/HostedStates.h"
 #include "support/MessageLoop.h"
 #include "support/ObservedWindow.h"
 #include "support/ProcessorFixture.h"
@@ -152,12 +153,7 @@ protected:
 
     juce::PluginDescription describe (const juce::String& name) const
     {
-        for (const auto& d : processor.knownPlugins.getTypes())
-            if (d.name == name)
-                return d;
-
-        ADD_FAILURE() << name << " is not in the known-plug-in list";
-        return {};
+        return HostedStates::knownInstrument (processor, name).value_or (juce::PluginDescription());
     }
 
     juce::AudioPluginInstance* load (int L, const juce::String& name)

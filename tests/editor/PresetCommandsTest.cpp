@@ -4,6 +4,7 @@
 #include "params/ParameterIndex.h"
 #include "support/BankTree.h"
 #include "support/ComponentProbe.h"
+#include "support/FolderTimes.h"
 #include "support/ProcessorFixture.h"
 #include "widgets/myLabel2.h"
 
@@ -1014,7 +1015,7 @@ TEST_F (PresetCommands, LongBanksAreSplitIntoSubmenusOf32)
 TEST_F (PresetCommands, ChangesOnDiskShowWhenTheBankIsChosenAgain)
 {
     // Settled folder times, so that at first only the folder's stamp tells a change.
-    juce::Thread::sleep (1100);
+    testing_support::letFolderTimesSettle();
     open();
 
     const auto pads = bankRoot().getChildFile ("02 Pads");

@@ -2,6 +2,7 @@
 
 #include "layers/VirtualInstrument.h"
 #include "processor/PluginProcessor.h"
+#include "support/HostedStates.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 #include "support/TestInstruments.h"
@@ -27,11 +28,7 @@ TEST (LayerStress, BlocksNeverRunAnInstrumentThatIsBeingReplaced)
 
     auto descriptionOf = [&] (const juce::String& name)
     {
-        for (auto& d : processor.knownPlugins.getTypes())
-            if (d.name == name)
-                return d;
-        ADD_FAILURE() << "not scanned: " << name;
-        return juce::PluginDescription();
+        return HostedStates::knownInstrument (processor, name).value_or (juce::PluginDescription());
     };
 
     const double rate = 44100.0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/FolderTimes.h"
 #include "support/ProcessorFixture.h"
 
 #include <fcntl.h>
@@ -12,12 +13,7 @@
 namespace
 {
 
-// Folder times closer than a second to a listing make the next ask list the
-// folder again whatever its stamp; waiting this long lets them settle.
-void letBankFoldersSettle()
-{
-    juce::Thread::sleep (1100);
-}
+using testing_support::letFolderTimesSettle;
 
 // Sets a file's modification time to the millisecond (JUCE's own setter keeps
 // whole seconds only).
@@ -228,7 +224,7 @@ TEST_F (BankTables, AKeptListingGivesTheTablesOfAFreshOne)
     setModified (touch (keys.getChildFile ("Alpha.prm")), t0 + 300);
     setModified (touch (keys.getChildFile ("beta.prm")), t0 + 600);
     ASSERT_EQ (::symlink ("nowhere.prm", keys.getChildFile ("Lost.prm").getFullPathName().toRawUTF8()), 0);
-    letBankFoldersSettle();
+    letFolderTimesSettle();
 
     // The listings counted are those of the ask after the change.
     struct Step { const char* what; std::function<void()> change; int listings; };
@@ -260,7 +256,7 @@ TEST_F (BankTables, AKeptListingGivesTheTablesOfAFreshOne)
           },                                                                                      1 },
         // Whether the first ask after the wait lists the folder depends on
         // how long ago it was last listed; the second never does.
-        { "settled, asked twice",      [&] { letBankFoldersSettle(); processor.loadPresetTable(); }, 0 },
+        { "settled, asked twice",      [&] { letFolderTimesSettle(); processor.loadPresetTable(); }, 0 },
     };
 
     for (auto& step : steps)

@@ -8,6 +8,7 @@
 #include "support/BuildProcessorFixture.h"
 #include "support/ChunkBytes.h"
 #include "support/Display.h"
+#include "support/HostedStates.h"
 #include "support/FakeInstrument.h"
 #include "support/MessageLoop.h"
 #include "support/MultiOutputProcessor.h"
@@ -54,11 +55,7 @@ float nameCode (const juce::String& name, int i)
     return i < name.length() ? (float) name[i] / 256.0f : 0.0f;
 }
 
-void nameLayer (PluginProcessor& p, int L, const juce::String& name)
-{
-    for (int i = 0; i < NAME_SLOTS; ++i)
-        p.setParameter (layerBase (L) + LAYER_PLUGIN_NAME + i, nameCode (name, i));
-}
+using HostedStates::nameLayer;
 
 // The bytes a FakeInstrument reads as its state: a program, its parameter
 // values, then filler up to the size asked for.
@@ -103,15 +100,7 @@ public:
 
     bool load (int L, const juce::String& name)
     {
-        for (const auto& d : p().knownPlugins.getTypes())
-            if (d.name == name)
-            {
-                nameLayer (p(), L, name);
-                return layer (L).loadPlugin (d);
-            }
-
-        ADD_FAILURE() << name << " is not known";
-        return false;
+        return HostedStates::loadByName (p(), L, name);
     }
 
     // An editor window listed for layer L's instrument.

@@ -8,6 +8,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
 #include "support/Display.h"
+#include "support/HostedStates.h"
 #include "support/ProcessorFixture.h"
 #include "support/SavedDeviceSetup.h"
 #include "support/TestInstruments.h"
@@ -29,11 +30,7 @@ using namespace testing_support;
 constexpr int kBlockSize = 512;
 const juce::String kDefaultBank = "99 Default Preset";
 
-void nameLayer (PluginProcessor& p, int L, const juce::String& name)
-{
-    for (int i = 0; i < NAME_SLOTS; ++i)
-        p.setParameter (layerBase (L) + LAYER_PLUGIN_NAME + i, i < name.length() ? (float) name[i] / 256.0f : 0.0f);
-}
+using HostedStates::nameLayer;
 
 std::vector<float> zmrMap (const PluginProcessor& p)
 {
@@ -78,15 +75,7 @@ protected:
 
     bool load (int L, const juce::String& name)
     {
-        for (const auto& d : processor.knownPlugins.getTypes())
-            if (d.name == name)
-            {
-                nameLayer (processor, L, name);
-                return layer (L).loadPlugin (d);
-            }
-
-        ADD_FAILURE() << name << " is not known";
-        return false;
+        return HostedStates::loadByName (processor, L, name);
     }
 
     // The current sound as preset file bank / preset.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "params/ParameterEncoding.h"
+#include "support/FolderTimes.h"
 #include "support/ProcessorFixture.h"
 
 #include <fcntl.h>
@@ -539,12 +540,7 @@ std::vector<TableRow> rowsOf (const juce::Array<presetBankTag>& table)
     return rows;
 }
 
-// Folder times closer than a second to a scan make the next scan read the
-// folder again whatever its stamp; waiting this long lets them settle.
-void letFolderTimesSettle()
-{
-    juce::Thread::sleep (1100);
-}
+using testing_support::letFolderTimesSettle;
 
 // Overwrites the tag bytes of an existing file where they are, as a program
 // that edits in place would: the file's folder keeps its times.

@@ -4,6 +4,7 @@
 #include "params/ParameterEncoding.h"
 #include "processor/PluginProcessor.h"
 #include "support/ChunkBytes.h"
+#include "support/HostedStates.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestInstruments.h"
 
@@ -88,13 +89,7 @@ juce::MemoryBlock withStates (const juce::MemoryBlock& base, const std::vector<L
     return chunk;
 }
 
-// Writes an instrument name into layer L's name parameters, as the layer
-// page does when it loads an instrument.
-void nameLayer (PluginProcessor& p, int L, const juce::String& name)
-{
-    for (int i = 0; i < NAME_SLOTS; ++i)
-        p.setParameter (layerBase (L) + LAYER_PLUGIN_NAME + i, i < name.length() ? (float) name[i] / 256.0f : 0.0f);
-}
+using HostedStates::nameLayer;
 
 juce::PluginDescription descriptionOf (const juce::String& name, const juce::String& file)
 {
@@ -157,15 +152,7 @@ protected:
 
     bool load (int L, const juce::String& name)
     {
-        for (const auto& d : processor.knownPlugins.getTypes())
-            if (d.name == name)
-            {
-                nameLayer (processor, L, name);
-                return layer (L).loadPlugin (d);
-            }
-
-        ADD_FAILURE() << name << " is not known";
-        return false;
+        return HostedStates::loadByName (processor, L, name);
     }
 
     TestInstrumentProtocol::State stateOf (int L)

@@ -5,6 +5,7 @@
 #include "layers/VirtualInstrument.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
+#include "support/HostedStates.h"
 #include "support/MultiOutputProcessor.h"
 #include "support/ProcessorFixture.h"
 #include "support/TestInstruments.h"
@@ -72,10 +73,7 @@ protected:
 
     std::optional<juce::PluginDescription> describe (const juce::String& name) const
     {
-        for (const auto& d : processor.knownPlugins.getTypes())
-            if (d.name == name)
-                return d;
-        return std::nullopt;
+        return HostedStates::knownInstrument (processor, name);
     }
 
     // Every layer playing into every send, the layer EQs and the master EQ on

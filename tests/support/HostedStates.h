@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 // The hosted instruments' saved states inside a state chunk, for tests of how
@@ -78,18 +79,25 @@ namespace HostedStates
             p.setParameter (layerBase (L) + LAYER_PLUGIN_NAME + i, i < name.length() ? (float) name[i] / 256.0f : 0.0f);
     }
 
+    // The known instrument of that name, as the processor's scan found it;
+    // nothing, and a failure of the calling test, when it is not known.
+    inline std::optional<juce::PluginDescription> knownInstrument (const PluginProcessor& p, const juce::String& name)
+    {
+        for (const auto& d : p.knownPlugins.getTypes())
+            if (d.name == name)
+                return d;
+
+        ADD_FAILURE() << name << " is not known";
+        return std::nullopt;
+    }
+
     // Names layer L and loads the known instrument of that name into it, as a
     // chunk has the layer do.
     inline bool loadByName (PluginProcessor& p, int L, const juce::String& name)
     {
         nameLayer (p, L, name);
-
-        for (const auto& d : p.knownPlugins.getTypes())
-            if (d.name == name)
-                return p.getLayer (L)->loadPlugin (d);
-
-        ADD_FAILURE() << name << " is not known";
-        return false;
+        const auto description = knownInstrument (p, name);
+        return description.has_value() && p.getLayer (L)->loadPlugin (*description);
     }
 
     inline std::vector<float> parametersOf (juce::AudioPluginInstance& instrument)

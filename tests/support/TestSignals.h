@@ -12,6 +12,7 @@ namespace testing_support
 
 // Test signals for the DSP tests.
 
+constexpr double pi = 3.14159265358979323846;
 constexpr double twoPi = 6.283185307179586;
 
 // The two channels of a rendered signal.

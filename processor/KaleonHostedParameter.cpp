@@ -1,4 +1,4 @@
-#include "params/KaleonHostedParameter.h"
+#include "processor/KaleonHostedParameter.h"
 #include "processor/PluginProcessor.h"
 
 KaleonHostedParameter::KaleonHostedParameter (PluginProcessor& owner, int parameterIndex)

@@ -6,7 +6,6 @@
 #include "dsp/FxType.h"
 #include "layers/VirtualInstrument.h"
 #include "params/ParameterEncoding.h"
-#include "params/ParameterText.h"
 #include "params/SharedTables.h"
 
 namespace
@@ -180,11 +179,6 @@ const juce::String PluginProcessor::getParameterName (int index)
     }
 
     return {};
-}
-
-const juce::String PluginProcessor::getParameterText (int index)
-{
-    return ParameterText::forParameter (*this, index);
 }
 
 //==============================================================================
