@@ -12,7 +12,8 @@
 #include "widgets/myLabel2.h"
 
 #include <memory>
-#include <optional>
+#include <ostream>
+#include <string>
 #include <tuple>
 
 // A preset file that cannot be loaded, chosen through each of the editor's
@@ -247,14 +248,15 @@ TEST_P (FailedPresetLoad, IsToldNamesThePresetChosenAndLetsTheNextLoadThrough)
     EXPECT_NE (view->statusLabel->getText(), loadingText);
 }
 
-juce::String nameOf (const ::testing::TestParamInfo<std::tuple<Build, BadFile, Path>>& info)
+std::string nameOf (const std::tuple<Build, BadFile, Path>& row)
 {
     const char* const builds[] { "Application", "PlugIn" };
     const char* const files[] { "Empty", "OneByteShort", "Pipe", "Missing" };
     const char* const paths[] { "ManagerGrid", "PresetMenu", "ArrowButtons", "ArrowKeys" };
-    return juce::String (builds[(int) std::get<0> (info.param)]) + files[(int) std::get<1> (info.param)]
-           + paths[(int) std::get<2> (info.param)];
+    return std::string (builds[(int) std::get<0> (row)]) + files[(int) std::get<1> (row)] + paths[(int) std::get<2> (row)];
 }
+
+void PrintTo (const std::tuple<Build, BadFile, Path>& row, std::ostream* out) { *out << nameOf (row); }
 
 INSTANTIATE_TEST_SUITE_P (BadFilesByPath, FailedPresetLoad,
                           ::testing::Combine (::testing::Values (Build::application, Build::plugIn),
@@ -262,6 +264,6 @@ INSTANTIATE_TEST_SUITE_P (BadFilesByPath, FailedPresetLoad,
                                                                  BadFile::missing),
                                               ::testing::Values (Path::managerGrid, Path::presetMenu,
                                                                  Path::arrowButtons, Path::arrowKeys)),
-                          [] (const auto& info) { return nameOf (info).toStdString(); });
+                          [] (const auto& info) { return nameOf (info.param); });
 
 } // namespace failedPresetLoadTest
