@@ -373,8 +373,12 @@ private:
     void passOnWaitingHostValueChanges();
     static bool isOnMessageThread();
     void reloadPresetFromFile();
-    // The file of bankName/presetName, when it is a plain file of a sane size.
+    // The file of bankName/presetName, when it is a plain file of a sane size
+    // that begins as a state chunk.
     bool readPresetFile (juce::MemoryBlock& bytes) const;
+    // Whether the bytes begin as a state chunk of ours (magic, version and
+    // counts), whole or cut short: what the chunk reader does not ignore.
+    static bool beginsAsStateChunk (const juce::MemoryBlock& bytes);
     // Preset bytes with the controller map the reload keeps in place of theirs.
     juce::MemoryBlock withCurrentControllerMap (const juce::MemoryBlock& presetBytes) const;
     void handleIncomingMidi (juce::MidiBuffer& midi);

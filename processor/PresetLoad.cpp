@@ -364,13 +364,17 @@ bool PluginProcessor::readPresetFile (juce::MemoryBlock& bytes) const
     // Names come from users and from chunks: only a preset and bank that are
     // single names inside the bank folder are read. Only a plain file of a
     // sane size is read: a named pipe would block the message thread for
-    // good, and a huge file cannot be a preset.
+    // good, and a huge file cannot be a preset. A file that is no chunk at
+    // all (empty, or of another format) is one the load cannot use, and the
+    // chunk reader would pass it over without a word: it counts as unread,
+    // so the load says so. A chunk cut short is read; the reader says that.
     const auto file = PresetPaths::presetFile (bankFolder, bankName, presetName);
     return file != juce::File()
            && PresetPaths::isRegularFile (file)
            && file.getSize() <= (juce::int64) std::numeric_limits<int>::max()
            && file.loadFileAsData (bytes)
-           && bytes.getSize() <= (size_t) std::numeric_limits<int>::max();
+           && bytes.getSize() <= (size_t) std::numeric_limits<int>::max()
+           && beginsAsStateChunk (bytes);
 }
 
 juce::MemoryBlock PluginProcessor::withCurrentControllerMap (const juce::MemoryBlock& presetBytes) const

@@ -16,6 +16,7 @@
 #include "processor/ChunkLayout.h"
 
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace
@@ -641,4 +642,12 @@ void PluginProcessor::finishChunkLoad (bool fromFile, const std::array<bool, NUM
 
     if (! fromFile)
         loadEndCountdown = loadEndTicks();
+}
+
+bool PluginProcessor::beginsAsStateChunk (const juce::MemoryBlock& bytes)
+{
+    if (bytes.getSize() > (size_t) std::numeric_limits<int>::max())
+        return false;
+
+    return checkChunk (bytes.getData(), (int) bytes.getSize()).verdict != CheckedChunk::Verdict::ignored;
 }

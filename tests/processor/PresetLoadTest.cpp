@@ -377,6 +377,14 @@ TEST_F (PresetLoad, AMissingOrUnreadablePresetFadesBackInWithDefaults)
           [] (PluginProcessor& p) { p.bankFolder.getChildFile (kDefaultBank).getChildFile ("Default Preset.prm").deleteFile(); } },
         { "a folder in its place", kDefaultBank, "Folder",
           [] (PluginProcessor& p) { p.bankFolder.getChildFile (kDefaultBank).getChildFile ("Folder.prm").createDirectory(); } },
+        { "an empty file", kDefaultBank, "Empty",
+          [] (PluginProcessor& p) { p.bankFolder.getChildFile (kDefaultBank).getChildFile ("Empty.prm").create(); } },
+        { "a file of another format", kDefaultBank, "Other",
+          [] (PluginProcessor& p)
+          {
+              p.bankFolder.getChildFile (kDefaultBank).getChildFile ("Other.prm").replaceWithText (
+                  "RIFF, not a preset, but long enough for a chunk's header");
+          } },
         { "a preset name leading out of the bank", kDefaultBank, "../02 Other/Pad",
           [] (PluginProcessor&) {} },
         { "a bank name leading out of the bank folder", "..", "Bank Folder/02 Other/Pad",
