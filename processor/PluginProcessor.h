@@ -190,6 +190,9 @@ public:
     // Files and settings.
     juce::File bankFolder, userGuideFile, zmrFolder, layoutsFolder, starFile;
     juce::File installedPluginsFile, settingsFile, vstFolder;
+    // Set when a damaged "installedPlugins.xml" could not be set aside: the
+    // scans of this run keep their list in memory and never write over it.
+    std::atomic<bool> keepPluginListFile { false };
     juce::PropertiesFile::Options settingsOptions;
     std::shared_ptr<juce::PropertiesFile> settings;
 
