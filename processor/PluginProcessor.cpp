@@ -8,6 +8,7 @@
 #include "params/PageValue.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
+#include "platform/AtomicFile.h"
 #include "platform/DamagedFile.h"
 #include "platform/Dialogs.h"
 #include "platform/KaleonFolders.h"
@@ -15,7 +16,9 @@
 #include "platform/XmlReading.h"
 #include "processor/SettingsStore.h"
 
+#include <mutex>
 #include <optional>
+#include <set>
 
 juce::AudioProcessor::BusesProperties PluginProcessor::makeBuses (bool multiOutput)
 {
@@ -104,6 +107,8 @@ PluginProcessor::PluginProcessor()
     settingsFile = settingsFolder.getChildFile ("Kaleon.settings");
     vstFolder = KaleonFolders::makerVstFolder();
 
+    removeLeftoverTemporaryFilesOnce();
+
     // The default bank and its preset, unless they are there already.
     if (! bankFolder.isDirectory())
         bankFolder.createDirectory();
@@ -191,6 +196,32 @@ PluginProcessor::~PluginProcessor()
 }
 
 //==============================================================================
+void PluginProcessor::removeLeftoverTemporaryFilesOnce() const
+{
+    // Once per process for each set of folders: the instances of the plug-in
+    // that a host makes after the first find nothing new, and a save still
+    // running in one of them is left alone anyway.
+    static std::mutex mutex;
+    static std::set<juce::String> swept;
+
+    const auto settingsFolder = installedPluginsFile.getParentDirectory();
+    const auto sessionsFolder = KaleonFolders::sessionsFolder();
+
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+
+        if (! swept.insert (bankFolder.getFullPathName() + "\n" + settingsFolder.getFullPathName()
+                            + "\n" + sessionsFolder.getFullPathName()).second)
+            return;
+    }
+
+    removeLeftoverTemporaryFiles (bankFolder, true);
+    removeLeftoverTemporaryFiles (settingsFolder);
+    removeLeftoverTemporaryFiles (zmrFolder);
+    removeLeftoverTemporaryFiles (layoutsFolder);
+    removeLeftoverTemporaryFiles (sessionsFolder);
+}
+
 void PluginProcessor::readSettings()
 {
     // The settings: shared with any other owner of the same file in this
