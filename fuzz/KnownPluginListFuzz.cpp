@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     writeInput (p.installedPluginsFile, data, size);
     p.readKnownPluginList();
+    removeSetAsideCopies (p.installedPluginsFile);
 
     if (p.scanning)
         fail ("a scan is left running", 0);

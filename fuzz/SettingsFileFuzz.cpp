@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     p.settings.reset();
     writeInput (p.settingsFile, data, size);
     p.readSettings();
+    removeSetAsideCopies (p.settingsFile);
 
     const float scale = p.parameterValues[(size_t) PARAM_SCALE].load();
 

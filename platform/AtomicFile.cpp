@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -48,51 +50,98 @@ namespace
         return temporaryPrefix (target) + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
     }
 
+    bool areTemporaryDigits (const char* digits)
+    {
+        const auto n = std::strlen (digits);
+        return n >= 1 && n <= 16 && std::strspn (digits, "0123456789abcdef") == n;
+    }
+
+    // A temporary file of this target's writes.
     bool isTemporaryName (const char* name, const std::string& prefix)
     {
-        if (std::strncmp (name, prefix.c_str(), prefix.size()) != 0)
+        return std::strncmp (name, prefix.c_str(), prefix.size()) == 0 && areTemporaryDigits (name + prefix.size());
+    }
+
+    // A temporary file of any target's writes: "." + a name of at least one
+    // character + ".tmp" + the digits. The digits hold no full stop, so the
+    // ".tmp" is the last one in the name.
+    bool isAnyTemporaryName (const char* name)
+    {
+        if (name[0] != '.')
             return false;
 
-        const char* digits = name + prefix.size();
-        const auto n = std::strlen (digits);
+        const char* tmp = nullptr;
 
-        return n >= 1 && n <= 16 && std::strspn (digits, "0123456789abcdef") == n;
+        for (const char* at = std::strstr (name, ".tmp"); at != nullptr; at = std::strstr (at + 1, ".tmp"))
+            tmp = at;
+
+        return tmp != nullptr && tmp - name >= 2 && areTemporaryDigits (tmp + 4);
+    }
+
+    // Removes one temporary file that a write cut short left: a regular file
+    // (a link or a folder of that name is not ours), last changed before the
+    // given time, that no running write holds. A write still running (another
+    // thread, or the application and the plug-in at once) holds a lock on
+    // its temporary file, and that file is left to it.
+    void removeIfLeftover (const std::string& path, time_t changedBefore)
+    {
+        struct stat info;
+
+        if (::lstat (path.c_str(), &info) != 0 || ! S_ISREG (info.st_mode) || info.st_mtime >= changedBefore)
+            return;
+
+        const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+
+        if (fd < 0)
+            return;
+
+        if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink (path.c_str());
+
+        ::close (fd);
     }
 
     // Removes what earlier writes of this target left when they were cut
     // short (the program killed or the machine stopped mid-write): the files
-    // beside it named as its temporary files are, and nothing else. A write
-    // still running (another thread, or the application and the plug-in at
-    // once) holds a lock on its temporary file, and that file is left to it.
+    // beside it named as its temporary files are, and nothing else.
     void removeLeftovers (const juce::File& target)
     {
-        const auto folder = target.getParentDirectory().getFullPathName();
+        const auto folder = target.getParentDirectory().getFullPathName().toStdString();
         const auto prefix = temporaryPrefix (target).toStdString();
-        DIR* dir = ::opendir (folder.toRawUTF8());
+        DIR* dir = ::opendir (folder.c_str());
+
+        if (dir == nullptr)
+            return;
+
+        while (const auto* entry = ::readdir (dir))
+            if (isTemporaryName (entry->d_name, prefix))
+                removeIfLeftover (folder + "/" + entry->d_name, std::numeric_limits<time_t>::max());
+
+        ::closedir (dir);
+    }
+
+    void removeOldLeftovers (const std::string& folder, time_t changedBefore, bool subFolders)
+    {
+        DIR* dir = ::opendir (folder.c_str());
 
         if (dir == nullptr)
             return;
 
         while (const auto* entry = ::readdir (dir))
         {
-            if (! isTemporaryName (entry->d_name, prefix))
-                continue;
+            const char* name = entry->d_name;
 
-            const auto path = folder.toStdString() + "/" + entry->d_name;
-            struct stat info;
-
-            if (::lstat (path.c_str(), &info) != 0 || ! S_ISREG (info.st_mode))
-                continue;
-
-            const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-
-            if (fd < 0)
-                continue;
-
-            if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
-                ::unlink (path.c_str());
-
-            ::close (fd);
+            if (isAnyTemporaryName (name))
+            {
+                removeIfLeftover (folder + "/" + name, changedBefore);
+            }
+            else if (subFolders && std::strcmp (name, ".") != 0 && std::strcmp (name, "..") != 0
+                     && (entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN))
+            {
+                // A link or an entry of unknown kind is tried as a folder: the
+                // listing fails at once when it is none.
+                removeOldLeftovers (folder + "/" + name, changedBefore, false);
+            }
         }
 
         ::closedir (dir);
@@ -172,4 +221,12 @@ bool writeFileAtomically (const juce::File& target, const juce::String& text)
 {
     auto utf8 = text.toUTF8();
     return writeFileAtomically (target, utf8.getAddress(), utf8.sizeInBytes() - 1);
+}
+
+void removeLeftoverTemporaryFiles (const juce::File& folder, bool subFolders)
+{
+    if (folder.getFullPathName().isEmpty())
+        return;
+
+    removeOldLeftovers (folder.getFullPathName().toStdString(), std::time (nullptr) - 60, subFolders);
 }

@@ -8,6 +8,7 @@
 #include "params/PageValue.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
+#include "platform/AtomicFile.h"
 #include "platform/DamagedFile.h"
 #include "platform/Dialogs.h"
 #include "platform/KaleonFolders.h"
@@ -15,7 +16,9 @@
 #include "platform/XmlReading.h"
 #include "processor/SettingsStore.h"
 
+#include <mutex>
 #include <optional>
+#include <set>
 
 juce::AudioProcessor::BusesProperties PluginProcessor::makeBuses (bool multiOutput)
 {
@@ -104,6 +107,8 @@ PluginProcessor::PluginProcessor()
     settingsFile = settingsFolder.getChildFile ("Kaleon.settings");
     vstFolder = KaleonFolders::makerVstFolder();
 
+    removeLeftoverTemporaryFilesOnce();
+
     // The default bank and its preset, unless they are there already.
     if (! bankFolder.isDirectory())
         bankFolder.createDirectory();
@@ -191,15 +196,50 @@ PluginProcessor::~PluginProcessor()
 }
 
 //==============================================================================
+void PluginProcessor::removeLeftoverTemporaryFilesOnce() const
+{
+    // Once per process for each set of folders: the instances of the plug-in
+    // that a host makes after the first find nothing new, and a save still
+    // running in one of them is left alone anyway.
+    static std::mutex mutex;
+    static std::set<juce::String> swept;
+
+    const auto settingsFolder = installedPluginsFile.getParentDirectory();
+    const auto sessionsFolder = KaleonFolders::sessionsFolder();
+
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+
+        if (! swept.insert (bankFolder.getFullPathName() + "\n" + settingsFolder.getFullPathName()
+                            + "\n" + sessionsFolder.getFullPathName()).second)
+            return;
+    }
+
+    removeLeftoverTemporaryFiles (bankFolder, true);
+    removeLeftoverTemporaryFiles (settingsFolder);
+    removeLeftoverTemporaryFiles (zmrFolder);
+    removeLeftoverTemporaryFiles (layoutsFolder);
+    removeLeftoverTemporaryFiles (sessionsFolder);
+}
+
 void PluginProcessor::readSettings()
 {
     // The settings: shared with any other owner of the same file in this
     // process. Our own object is let go first, so that the file is read afresh
     // unless another owner holds it open.
-    auto settingsExisted = settingsFile.existsAsFile();
     settingsFile.getParentDirectory().createDirectory();
     settings.reset();
     settings = SettingsStore::open (settingsFile, settingsOptions);
+
+    // A damaged file set aside leaves none behind (and one left in its place
+    // is not read): the defaults apply as for a missing file.
+    const auto settingsExisted = settings->getFile().existsAsFile();
+
+    // A damaged file set aside is told once, without waiting: the plug-in
+    // starts inside a host's call, and the application inside its window's
+    // construction.
+    if (const auto notice = SettingsStore::takeDamageNotice (settingsFile); notice.isNotEmpty())
+        MessageStringWithoutWaiting (notice);
 
     // A new file's defaults are written by setScale below, together with the
     // scale, so that a file that cannot be written is reported once.
@@ -219,6 +259,8 @@ void PluginProcessor::readSettings()
 
 void PluginProcessor::readKnownPluginList()
 {
+    keepPluginListFile = false;
+
     // A pipe or device in the list's place is never opened: the scan's new
     // list replaces it.
     if (installedPluginsFile.getFullPathName().isEmpty()
@@ -245,8 +287,16 @@ void PluginProcessor::readKnownPluginList()
         // Nested past anything a scan writes and past what the reader can
         // take (or in a way it cannot be followed): no list of ours. Set
         // aside, like a damaged settings file, and made anew as if missing.
-        setAsideAsDamaged (installedPluginsFile);
+        // One that cannot be moved is kept as it is: the new list then lives
+        // in memory only.
+        const auto setAside = setAsideAsDamaged (installedPluginsFile);
+        keepPluginListFile = setAside.outcome == SetAsideFile::Outcome::leftInPlace;
         rescanPlugins (false);
+
+        if (const auto notice = damagedFileNotice ("The plugin list file", installedPluginsFile, setAside,
+                                                   "A new list was made by a scan of the instruments");
+            notice.isNotEmpty())
+            MessageStringWithoutWaiting (notice);
     }
 }
 
@@ -266,7 +316,9 @@ void PluginProcessor::saveSettings()
 {
     // Saved as one step (beside the file, then renamed over it), so a failure
     // leaves the old file whole; the user hears of it as of a failed preset save.
-    if (settings != nullptr && ! settings->saveIfNeeded())
+    // Settings kept in memory only (a damaged file that could not be set aside
+    // is in the way) are not saved, and the user was told so at the start.
+    if (settings != nullptr && settings->getFile() != juce::File() && ! settings->saveIfNeeded())
         tellUser ("Could not save settings file: " + settings->getFile().getFullPathName());
 }
 

@@ -190,6 +190,9 @@ public:
     // Files and settings.
     juce::File bankFolder, userGuideFile, zmrFolder, layoutsFolder, starFile;
     juce::File installedPluginsFile, settingsFile, vstFolder;
+    // Set when a damaged "installedPlugins.xml" could not be set aside: the
+    // scans of this run keep their list in memory and never write over it.
+    std::atomic<bool> keepPluginListFile { false };
     juce::PropertiesFile::Options settingsOptions;
     std::shared_ptr<juce::PropertiesFile> settings;
 
@@ -339,6 +342,10 @@ private:
     static bool isMultiOutputBeingCreated();
     // Stops the scans of the kept threads between candidates and waits for them.
     void stopScanThreads();
+    // Removes the temporary files that saves cut short by a kill left in the
+    // folders Kaleon writes (every bank folder, the settings folder, ZMR,
+    // layouts, sessions); once per process for each set of those folders.
+    void removeLeftoverTemporaryFilesOnce() const;
     // Writes unsaved settings at once; a failed write is reported.
     void saveSettings();
     bool runFadeSteps (juce::AudioBuffer<float>&);

@@ -97,8 +97,9 @@ bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
 
     // Replaced as one step, so a reader never finds a half-written list; a
     // failed write keeps the old list and is reported (from a scan thread the
-    // box is posted to the message thread).
-    if (auto xml = knownPlugins.createXml())
+    // box is posted to the message thread). A damaged list that could not be
+    // set aside is never written over.
+    if (auto xml = knownPlugins.createXml(); xml != nullptr && ! keepPluginListFile)
     {
         juce::XmlElement::TextFormat textFormat;
         textFormat.newLineChars = "\r\n";

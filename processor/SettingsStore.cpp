@@ -8,6 +8,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace
 {
@@ -94,17 +96,19 @@ namespace
         return true;
     }
 
-    void makeReadable (const juce::File& file)
+    // What became of the file when it had to be set aside; nothing when it
+    // is left to the properties object.
+    std::optional<SetAsideFile> makeReadable (const juce::File& file)
     {
         if (! file.exists() || file.isDirectory())
-            return;
+            return std::nullopt;
 
         if (isRegularFile (file))
         {
             juce::MemoryBlock bytes;
 
             if (! file.loadFileAsData (bytes))
-                return;   // unreadable: the properties object finds it so too
+                return std::nullopt;   // unreadable: the properties object finds it so too
 
             const bool binary = bytes.getSize() >= 4 && std::memcmp (bytes.getData(), "PROP", 4) == 0;
             const bool compressed = bytes.getSize() >= 4 && std::memcmp (bytes.getData(), "CPRP", 4) == 0;
@@ -118,11 +122,11 @@ namespace
                     juce::GZIPDecompressorInputStream unpacked (raw);
 
                     if (binaryStringsAreUsable (unpacked))
-                        return;
+                        return std::nullopt;
                 }
                 else if (binaryStringsAreUsable (raw))
                 {
-                    return;
+                    return std::nullopt;
                 }
             }
             else if (const auto text = XmlReading::readableText (bytes.getData(), bytes.getSize());
@@ -130,11 +134,11 @@ namespace
             {
                 if (juce::MemoryBlock (text->toRawUTF8(), text->getNumBytesAsUTF8()) == bytes
                     || writeFileAtomically (file, *text))
-                    return;
+                    return std::nullopt;
             }
         }
 
-        setAsideAsDamaged (file);
+        return setAsideAsDamaged (file);
     }
 
     // Values from the binary form, or escaped inside an attribute, passed the
@@ -160,26 +164,63 @@ namespace
     }
 }
 
+namespace
+{
+    struct OpenFile
+    {
+        std::weak_ptr<juce::PropertiesFile> properties;
+        juce::String damageNotice;
+    };
+
+    // Every file opened in this process, by path, and the lock around them.
+    struct OpenFiles
+    {
+        std::mutex lock;
+        std::map<juce::String, OpenFile> byPath;
+    };
+
+    OpenFiles& openFiles()
+    {
+        static OpenFiles files;
+        return files;
+    }
+}
+
 std::shared_ptr<juce::PropertiesFile> SettingsStore::open (const juce::File& file,
                                                            const juce::PropertiesFile::Options& options)
 {
-    static std::mutex mutex;
-    static std::map<juce::String, std::weak_ptr<juce::PropertiesFile>> openFiles;
+    auto& files = openFiles();
+    const std::lock_guard<std::mutex> guard (files.lock);
+    auto& entry = files.byPath[file.getFullPathName()];
 
-    const std::lock_guard<std::mutex> guard (mutex);
-    auto& entry = openFiles[file.getFullPathName()];
-
-    if (auto existing = entry.lock())
+    if (auto existing = entry.properties.lock())
         return existing;
 
-    makeReadable (file);
+    const auto setAside = makeReadable (file);
+    entry.damageNotice = setAside.has_value()
+        ? damagedFileNotice ("The settings file", file, *setAside, "Kaleon starts with the default settings")
+        : juce::String();
 
-    // Something other than a regular file that could not be set aside (its
-    // folder is not writable) is never opened: the settings then live in
-    // memory only, as they would if the file could not be saved.
+    // A damaged file that could not be set aside is neither read nor written
+    // over, and neither is something other than a regular file that stayed
+    // in its place: the settings then live in memory only, as they would if
+    // the file could not be saved.
+    const bool leftInPlace = setAside.has_value() && setAside->outcome == SetAsideFile::Outcome::leftInPlace;
     const bool unsafe = file.exists() && ! file.isDirectory() && ! isRegularFile (file);
-    auto created = std::make_shared<juce::PropertiesFile> (unsafe ? juce::File() : file, options);
+    auto created = std::make_shared<juce::PropertiesFile> (leftInPlace || unsafe ? juce::File() : file, options);
     keepOnlyReadableValues (*created);
-    entry = created;
+    entry.properties = created;
     return created;
+}
+
+juce::String SettingsStore::takeDamageNotice (const juce::File& file)
+{
+    auto& files = openFiles();
+    const std::lock_guard<std::mutex> guard (files.lock);
+    const auto found = files.byPath.find (file.getFullPathName());
+
+    if (found == files.byPath.end())
+        return {};
+
+    return std::exchange (found->second.damageNotice, {});
 }

@@ -19,4 +19,11 @@ public:
     // options apply when it is first opened.
     static std::shared_ptr<juce::PropertiesFile> open (const juce::File& file,
                                                        const juce::PropertiesFile::Options& options);
+
+    // When the open that read the file had to set a damaged file aside (or
+    // leave it in place, unread and never written over), the text that tells
+    // the user so; given once, to the first caller after that open, and empty
+    // otherwise. The processor shows it as it starts, whichever owner opened
+    // the file first.
+    static juce::String takeDamageNotice (const juce::File& file);
 };

@@ -98,6 +98,15 @@ namespace fuzzing
             fail ("could not write the input file", (int) size);
     }
 
+    // Removes the copies that the readers set aside beside a damaged file,
+    // which would otherwise pile up, one for every damaged input.
+    inline void removeSetAsideCopies (const juce::File& file)
+    {
+        for (auto& copy : file.getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                    file.getFileName() + ".damaged*"))
+            copy.deleteFile();
+    }
+
     // atoi's reading, independent of the project's: leading white space, an
     // optional sign, decimal digits; saturating instead of overflowing, then
     // clamped to the index range.

@@ -261,3 +261,86 @@ TEST (AtomicFile, ATemporaryFileStillBeingWrittenIsLeftToItsWriter)
     EXPECT_TRUE (writeFileAtomically (target, juce::String ("the list again")));
     EXPECT_EQ (namesIn (folder), juce::StringArray ("installedPlugins.xml"));
 }
+
+namespace atomicFileTest
+{
+// A file in place, last changed an hour ago or just now.
+void makeFile (const juce::File& file, bool old)
+{
+    ASSERT_TRUE (file.replaceWithText ("content"));
+
+    if (old)
+    {
+        ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+    }
+}
+
+// At start the program sweeps the folders it writes for what saves killed
+// part-way left there, whatever file they were saving: old files of the
+// temporary files' exact form go; fresh ones (a save may be running in
+// another process), ones a running save holds, look-alikes and whatever lies
+// deeper than asked stay.
+TEST (AtomicFile, TheSweepRemovesOldLeftoversOfAnyFileAndNothingElse)
+{
+    TempHome home;
+    const auto folder = home.folder().getChildFile ("Bank Folder");
+    const auto bank = folder.getChildFile ("Synths");
+    const auto deeper = bank.getChildFile ("Old");
+    ASSERT_TRUE (deeper.createDirectory().wasOk());
+
+    struct Case { const char* name; juce::File file; bool old; bool removed; };
+    const Case cases[] = {
+        { "a preset's",                  bank.getChildFile (".Lead.prm.tmp1a2b"),                 true,  true },
+        { "sixteen digits",              bank.getChildFile (".Pad 2.prm.tmpffffffffffffffff"),    true,  true },
+        { "the star list's",             folder.getChildFile (".Star.txt.tmp0"),                  true,  true },
+        { "a name holding .tmp",         folder.getChildFile (".a.tmp1.tmp3c"),                   true,  true },
+        { "fresh",                       bank.getChildFile (".Bass.prm.tmp5e1f"),                 false, false },
+        { "not hidden",                  bank.getChildFile ("Lead.prm.tmp1a2b"),                  true,  false },
+        { "no name before .tmp",         bank.getChildFile (".tmp1a2b"),                          true,  false },
+        { "only a dot before .tmp",      bank.getChildFile ("..tmp1a2b"),                         true,  false },
+        { "no digits",                   bank.getChildFile (".Lead.prm.tmp"),                     true,  false },
+        { "capital digits",              bank.getChildFile (".Lead.prm.tmp1A2B"),                 true,  false },
+        { "seventeen digits",            bank.getChildFile (".Lead.prm.tmp12345678901234567"),    true,  false },
+        { "more after the digits",       bank.getChildFile (".Lead.prm.tmp1a2b.old"),             true,  false },
+        { "other letters",               bank.getChildFile (".Lead.prm.tmpxyz"),                  true,  false },
+        { "a user's preset",             bank.getChildFile ("Lead.prm"),                          true,  false },
+        { "two levels down",             deeper.getChildFile (".Lead.prm.tmp1a2b"),               true,  false },
+    };
+
+    for (const auto& c : cases)
+        makeFile (c.file, c.old);
+
+    // A folder and a link of the form are no temporary files of ours.
+    const auto folderOfTheForm = bank.getChildFile (".Keys.prm.tmpabc");
+    ASSERT_TRUE (folderOfTheForm.createDirectory().wasOk());
+    ASSERT_TRUE (folderOfTheForm.getChildFile ("inside").replaceWithText ("kept"));
+    const auto linkOfTheForm = bank.getChildFile (".Link.prm.tmpabc");
+    ASSERT_TRUE (bank.getChildFile ("Lead.prm").createSymbolicLink (linkOfTheForm, true));
+
+    // An old one that a running save still holds.
+    const auto held = bank.getChildFile (".Choir.prm.tmp77");
+    makeFile (held, true);
+    const int fd = ::open (held.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE (fd, 0);
+    ASSERT_EQ (::flock (fd, LOCK_EX | LOCK_NB), 0);
+
+    // Without sub-folders the bank's files are not looked at.
+    removeLeftoverTemporaryFiles (folder);
+    EXPECT_TRUE (bank.getChildFile (".Lead.prm.tmp1a2b").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile (".Star.txt.tmp0").existsAsFile());
+
+    removeLeftoverTemporaryFiles (folder, true);
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.file.existsAsFile(), ! c.removed) << c.name;
+
+    EXPECT_EQ (folderOfTheForm.getChildFile ("inside").loadFileAsString(), "kept");
+    EXPECT_TRUE (linkOfTheForm.isSymbolicLink());
+    EXPECT_TRUE (held.existsAsFile());
+
+    ::close (fd);
+
+    // A missing folder is no error.
+    removeLeftoverTemporaryFiles (home.folder().getChildFile ("missing"), true);
+}
+}

@@ -4,6 +4,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
 #include "support/FifoWatch.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 
@@ -468,5 +469,119 @@ TEST_F (DamagedFiles, APipeInThePluginListPlaceIsScannedOverUnopened)
     EXPECT_FALSE (FifoWatch::isPipe (pluginsFile));
     EXPECT_NE (XmlReading::parse (pluginsFile), nullptr);
     EXPECT_FALSE (pipe.openedForReading());
+}
+
+// A damaged file at each start: every one is kept under a name of its own,
+// whole, and each start tells the user once, without waiting, which file was
+// set aside, where it lies and what applies instead.
+TEST_F (DamagedFiles, DamagedFilesStartAfterStartAreAllKeptAndEachToldOnce)
+{
+    const auto damagedList = [] (int depth) { return "<KNOWNPLUGINS>" + nestedElements (depth) + "</KNOWNPLUGINS>"; };
+
+    struct Case
+    {
+        const char* name;
+        juce::File file;
+        std::vector<std::string> starts;   // the file's bytes at each start
+        juce::String whatItIs, instead;
+    };
+    const Case cases[] = {
+        { "settings", settingsFile, { "<PROPERTIES>\xff", settingsWithNestedValue (nestedElements (30000)), "<PROPERTIES" },
+          "The settings file", "Kaleon starts with the default settings" },
+        { "plugin list", pluginsFile, { damagedList (30000), damagedList (20000) },
+          "The plugin list file", "A new list was made by a scan of the instruments" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        for (size_t i = 0; i < c.starts.size(); ++i)
+        {
+            SCOPED_TRACE (i);
+            dialogs.clear();
+            write (c.file, c.starts[i]);
+
+            auto p = std::make_unique<PluginProcessor>();
+
+            const auto aside = c.file.getSiblingFile (c.file.getFileName() + ".damaged"
+                                                      + (i == 0 ? juce::String() : "-" + juce::String (i + 1)));
+            ASSERT_EQ (dialogs.shown().size(), 1u);
+            EXPECT_EQ (dialogs.shown()[0].kind, ScriptedDialogs::Kind::message);
+            EXPECT_FALSE (dialogs.shown()[0].waited);
+            EXPECT_EQ (dialogs.shown()[0].message,
+                       c.whatItIs + " " + c.file.getFullPathName() + " could not be read. It was set aside as "
+                       + aside.getFullPathName() + ". " + c.instead + ".");
+
+            // This start's file and every earlier one, each whole under its own name.
+            for (size_t j = 0; j <= i; ++j)
+            {
+                const auto kept = c.file.getSiblingFile (c.file.getFileName() + ".damaged"
+                                                         + (j == 0 ? juce::String() : "-" + juce::String (j + 1)));
+                juce::MemoryBlock bytes;
+                ASSERT_TRUE (kept.loadFileAsData (bytes)) << j;
+                EXPECT_TRUE (bytes == juce::MemoryBlock (c.starts[j].data(), c.starts[j].size())) << j;
+            }
+
+            // The defaults, written anew in the file's place.
+            EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.5f);
+            EXPECT_NE (XmlReading::parse (c.file), nullptr);
+        }
+
+        // The next start finds a good file and has nothing to tell.
+        dialogs.clear();
+        auto p = std::make_unique<PluginProcessor>();
+        EXPECT_TRUE (dialogs.shown().empty());
+    }
+}
+
+// When the folder refuses to let a damaged file be moved, the file stays where
+// it is, unread, and nothing is ever written over it in that run, even once
+// the folder would allow it: the settings and the scanned list live in memory.
+TEST_F (DamagedFiles, DamagedFilesThatCannotBeSetAsideAreLeftWholeAndNeverWrittenOver)
+{
+    const std::string settingsBytes = "<PROPERTIES>\xff";
+    const std::string listBytes = "<KNOWNPLUGINS>" + nestedElements (30000) + "</KNOWNPLUGINS>";
+    write (settingsFile, settingsBytes);
+    write (pluginsFile, listBytes);
+
+    std::unique_ptr<PluginProcessor> p;
+    {
+        const ReadOnlyFolder readOnly (settingsFolder);
+        ASSERT_TRUE (readOnly.holds());
+        p = std::make_unique<PluginProcessor>();
+    }
+
+    const auto left = [] (const juce::String& whatItIs, const juce::File& file, const juce::String& instead)
+    {
+        return whatItIs + " " + file.getFullPathName() + " could not be read and could not be set aside, so it was "
+               "left where it is; nothing will be written over it. " + instead + ".";
+    };
+
+    EXPECT_EQ (dialogs.messages(),
+               juce::StringArray (left ("The settings file", settingsFile, "Kaleon starts with the default settings"),
+                                  left ("The plugin list file", pluginsFile,
+                                        "A new list was made by a scan of the instruments")));
+
+    for (const auto& shown : dialogs.shown())
+        EXPECT_FALSE (shown.waited);
+
+    EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.5f);
+    EXPECT_EQ (p->scanStatus, "Found 0 Velmorane Instruments");
+
+    // A new scale, a rescan and the processor's end all save what they would.
+    p->setScale (0.75f);
+    EXPECT_TRUE (p->rescanPlugins (true));
+    p.reset();
+
+    juce::MemoryBlock settingsNow, listNow;
+    ASSERT_TRUE (settingsFile.loadFileAsData (settingsNow));
+    ASSERT_TRUE (pluginsFile.loadFileAsData (listNow));
+    EXPECT_TRUE (settingsNow == juce::MemoryBlock (settingsBytes.data(), settingsBytes.size()));
+    EXPECT_TRUE (listNow == juce::MemoryBlock (listBytes.data(), listBytes.size()));
+    EXPECT_EQ (settingsFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+
+    // No failed save is reported on top of what the start said.
+    EXPECT_EQ (dialogs.shown().size(), 2u);
 }
 }

@@ -530,3 +530,39 @@ TEST_F (ProcessorStartup, APluginListThatCannotBeWrittenIsReportedOnEveryScan)
     EXPECT_TRUE (pluginsFile.isDirectory());
     EXPECT_EQ (filesIn (settingsFolder), "Kaleon.settings");
 }
+
+//==============================================================================
+// Saves killed part-way leave their hidden temporary files behind. A start
+// removes the old ones from every folder Kaleon writes, and nothing else.
+TEST_F (ProcessorStartup, StartRemovesOldLeftoverTemporaryFilesFromEveryFolderKaleonWrites)
+{
+    const auto anHourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    const juce::File folders[] = {
+        bankFolder, bankFolder.getChildFile ("01 Synths"), bankFolder.getChildFile ("99 Default Preset"),
+        settingsFolder, product.getChildFile ("ZMR"), product.getChildFile ("Layouts"), product.getChildFile ("Sessions"),
+    };
+
+    for (const auto& folder : folders)
+    {
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+
+        for (const char* name : { ".Lead.prm.tmp1a2b", ".notes.tmp", "Lead.prm.tmp1a2b" })
+        {
+            ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("half written"));
+            ASSERT_TRUE (folder.getChildFile (name).setLastModificationTime (anHourAgo));
+        }
+
+        ASSERT_TRUE (folder.getChildFile (".Pad.prm.tmp3c").replaceWithText ("being written"));
+    }
+
+    auto p = start();
+
+    for (const auto& folder : folders)
+    {
+        SCOPED_TRACE (folder.getFullPathName());
+        EXPECT_FALSE (folder.getChildFile (".Lead.prm.tmp1a2b").exists());
+        EXPECT_TRUE (folder.getChildFile (".notes.tmp").existsAsFile());
+        EXPECT_TRUE (folder.getChildFile ("Lead.prm.tmp1a2b").existsAsFile());
+        EXPECT_TRUE (folder.getChildFile (".Pad.prm.tmp3c").existsAsFile());
+    }
+}

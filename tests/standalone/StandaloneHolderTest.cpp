@@ -232,6 +232,41 @@ TEST_F (StandaloneHolder, ASettingsFileTooDeepCutShortOrAPipeIsSetAsideForAFirst
     }
 }
 
+// In the application the holder opens the settings before the processor
+// does: the start still tells once, without waiting, that the damaged file was
+// set aside, and a processor made again in the same run tells nothing more.
+// The next damaged file goes aside beside the first.
+TEST_F (StandaloneHolder, DamagedSettingsAreKeptStartAfterStartAndToldOnceEach)
+{
+    const juce::StringArray damaged { "<PROPERTIES><VALUE name=\"tempo\" val=\"96\"",
+                                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"au" };
+    const juce::StringArray asideNames { "Kaleon.settings.damaged", "Kaleon.settings.damaged-2" };
+
+    for (int i = 0; i < damaged.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        dialogs.clear();
+        settingsFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithText (damaged[i], false, false, nullptr));
+
+        auto& h = start();
+        h.createProcessor();
+
+        const auto aside = settingsFile().getSiblingFile (asideNames[i]);
+        ASSERT_EQ (dialogs.shown().size(), 1u);
+        EXPECT_FALSE (dialogs.shown()[0].waited);
+        EXPECT_EQ (dialogs.shown()[0].message,
+                   "The settings file " + settingsFile().getFullPathName() + " could not be read. It was set aside as "
+                   + aside.getFullPathName() + ". Kaleon starts with the default settings.");
+
+        for (int j = 0; j <= i; ++j)
+            EXPECT_EQ (settingsFile().getSiblingFile (asideNames[j]).loadFileAsString(), damaged[j]);
+
+        EXPECT_DOUBLE_EQ (playHeadTempo(), 120.0);
+        EXPECT_EQ (quitAndRead()["tempo"].getDoubleValue(), 120.0);
+    }
+}
+
 TEST_F (StandaloneHolder, AStoredDeviceThatDoesNotOpenFallsBackToTheDefault)
 {
     for (auto* output : { "Broken Out", "Unplugged Out" })
