@@ -375,12 +375,19 @@ protected:
         button.mouseUp (ComponentProbe::mouseAt (button, { 3.0f, 3.0f }, {}));
     }
 
+    // A VALUE element of a properties file holding the text as its value, or
+    // with the XML or text inside it.
     static juce::String value (const juce::String& key, const juce::String& val)
     {
         juce::XmlElement e ("VALUE");
         e.setAttribute ("name", key);
         e.setAttribute ("val", val);
         return e.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    }
+
+    static juce::String nested (const juce::String& key, const juce::String& inside)
+    {
+        return "<VALUE name=\"" + key + "\">" + inside + "</VALUE>";
     }
 
     static inline const juce::String outputC = "Fake Out C";
@@ -397,29 +404,24 @@ TEST_F (SessionKeys, EachKeyAppliesOnItsOwn)
     processor().setParameter (1, 0.2f);
     const auto session = chunk();
     const auto deviceXml = holder().deviceManager.createStateXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-    const auto device = "<VALUE name=\"audioSetup\">" + deviceXml + "</VALUE>";
+    const auto device = nested ("audioSetup", deviceXml);
     const auto state = value ("filterState", MemoryBlockText::encode (session));
     const auto tempo = value ("tempo", "100");
 
-    // One key's value replaced; nullptr leaves the key out.
-    const auto withKey = [&] (const juce::String& key, const char* replacement)
+    // The session with one key's VALUE element replaced, or left out.
+    const auto replaced = [&] (const juce::String& key, const juce::String& replacement)
     {
-        const auto text = [&] (const juce::String& k, const juce::String& model)
-        {
-            return k != key ? model : replacement != nullptr ? juce::String (replacement) : juce::String();
-        };
+        const auto text = [&] (const juce::String& k, const juce::String& model) { return k != key ? model : replacement; };
 
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>" + text ("audioSetup", device)
                + text ("filterState", state) + text ("tempo", tempo) + "</PROPERTIES>\n";
     };
+    const auto without = [&] (const juce::String& key) { return replaced (key, {}); };
+    const auto with = [&] (const juce::String& key, const juce::String& val) { return replaced (key, value (key, val)); };
+    const auto withInside = [&] (const juce::String& key, const juce::String& inner) { return replaced (key, nested (key, inner)); };
 
-    const auto stateOf = [&] (const juce::MemoryBlock& bytes)
-    {
-        return value ("filterState", MemoryBlockText::encode (bytes)).toStdString();
-    };
-    const auto cutChunk = stateOf (juce::MemoryBlock (session.getData(), session.getSize() / 2));
-    const auto notAChunk = stateOf (juce::MemoryBlock ("hello", 5));
-    const auto deviceAsText = value ("audioSetup", deviceXml).toStdString();
+    const auto cutChunk = MemoryBlockText::encode (juce::MemoryBlock (session.getData(), session.getSize() / 2));
+    const auto notAChunk = MemoryBlockText::encode (juce::MemoryBlock ("hello", 5));
 
     // What runs before each load: the second output, volume 0.7, tempo 133,
     // the session name "running".
@@ -437,36 +439,36 @@ TEST_F (SessionKeys, EachKeyAppliesOnItsOwn)
     const juce::String tooShort ("restoring chunk too short"), unreadable ("Couldn't read from the specified file!");
 
     const std::vector<Case> cases = {
-        { "whole session",                         withKey ({}, nullptr),                                               C, 0.2f, 100.0 },
+        { "whole session",                         replaced ({}, {}),                      C, 0.2f, 100.0 },
 
-        { "device left out",                       withKey ("audioSetup", nullptr),                                     B, 0.2f, 100.0 },
-        { "device empty",                          withKey ("audioSetup", "<VALUE name=\"audioSetup\" val=\"\"/>"),     B, 0.2f, 100.0 },
-        { "device as plain text",                  withKey ("audioSetup", "<VALUE name=\"audioSetup\" val=\"not a device\"/>"), B, 0.2f, 100.0 },
-        { "device as text inside the value",       withKey ("audioSetup", "<VALUE name=\"audioSetup\">not a device</VALUE>"), B, 0.2f, 100.0 },
+        { "device left out",                       without ("audioSetup"),                 B, 0.2f, 100.0 },
+        { "device empty",                          with ("audioSetup", ""),                B, 0.2f, 100.0 },
+        { "device as plain text",                  with ("audioSetup", "not a device"),    B, 0.2f, 100.0 },
+        { "device as text inside the value",       withInside ("audioSetup", "not a device"), B, 0.2f, 100.0 },
         // The device manager takes an element that is no device setup for
         // none, and opens its default device.
-        { "device element of another kind",        withKey ("audioSetup", "<VALUE name=\"audioSetup\"><MIXER/></VALUE>"), A, 0.2f, 100.0 },
-        { "device as XML text, as JUCE reads it",  withKey ("audioSetup", deviceAsText.c_str()),                        C, 0.2f, 100.0 },
+        { "device element of another kind",        withInside ("audioSetup", "<MIXER/>"),  A, 0.2f, 100.0 },
+        { "device as XML text, as JUCE reads it",  with ("audioSetup", deviceXml),         C, 0.2f, 100.0 },
 
-        { "state left out",                        withKey ("filterState", nullptr),                                    C, 0.7f, 100.0 },
-        { "state empty",                           withKey ("filterState", "<VALUE name=\"filterState\" val=\"\"/>"),   C, 0.7f, 100.0 },
-        { "state without a full stop",             withKey ("filterState", "<VALUE name=\"filterState\" val=\"AAAAAAAA\"/>"), C, 0.7f, 100.0 },
-        { "state shorter than its count",          withKey ("filterState", "<VALUE name=\"filterState\" val=\"400.AAAA\"/>"), C, 0.7f, 100.0 },
-        { "state decoding to nothing",             withKey ("filterState", "<VALUE name=\"filterState\" val=\"0.\"/>"), C, 0.7f, 100.0 },
-        { "state of another program",              withKey ("filterState", notAChunk.c_str()),                          C, 0.7f, 100.0 },
-        { "state chunk cut short",                 withKey ("filterState", cutChunk.c_str()),                           C, 0.7f, 100.0, { tooShort } },
+        { "state left out",                        without ("filterState"),                C, 0.7f, 100.0 },
+        { "state empty",                           with ("filterState", ""),               C, 0.7f, 100.0 },
+        { "state without a full stop",             with ("filterState", "AAAAAAAA"),       C, 0.7f, 100.0 },
+        { "state shorter than its count",          with ("filterState", "400.AAAA"),       C, 0.7f, 100.0 },
+        { "state decoding to nothing",             with ("filterState", "0."),             C, 0.7f, 100.0 },
+        { "state of another program",              with ("filterState", notAChunk),        C, 0.7f, 100.0 },
+        { "state chunk cut short",                 with ("filterState", cutChunk),         C, 0.7f, 100.0, { tooShort } },
 
-        { "tempo left out",                        withKey ("tempo", nullptr),                                          C, 0.2f, 133.0 },
-        { "tempo empty",                           withKey ("tempo", "<VALUE name=\"tempo\" val=\"\"/>"),               C, 0.2f, 133.0 },
-        { "tempo not a number",                    withKey ("tempo", "<VALUE name=\"tempo\" val=\"fast\"/>"),           C, 0.2f, 133.0 },
-        { "tempo zero",                            withKey ("tempo", "<VALUE name=\"tempo\" val=\"0\"/>"),              C, 0.2f, 133.0 },
-        { "tempo negative",                        withKey ("tempo", "<VALUE name=\"tempo\" val=\"-20\"/>"),            C, 0.2f, 133.0 },
-        { "tempo beyond the fastest tap",          withKey ("tempo", "<VALUE name=\"tempo\" val=\"60001\"/>"),          C, 0.2f, 133.0 },
-        { "tempo below the box's lowest",          withKey ("tempo", "<VALUE name=\"tempo\" val=\"29\"/>"),             C, 0.2f, 29.0 },
-        { "tempo below one",                       withKey ("tempo", "<VALUE name=\"tempo\" val=\"0.5\"/>"),            C, 0.2f, 0.5 },
-        { "tempo tapped past the box",             withKey ("tempo", "<VALUE name=\"tempo\" val=\"600\"/>"),            C, 0.2f, 600.0 },
+        { "tempo left out",                        without ("tempo"),                      C, 0.2f, 133.0 },
+        { "tempo empty",                           with ("tempo", ""),                     C, 0.2f, 133.0 },
+        { "tempo not a number",                    with ("tempo", "fast"),                 C, 0.2f, 133.0 },
+        { "tempo zero",                            with ("tempo", "0"),                    C, 0.2f, 133.0 },
+        { "tempo negative",                        with ("tempo", "-20"),                  C, 0.2f, 133.0 },
+        { "tempo beyond the fastest tap",          with ("tempo", "60001"),                C, 0.2f, 133.0 },
+        { "tempo below the box's lowest",          with ("tempo", "29"),                   C, 0.2f, 29.0 },
+        { "tempo below one",                       with ("tempo", "0.5"),                  C, 0.2f, 0.5 },
+        { "tempo tapped past the box",             with ("tempo", "600"),                  C, 0.2f, 600.0 },
 
-        { "no properties file",                    "this is no session",                                                B, 0.7f, 133.0, {}, { unreadable } },
+        { "no properties file",                    "this is no session",                   B, 0.7f, 133.0, {}, { unreadable } },
     };
 
     for (const auto& c : cases)
