@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes as a session file (".ksess") to the session reader
-// that "Load session" uses. These must hold: a file gives a whole session or
-// none, and none comes with a reason; a session holds a state that is not
-// empty and a tempo from 30 to 500; and written back as the application
-// writes sessions, it reads in again to the same contents.
+// that "Load session" uses. These must hold: a file refused comes with a
+// reason; each key of a session read is either left out or usable on its own
+// (a device state that is an element, a state that is not empty, a tempo a
+// play head takes: positive, finite, no faster than the fastest tap); and
+// written back as the application writes sessions, it reads in again to the
+// same contents.
 //
 // Only the entry point is defined here: the build links it with libFuzzer, or
 // with a small driver that replays the files given on the command line.
@@ -14,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
@@ -39,15 +42,10 @@ namespace
     }
 
     // What the device manager reads of a device state: its tag and attributes.
-    // Text in the device's place is no device state to it (and the writer's
-    // line ends may change in it).
     bool sameDevice (const juce::XmlElement* a, const juce::XmlElement* b)
     {
         if (a == nullptr || b == nullptr)
             return a == b;
-
-        if (a->isTextElement() || b->isTextElement())
-            return a->isTextElement() && b->isTextElement();
 
         if (a->getTagName() != b->getTagName() || a->getNumAttributes() != b->getNumAttributes())
             return false;
@@ -82,8 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (session.processorState.has_value() && session.processorState->isEmpty())
         fail ("a session with an empty state");
 
+    if (session.deviceState != nullptr && session.deviceState->isTextElement())
+        fail ("a session device state that is text");
+
     if (session.tempo.has_value()
-        && (! std::isfinite (*session.tempo) || *session.tempo < StandalonePluginHolder::minTempo
+        && (! std::isfinite (*session.tempo) || *session.tempo <= 0.0f
             || *session.tempo > StandalonePluginHolder::maxTempo))
         fail ("a session tempo no play head takes");
 
@@ -104,7 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (again.contents->processorState != state)
         fail ("the state reads back otherwise");
 
-    if (again.contents->tempo != (float) tempo)
+    // A tempo below one is written as 0, which leaves the play head's tempo.
+    const auto tempoBack = tempo > 0 ? std::optional<float> ((float) tempo) : std::nullopt;
+
+    if (again.contents->tempo != tempoBack)
         fail ("the tempo reads back otherwise");
 
     if (! sameDevice (session.deviceState.get(), again.contents->deviceState.get()))

@@ -13,16 +13,29 @@ namespace
 
 SessionCommands::SessionCommands (StandalonePluginHolder& h) : holder (h) {}
 
-void SessionCommands::openSessionsFolder()
+juce::File SessionCommands::chooserStart() const
 {
-    // The choosers start there on a fresh system, so it must exist.
-    holder.sessionsFolder.createDirectory();
+    // The last session file, or the sessions folder, which the application
+    // never makes. JUCE's chooser takes a path that is not a folder for a file
+    // in the folder above it: a missing sessions folder would be proposed as
+    // the file's name, over a listing of a folder that is not there. So a
+    // missing folder (the sessions folder, or the last file's) gives way to
+    // the nearest folder above it that exists.
+    const auto start = holder.getLastFile();
+    auto folder = start == holder.sessionsFolder ? start : start.getParentDirectory();
+
+    if (folder.isDirectory())
+        return start;
+
+    while (! folder.isDirectory() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+
+    return folder;
 }
 
 void SessionCommands::save()
 {
-    openSessionsFolder();
-    const auto file = DialogService::get().chooseFileToSave (TRANS ("Save current state"), holder.getLastFile(), pattern);
+    const auto file = DialogService::get().chooseFileToSave (TRANS ("Save current state"), chooserStart(), pattern);
 
     if (file == juce::File())
         return;
@@ -47,8 +60,11 @@ void SessionCommands::save()
 
 void SessionCommands::load()
 {
-    openSessionsFolder();
-    const auto file = DialogService::get().chooseFileToOpen (TRANS ("Load a saved state"), holder.getLastFile(), pattern);
+    // The window holds a processor whenever its menu can run.
+    if (holder.processor == nullptr)
+        return;
+
+    const auto file = DialogService::get().chooseFileToOpen (TRANS ("Load a saved state"), chooserStart(), pattern);
 
     if (file == juce::File())
         return;
@@ -57,25 +73,27 @@ void SessionCommands::load()
 
     auto result = SessionFile::read (file);
 
-    if (! result.contents.has_value() || holder.processor == nullptr)
+    if (! result.contents.has_value())
     {
         DialogService::get().showWarning (TRANS ("Error whilst loading"), result.problem);
         return;
     }
 
     auto& contents = *result.contents;
+    auto& processor = *holder.processor;
 
     if (contents.deviceState != nullptr)
-        holder.deviceManager.initialise (holder.processor->getTotalNumInputChannels(),
-                                         holder.processor->getTotalNumOutputChannels(),
+        holder.deviceManager.initialise (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels(),
                                          contents.deviceState.get(), true, {}, nullptr);
 
-    // The processor keeps a copy of its own when it applies the chunk later.
+    // The processor's own checks decide whether the chunk applies, and say
+    // so when it does not; the device and the tempo apply either way. It
+    // keeps a copy of its own when it applies the chunk later.
     if (contents.processorState.has_value())
-        holder.processor->setStateInformation (contents.processorState->getData(), (int) contents.processorState->getSize());
+        processor.setStateInformation (contents.processorState->getData(), (int) contents.processorState->getSize());
 
     if (contents.tempo.has_value())
-        holder.processor->customPlayHead->setBPM (*contents.tempo);
+        processor.customPlayHead->setBPM (*contents.tempo);
 
     holder.sessionName = file.getFileNameWithoutExtension();
 }

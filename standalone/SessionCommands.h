@@ -1,5 +1,7 @@
 #pragma once
 
+#include <juce_core/juce_core.h>
+
 class StandalonePluginHolder;
 
 // "Save session" and "Load session" of the main window's File menu, working on
@@ -15,12 +17,13 @@ public:
     void save();
 
     // Asks for a file and applies the session in it: the device state, the
-    // processor's state and the tempo. A file that cannot be read or holds a
-    // damaged value is reported and nothing of it is applied.
+    // processor's state and the tempo, each on its own. A file that is no
+    // session file at all is reported and nothing of it is applied.
     void load();
 
 private:
-    void openSessionsFolder();
+    // Where the choosers open. Nothing is made for them.
+    juce::File chooserStart() const;
 
     StandalonePluginHolder& holder;
 };

@@ -18,7 +18,8 @@ namespace
     }
 
     // A value as a properties file holds it: a nested element, or the text
-    // of the "val" attribute.
+    // of the "val" attribute (empty when there is an element). Text inside
+    // the value is no element.
     struct StoredValue
     {
         const juce::XmlElement* nested = nullptr;
@@ -32,13 +33,36 @@ namespace
             if (e->getStringAttribute ("name") == name)
             {
                 StoredValue v;
-                v.nested = e->getFirstChildElement();
+
+                for (auto* child : e->getChildIterator())
+                {
+                    if (! child->isTextElement())
+                    {
+                        v.nested = child;
+                        break;
+                    }
+                }
+
                 v.text = v.nested != nullptr ? juce::String() : e->getStringAttribute ("val");
                 return v;
             }
         }
 
         return std::nullopt;
+    }
+
+    // A session's tempo goes to the play head as it was saved, however slow:
+    // a tempo below the box's lowest is still the one the user played at. A
+    // play head cannot take zero or less, and more than the fastest tap
+    // would make the tempo stored at quit one that the next start refuses.
+    std::optional<float> sessionTempo (const juce::String& text)
+    {
+        const auto tempo = StandalonePluginHolder::tempoNumber (text);
+
+        if (! tempo.has_value() || *tempo <= 0.0f || *tempo > StandalonePluginHolder::maxTempo)
+            return std::nullopt;
+
+        return tempo;
     }
 }
 
@@ -61,45 +85,29 @@ bool SessionFile::write (const juce::File& file, const juce::XmlElement* deviceS
 
 SessionFile::ReadResult SessionFile::read (const juce::File& file)
 {
-    auto fail = [] (const juce::String& problem) { return ReadResult { std::nullopt, problem }; };
-
     auto doc = XmlReading::parse (file);
 
     if (doc == nullptr || ! doc->hasTagName (fileTag))
-        return fail (TRANS ("Couldn't read from the specified file!"));
+        return { std::nullopt, TRANS ("Couldn't read from the specified file!") };
 
-    const auto device = find (*doc, "audioSetup");
-    const auto state = find (*doc, "filterState");
-    const auto tempo = find (*doc, "tempo");
-
-    // A key left out leaves its part of the running setup as it is. A value
-    // that is there but cannot be applied is another matter for the device
-    // and the state: the file is damaged, and none of it is applied.
+    // Each key on its own: one that holds nothing usable leaves its part of
+    // the running setup as it is, and the others still apply.
     Contents contents;
 
-    if (device.has_value())
-    {
-        if (device->nested == nullptr && device->text.isNotEmpty())
-            return fail (TRANS ("The device setup in the file is damaged."));
+    // The application nests the device setup as an element; JUCE's
+    // properties files read XML kept as the value's text the same way.
+    if (const auto device = find (*doc, "audioSetup"); device.has_value())
+        contents.deviceState = device->nested != nullptr ? std::make_unique<juce::XmlElement> (*device->nested)
+                                                         : XmlReading::parseValue (device->text);
 
-        if (device->nested != nullptr)
-            contents.deviceState = std::make_unique<juce::XmlElement> (*device->nested);
-    }
+    // A state that decodes goes to the processor, whose own checks decide
+    // whether it is a chunk it can apply.
+    if (const auto state = find (*doc, "filterState"); state.has_value())
+        if (auto decoded = MemoryBlockText::decode (state->text); decoded.has_value() && ! decoded->isEmpty())
+            contents.processorState = std::move (*decoded);
 
-    if (state.has_value())
-    {
-        auto decoded = MemoryBlockText::decode (state->text);
-
-        if (state->nested != nullptr || ! decoded.has_value() || decoded->isEmpty())
-            return fail (TRANS ("The processor state in the file is damaged."));
-
-        contents.processorState = std::move (*decoded);
-    }
-
-    // A tempo no play head could take keeps the one it has, as a start-up
-    // with such a stored tempo would have.
-    if (tempo.has_value() && tempo->nested == nullptr)
-        contents.tempo = StandalonePluginHolder::usableTempo (tempo->text);
+    if (const auto tempo = find (*doc, "tempo"); tempo.has_value())
+        contents.tempo = sessionTempo (tempo->text);
 
     return { std::move (contents), {} };
 }

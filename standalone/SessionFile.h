@@ -15,8 +15,7 @@
 //
 // The file is read and written here rather than through juce::PropertiesFile,
 // so that a damaged file reaches JUCE's XML reader only through the guarded
-// reading of XmlReading, and so that a file is checked whole before anything
-// of it is applied.
+// reading of XmlReading.
 class SessionFile
 {
 public:
@@ -33,11 +32,12 @@ public:
                        const juce::MemoryBlock& processorState, int tempo);
 
     // The file's contents, or the reason it cannot be used: a file that is no
-    // properties file, or whose device setup or state is there but damaged,
-    // gives nothing at all, so a load never applies half of a damaged
-    // session. A key left out, or a tempo no play head could take, leaves
-    // that part of the running setup as it is. Keys of other names are
-    // ignored.
+    // properties file gives nothing at all. Each key is taken on its own, and
+    // one that is missing or holds nothing usable leaves its part of the
+    // running setup as it is while the others apply: a device setup that
+    // holds no element, a state that is empty, has no full stop or decodes to
+    // nothing, a tempo that is no positive number (or more than any tempo
+    // control makes). Keys of other names are ignored.
     struct ReadResult
     {
         std::optional<Contents> contents;

@@ -143,7 +143,7 @@ void StandalonePluginHolder::setLastFile (const juce::File& chosen)
         settings->setValue ("lastStateFile", chosen.getFullPathName());
 }
 
-std::optional<float> StandalonePluginHolder::usableTempo (const juce::String& text)
+std::optional<float> StandalonePluginHolder::tempoNumber (const juce::String& text)
 {
     const auto trimmed = text.trim();
 
@@ -160,7 +160,17 @@ std::optional<float> StandalonePluginHolder::usableTempo (const juce::String& te
 
     const auto tempo = (float) value;
 
-    if (! std::isfinite (tempo) || tempo < minTempo || tempo > maxTempo)
+    if (! std::isfinite (tempo))
+        return std::nullopt;
+
+    return tempo;
+}
+
+std::optional<float> StandalonePluginHolder::usableTempo (const juce::String& text)
+{
+    const auto tempo = tempoNumber (text);
+
+    if (! tempo.has_value() || *tempo < minTempo || *tempo > maxTempo)
         return std::nullopt;
 
     return tempo;

@@ -37,11 +37,16 @@ public:
     juce::File getLastFile() const;
     void setLastFile (const juce::File& chosen);
 
-    // A tempo the play head may take from a file: any finite number from 30
+    // The number a stored tempo holds, in single precision: nothing when the
+    // text is empty, is not one number as a whole ("12abc", "1.2.3") or is not
+    // finite.
+    static std::optional<float> tempoNumber (const juce::String& text);
+
+    // A tempo the start takes from the settings file: any such number from 30
     // (the tempo box's lowest) up to the fastest tap tempo, taps a millisecond
     // apart. Tapping legitimately goes beyond the box's 500, and such a tempo
     // stored at quit must not make the next start a first run. Nothing when
-    // the text is empty, is not a number or lies outside.
+    // the text is no number or lies outside.
     static std::optional<float> usableTempo (const juce::String& text);
     static constexpr float minTempo = 30.0f, maxTempo = 60000.0f;
 

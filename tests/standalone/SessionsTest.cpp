@@ -5,14 +5,18 @@
 #include "standalone/MemoryBlockText.h"
 #include "standalone/SessionCommands.h"
 #include "standalone/SessionFile.h"
+#include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandalonePluginHolder.h"
 #include "platform/XmlReading.h"
+#include "support/ComponentProbe.h"
 #include "support/FifoWatch.h"
 #include "support/HostedStates.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 #include "support/TestInstruments.h"
+#include "support/XErrors.h"
 #include "tests/standalone/FakeAudioDevices.h"
+#include "widgets/myLabel2.h"
 
 #include <memory>
 
@@ -94,30 +98,6 @@ protected:
         commands.load();
     }
 
-    // A session as the application writes it, with one value replaced or left out.
-    juce::String sessionText (const juce::String& key, const juce::String* replacement)
-    {
-        const auto file = sessionFile ("model.ksess");
-        juce::MemoryBlock state;
-        holder.processor->getStateInformation (state);
-        EXPECT_TRUE (SessionFile::write (file, nullptr, state, 100));
-
-        auto doc = juce::parseXML (file);
-        for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
-        {
-            if (e->getStringAttribute ("name") == key)
-            {
-                if (replacement == nullptr)
-                    doc->removeChildElement (e, true);
-                else
-                    e->setAttribute ("val", *replacement);
-                break;
-            }
-        }
-
-        return doc->toString();
-    }
-
     TempHome home;
     ScriptedDialogs dialogs;
     StandalonePluginHolder holder;
@@ -157,24 +137,61 @@ TEST_F (Sessions, SaveThenLoadRestoresStateTempoAndDevice)
     EXPECT_EQ (holder.sessionName, "Gig One");
 }
 
-TEST_F (Sessions, TheChoosersStartInTheSessionsFolderThenAtTheLastFile)
+// The sessions folder is the user's to make: the choosers open at the
+// nearest folder that is there, and neither a save nor a load makes one.
+TEST_F (Sessions, TheChoosersStartAtTheLastFileOrTheSessionsFolderAndMakeNoFolder)
 {
-    EXPECT_FALSE (holder.sessionsFolder.exists());
+    const auto productFolder = holder.sessionsFolder.getParentDirectory();
+    ASSERT_FALSE (holder.sessionsFolder.exists());
+    ASSERT_TRUE (productFolder.isDirectory()); // the processor's bank folder lies there
+
     commands.save(); // cancelled
     ASSERT_EQ (dialogs.shown().size(), 1u);
     EXPECT_EQ (dialogs.shown()[0].kind, ScriptedDialogs::Kind::saveFile);
     EXPECT_EQ (dialogs.shown()[0].title, "Save current state");
     EXPECT_EQ (dialogs.shown()[0].pattern, "*.ksess");
-    EXPECT_EQ (dialogs.shown()[0].initialFile, holder.sessionsFolder);
-    EXPECT_TRUE (holder.sessionsFolder.isDirectory());
+    EXPECT_EQ (dialogs.shown()[0].initialFile, productFolder);
     EXPECT_FALSE (holder.settings->containsKey ("lastStateFile"));
 
-    saveAs (holder.sessionsFolder.getChildFile ("a.ksess"));
     commands.load(); // cancelled
     EXPECT_EQ (dialogs.shown().back().kind, ScriptedDialogs::Kind::openFile);
     EXPECT_EQ (dialogs.shown().back().title, "Load a saved state");
-    EXPECT_EQ (dialogs.shown().back().initialFile, holder.sessionsFolder.getChildFile ("a.ksess"));
+    EXPECT_EQ (dialogs.shown().back().initialFile, productFolder);
+
+    const auto saved = sessionFile ("a.ksess");
+    saveAs (saved);
+    load (saved);
     EXPECT_EQ (holder.sessionName, "a");
+    commands.load(); // cancelled
+    EXPECT_EQ (dialogs.shown().back().initialFile, saved);
+    EXPECT_FALSE (holder.sessionsFolder.exists());
+
+    struct Case { const char* name; juce::String lastFile; juce::File expected; bool makeSessionsFolder = false; };
+    const Case cases[] = {
+        // What "Reset to default" stores.
+        { "default file in the missing sessions folder", holder.sessionsFolder.getChildFile ("default.ksess").getFullPathName(), productFolder },
+        { "last file in a folder since removed", sessionFile ("gone/deeper/b.ksess").getFullPathName(), home.folder() },
+        { "no last file, the user's sessions folder", {}, holder.sessionsFolder, true },
+        { "default file in the user's sessions folder", holder.sessionsFolder.getChildFile ("default.ksess").getFullPathName(),
+          holder.sessionsFolder.getChildFile ("default.ksess"), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.makeSessionsFolder)
+        {
+            ASSERT_TRUE (holder.sessionsFolder.createDirectory());
+        }
+        holder.settings->setValue ("lastStateFile", c.lastFile);
+
+        commands.save(); // cancelled
+        EXPECT_EQ (dialogs.shown().back().initialFile, c.expected);
+        commands.load(); // cancelled
+        EXPECT_EQ (dialogs.shown().back().initialFile, c.expected);
+        EXPECT_EQ (holder.sessionsFolder.exists(), c.makeSessionsFolder);
+        EXPECT_FALSE (sessionFile ("gone").exists());
+    }
 }
 
 TEST_F (Sessions, AFailedSaveIsReportedAndTheNameStays)
@@ -193,13 +210,10 @@ TEST_F (Sessions, AFailedSaveIsReportedAndTheNameStays)
     EXPECT_EQ (holder.getLastFile(), target);
 }
 
-// A session that cannot be applied whole changes nothing of the running
-// state, and says why.
-TEST_F (Sessions, ADamagedSessionLeavesTheRunningStateUnchanged)
+// A file that is no session file (no properties file, or one that JUCE's
+// reader would crash on) changes nothing of the running state, and says so.
+TEST_F (Sessions, AFileThatIsNoSessionChangesNothing)
 {
-    const juce::String garbageCount ("-5.AAAAAAAA"), hugeCount ("99999999999.AAAA"), shortText ("400.AAAA"),
-                       noDevice ("not a device"), empty;
-
     struct Case
     {
         const char* name;
@@ -207,17 +221,12 @@ TEST_F (Sessions, ADamagedSessionLeavesTheRunningStateUnchanged)
         bool folder = false;
     };
 
-    std::vector<Case> cases = {
+    const std::vector<Case> cases = {
         { "missing file", {} },
         { "folder", {}, true },
         { "not xml", "this is no session" },
         { "other xml", "<PRESET><VALUE name=\"tempo\" val=\"100\"/></PRESET>" },
         { "binary", juce::String::fromUTF8 ("PROP\x01\x02\x03") },
-        { "negative state count", sessionText ("filterState", &garbageCount) },
-        { "huge state count", sessionText ("filterState", &hugeCount) },
-        { "state shorter than its count", sessionText ("filterState", &shortText) },
-        { "empty state", sessionText ("filterState", &empty) },
-        { "device setup as text", sessionText ("audioSetup", &noDevice) },
         // JUCE's single-line writer would crash on it when the device state is
         // stored in the settings at quit.
         { "device setup with an element after text",
@@ -247,18 +256,15 @@ TEST_F (Sessions, ADamagedSessionLeavesTheRunningStateUnchanged)
         dialogs.clear();
         load (file);
 
-        ASSERT_EQ (dialogs.warnings().size(), 1);
+        EXPECT_EQ (dialogs.warnings(), juce::StringArray ("Couldn't read from the specified file!"));
         EXPECT_EQ (dialogs.shown().back().title, "Error whilst loading");
-        EXPECT_FALSE (dialogs.shown().back().message.isEmpty());
+        EXPECT_TRUE (dialogs.messages().isEmpty());
         EXPECT_EQ (chunk(), before);
         EXPECT_EQ (tempo(), 133.0);
         EXPECT_EQ (device(), outputB);
         EXPECT_EQ (holder.sessionName, "running");
         EXPECT_EQ (holder.getLastFile(), file); // remembered even when it fails
     }
-
-    load (sessionFile ("missing_file.ksess"));
-    EXPECT_EQ (dialogs.shown().back().message, "Couldn't read from the specified file!");
 }
 
 // An instrument state in a session that would lead JUCE's reader outside its
@@ -336,70 +342,167 @@ TEST_F (Sessions, ASessionWithoutDeviceChoiceOrWithOtherKeysStillLoads)
     EXPECT_EQ (holder.sessionName, "plain");
 }
 
-// A key left out, or a tempo no play head takes, leaves that part of the
-// running setup as it is; the rest of the session is applied.
-TEST_F (Sessions, ASessionWithoutAKeyOrWithAnUnusableTempoAppliesTheRest)
+// Each key of a session applies on its own, through the File menu of the
+// window: a key left out, empty or holding nothing usable leaves its part of
+// the running setup as it is while the others apply, and the session's name
+// is taken. Only a file that is no session file is refused, and said so.
+class SessionKeys : public ::testing::Test
 {
-    const juce::String word ("fast"), zero ("0"), slow ("29"), tapped ("600");
+protected:
+    SessionKeys()
+    {
+        tolerateXErrors();
+        window = std::make_unique<StandaloneFilterWindow> ("Kaleon", juce::Colours::lightgrey,
+                                                           install ({ outputA, outputB, outputC }));
+    }
 
+    StandalonePluginHolder& holder() { return *window->pluginHolder; }
+    PluginProcessor& processor() { return *holder().processor; }
+
+    juce::MemoryBlock chunk()
+    {
+        juce::MemoryBlock block;
+        processor().getStateInformation (block);
+        return block;
+    }
+
+    // The File button pressed as the mouse presses it; the menu answers with
+    // what was queued, or closes.
+    void pressFile()
+    {
+        juce::Component& button = window->fileButton;
+        button.mouseDown (ComponentProbe::mouseAt (button, { 3.0f, 3.0f }, juce::ModifierKeys::leftButtonModifier));
+        button.mouseUp (ComponentProbe::mouseAt (button, { 3.0f, 3.0f }, {}));
+    }
+
+    // A VALUE element of a properties file holding the text as its value, or
+    // with the XML or text inside it.
+    static juce::String value (const juce::String& key, const juce::String& val)
+    {
+        juce::XmlElement e ("VALUE");
+        e.setAttribute ("name", key);
+        e.setAttribute ("val", val);
+        return e.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    }
+
+    static juce::String nested (const juce::String& key, const juce::String& inside)
+    {
+        return "<VALUE name=\"" + key + "\">" + inside + "</VALUE>";
+    }
+
+    static inline const juce::String outputC = "Fake Out C";
+
+    TempHome home;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<StandaloneFilterWindow> window;
+};
+
+TEST_F (SessionKeys, EachKeyAppliesOnItsOwn)
+{
+    // The session: the third output, volume 0.2, tempo 100.
+    ASSERT_TRUE (choose (holder().deviceManager, outputC).isEmpty());
+    processor().setParameter (1, 0.2f);
+    const auto session = chunk();
+    const auto deviceXml = holder().deviceManager.createStateXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    const auto device = nested ("audioSetup", deviceXml);
+    const auto state = value ("filterState", MemoryBlockText::encode (session));
+    const auto tempo = value ("tempo", "100");
+
+    // The session with one key's VALUE element replaced, or left out.
+    const auto replaced = [&] (const juce::String& key, const juce::String& replacement)
+    {
+        const auto text = [&] (const juce::String& k, const juce::String& model) { return k != key ? model : replacement; };
+
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>" + text ("audioSetup", device)
+               + text ("filterState", state) + text ("tempo", tempo) + "</PROPERTIES>\n";
+    };
+    const auto without = [&] (const juce::String& key) { return replaced (key, {}); };
+    const auto with = [&] (const juce::String& key, const juce::String& val) { return replaced (key, value (key, val)); };
+    const auto withInside = [&] (const juce::String& key, const juce::String& inner) { return replaced (key, nested (key, inner)); };
+
+    const auto cutChunk = MemoryBlockText::encode (juce::MemoryBlock (session.getData(), session.getSize() / 2));
+    const auto notAChunk = MemoryBlockText::encode (juce::MemoryBlock ("hello", 5));
+
+    // What runs before each load: the second output, volume 0.7, tempo 133,
+    // the session name "running".
     struct Case
     {
         const char* name;
-        const char* key;
-        const juce::String* replacement; // nullptr: the key is left out
-        bool stateApplied, deviceApplied;
+        juce::String content;
+        juce::String deviceAfter;
+        float volumeAfter;
         double tempoAfter;
+        juce::StringArray messages {}, warnings {};
     };
 
-    const Case cases[] = {
-        { "no device setup",    "audioSetup",  nullptr, true,  false, 100.0 },
-        { "no tempo",           "tempo",       nullptr, true,  true,  133.0 },
-        { "tempo not a number", "tempo",       &word,   true,  true,  133.0 },
-        { "tempo zero",         "tempo",       &zero,   true,  true,  133.0 },
-        { "tempo below 30",     "tempo",       &slow,   true,  true,  133.0 },
-        { "tempo 600, tapped",  "tempo",       &tapped, true,  true,  600.0 },
-        { "no state",           "filterState", nullptr, false, true,  100.0 },
+    const juce::String A = outputA, B = outputB, C = outputC;
+    const juce::String tooShort ("restoring chunk too short"), unreadable ("Couldn't read from the specified file!");
+
+    const std::vector<Case> cases = {
+        { "whole session",                         replaced ({}, {}),                      C, 0.2f, 100.0 },
+
+        { "device left out",                       without ("audioSetup"),                 B, 0.2f, 100.0 },
+        { "device empty",                          with ("audioSetup", ""),                B, 0.2f, 100.0 },
+        { "device as plain text",                  with ("audioSetup", "not a device"),    B, 0.2f, 100.0 },
+        { "device as text inside the value",       withInside ("audioSetup", "not a device"), B, 0.2f, 100.0 },
+        // The device manager takes an element that is no device setup for
+        // none, and opens its default device.
+        { "device element of another kind",        withInside ("audioSetup", "<MIXER/>"),  A, 0.2f, 100.0 },
+        { "device as XML text, as JUCE reads it",  with ("audioSetup", deviceXml),         C, 0.2f, 100.0 },
+
+        { "state left out",                        without ("filterState"),                C, 0.7f, 100.0 },
+        { "state empty",                           with ("filterState", ""),               C, 0.7f, 100.0 },
+        { "state without a full stop",             with ("filterState", "AAAAAAAA"),       C, 0.7f, 100.0 },
+        { "state shorter than its count",          with ("filterState", "400.AAAA"),       C, 0.7f, 100.0 },
+        { "state decoding to nothing",             with ("filterState", "0."),             C, 0.7f, 100.0 },
+        { "state of another program",              with ("filterState", notAChunk),        C, 0.7f, 100.0 },
+        { "state chunk cut short",                 with ("filterState", cutChunk),         C, 0.7f, 100.0, { tooShort } },
+
+        { "tempo left out",                        without ("tempo"),                      C, 0.2f, 133.0 },
+        { "tempo empty",                           with ("tempo", ""),                     C, 0.2f, 133.0 },
+        { "tempo not a number",                    with ("tempo", "fast"),                 C, 0.2f, 133.0 },
+        { "tempo zero",                            with ("tempo", "0"),                    C, 0.2f, 133.0 },
+        { "tempo negative",                        with ("tempo", "-20"),                  C, 0.2f, 133.0 },
+        { "tempo beyond the fastest tap",          with ("tempo", "60001"),                C, 0.2f, 133.0 },
+        { "tempo below the box's lowest",          with ("tempo", "29"),                   C, 0.2f, 29.0 },
+        { "tempo below one",                       with ("tempo", "0.5"),                  C, 0.2f, 0.5 },
+        { "tempo tapped past the box",             with ("tempo", "600"),                  C, 0.2f, 600.0 },
+
+        { "no properties file",                    "this is no session",                   B, 0.7f, 133.0, {}, { unreadable } },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        const auto file = home.folder().getChildFile (juce::String (c.name).retainCharacters ("abcdefghijklmnopqrstuvwxyz ")
+                                                          .replaceCharacter (' ', '_') + ".ksess");
+        ASSERT_TRUE (file.replaceWithText (c.content));
 
-        // The session: volume 0.2, tempo 100, the second output.
-        ASSERT_TRUE (choose (holder.deviceManager, outputB).isEmpty());
-        holder.processor->setParameter (1, 0.2f);
-        holder.processor->customPlayHead->setBPM (100.0f);
-        const auto model = sessionFile ("model.ksess");
-        saveAs (model);
-        auto doc = juce::parseXML (model);
-        ASSERT_NE (doc, nullptr);
-        for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
-        {
-            if (e->getStringAttribute ("name") == c.key)
-            {
-                if (c.replacement == nullptr)
-                    doc->removeChildElement (e, true);
-                else
-                    e->setAttribute ("val", *c.replacement);
-                break;
-            }
-        }
-        const auto file = sessionFile (juce::String (c.name).replaceCharacter (' ', '_').removeCharacters (",") + ".ksess");
-        ASSERT_TRUE (file.replaceWithText (doc->toString()));
-
-        // What runs before the load: volume 0.7, tempo 133, the first output.
-        ASSERT_TRUE (choose (holder.deviceManager, outputA).isEmpty());
-        holder.processor->setParameter (1, 0.7f);
-        holder.processor->customPlayHead->setBPM (133.0f);
+        ASSERT_TRUE (choose (holder().deviceManager, outputB).isEmpty());
+        processor().setParameter (1, 0.7f);
+        processor().customPlayHead->setBPM (133.0f);
+        holder().sessionName = "running";
+        pressFile(); // closed: the label shows the name
+        ASSERT_EQ (window->sessionNameLabel->getText(), "running");
         dialogs.clear();
 
-        load (file);
-        EXPECT_TRUE (dialogs.warnings().isEmpty());
-        EXPECT_TRUE (dialogs.messages().isEmpty());
-        EXPECT_FLOAT_EQ (volume(), c.stateApplied ? 0.2f : 0.7f);
-        EXPECT_EQ (device(), c.deviceApplied ? outputB : outputA);
-        EXPECT_EQ (tempo(), c.tempoAfter);
-        EXPECT_EQ (holder.sessionName, file.getFileNameWithoutExtension());
+        dialogs.queueMenuChoice (StandaloneFilterWindow::loadSessionId);
+        dialogs.queueFile (file);
+        pressFile();
+
+        const bool refused = ! c.warnings.isEmpty();
+        EXPECT_EQ (currentDeviceName (holder().deviceManager), c.deviceAfter);
+        EXPECT_FLOAT_EQ (processor().getParameter (1), c.volumeAfter);
+        EXPECT_EQ (processor().customPlayHead->bpm.load(), c.tempoAfter);
+        EXPECT_EQ (holder().sessionName, refused ? "running" : file.getFileNameWithoutExtension());
+        EXPECT_EQ (window->sessionNameLabel->getText(), holder().sessionName);
+        EXPECT_EQ (dialogs.messages(), c.messages);
+        EXPECT_EQ (dialogs.warnings(), c.warnings);
+        if (refused)
+        {
+            EXPECT_EQ (dialogs.shown().back().title, "Error whilst loading");
+        }
+        EXPECT_EQ (holder().getLastFile(), file);
     }
 }
 
