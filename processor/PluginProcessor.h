@@ -346,9 +346,6 @@ private:
     // Hands each layer that holds an instrument its part of the states (sizes
     // in hostedStateSizes) and then its stored program.
     void restoreHostedStates (const unsigned char* states, size_t statesSize);
-    // Unloads every layer's instrument (see UnloadAllPlugins); true when an
-    // editor window had to be closed for it.
-    bool unloadEveryLayer();
     // Ticks between applying a chunk or reloading a preset and the fade-in.
     int loadEndTicks() const noexcept;
     // setStateInformation on the message thread. serial is deferredChunkSerial

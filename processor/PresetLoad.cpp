@@ -123,16 +123,6 @@ bool PluginProcessor::loadBank (int index)
 
 void PluginProcessor::UnloadAllPlugins()
 {
-    // The layer closes the window and unloads ten of its ticks later; the
-    // reload after the fade-out then waits long enough for that.
-    if (unloadEveryLayer())
-        pluginWindowWasOpen = true;
-}
-
-bool PluginProcessor::unloadEveryLayer()
-{
-    bool windowClosed = false;
-
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
         auto* layer = getLayer (L);
@@ -140,13 +130,13 @@ bool PluginProcessor::unloadEveryLayer()
         if (layer == nullptr || layer->hostedPlugin == nullptr)
             continue;
 
+        // The layer closes the window and unloads ten of its ticks later; the
+        // reload after the fade-out then waits long enough for that.
         if (HostedEditorWindows::anyOpenFor (layer->hostedPlugin.get()))
-            windowClosed = true;
+            pluginWindowWasOpen = true;
 
         layer->unloadPluginDelayed();
     }
-
-    return windowClosed;
 }
 
 int PluginProcessor::loadEndTicks() const noexcept

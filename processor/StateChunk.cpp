@@ -362,9 +362,11 @@ void PluginProcessor::takeChunk (const void* data, int sizeInBytes, juce::uint64
         presetBeingLoaded.reset();
     }
 
-    // The chunk waits for its own windows itself; telling the next preset
-    // load that a window was closed would only make that load wait as well.
-    unloadEveryLayer();
+    // Every instrument starts to unload; one whose editor window is open has
+    // it closed and goes ten of its ticks later. A preset load that comes
+    // next waits the longer count after its fade-out for that, as after a
+    // load that closed a window itself.
+    UnloadAllPlugins();
 
     // The newest chunk wins: one still waiting (older) is dropped, never
     // applied after this one; when a newer one came on another thread since
