@@ -52,9 +52,12 @@ float VirtualInstrument::layerParameter (int offset) const
 std::unique_ptr<juce::AudioPluginInstance> VirtualInstrument::takeInstance()
 {
     // Waits at most for the block the audio thread is running on this layer,
-    // and for another thread that is using the instance.
+    // and for another thread that is using the instance. The size of the
+    // instance's state goes with it: a host saving on a thread of its own
+    // reads the two together.
     const juce::ScopedLock life (lifetimeLock);
     const juce::ScopedLock sl (instanceLock);
+    hostedStateSize = 0;
     return std::move (hostedPlugin);
 }
 
@@ -129,16 +132,22 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
             WarningAlert ("Error", "Sorry, cannot load " + description.name + "\n\n" + error);
         missingPluginName = description.name;
         pluginMissing = true;
-        hostedStateSize = 0;
         pluginName = {};
         loading = false;
         return false;
     }
 
+    const auto row = findCatalogueRow (description.name);
+    const auto stateSize = row < 0 ? 0 : measureStateSize (*instance, row);
+
+    // A host saving on a thread of its own reads the instance and the size of
+    // its state under lifetimeLock: both are put in place together, or it
+    // could find the new instrument without a state to save.
     {
         const juce::ScopedLock life (lifetimeLock);
         const juce::ScopedLock sl (instanceLock);
         hostedPlugin = std::move (instance);
+        hostedStateSize = stateSize;
     }
 
     auto* plugin = hostedPlugin.get();
@@ -149,26 +158,6 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
     layoutFile = juce::File();
 
     markInstrumentFamily();
-
-    auto numPrograms = plugin->getNumPrograms();
-
-    auto row = findCatalogueRow (pluginName);
-
-    if (row < 0)
-    {
-        hostedStateSize = 0;
-    }
-    else
-    {
-        juce::MemoryBlock state;
-        plugin->getStateInformation (state);
-        auto size = (juce::int64) state.getSize();
-
-        if (size == 0)
-            size = estimatedStateSize (row, numPrograms);
-
-        hostedStateSize = (int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), size);
-    }
 
     releaseMultiControlsOnEasyValues();
 
@@ -230,6 +219,19 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
 
     loading = false;
     return true;
+}
+
+int VirtualInstrument::measureStateSize (juce::AudioPluginInstance& plugin, int row)
+{
+    // An instrument that writes no state yet is given the catalogue's estimate.
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    auto size = (juce::int64) state.getSize();
+
+    if (size == 0)
+        size = estimatedStateSize (row, plugin.getNumPrograms());
+
+    return (int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), size);
 }
 
 void VirtualInstrument::releaseMultiControlsOnEasyValues()
@@ -413,7 +415,6 @@ void VirtualInstrument::unloadPluginNow()
     {
         bankList.clear();
         hostedParameterNames.clear();
-        hostedStateSize = 0;
         pluginName = {};
         disposeInstance (std::move (instance), this);
 

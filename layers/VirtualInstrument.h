@@ -152,6 +152,9 @@ public:
     juce::String pluginName;
     juce::String missingPluginName;
     std::atomic<bool> pluginMissing { false };
+    // The byte size recorded for the instrument's state when it was loaded;
+    // 0 without an instrument. Changed only with hostedPlugin, under both
+    // locks, so that a host saving on another thread finds the two agreeing.
     int hostedStateSize = 0;
     std::atomic<bool> loading { false };
     std::atomic<bool> unloading { false };
@@ -218,7 +221,11 @@ private:
     void releaseMultiControlsOnEasyValues();
     void applyEasyDefaults (int row);
     void refreshEasyValues();
+    // Takes the instance out of the layer (with the size of its state).
     std::unique_ptr<juce::AudioPluginInstance> takeInstance();
+    // The byte size the layer records for a new instance's state (row: its
+    // catalogue row).
+    static int measureStateSize (juce::AudioPluginInstance& plugin, int row);
     static void disposeInstance (std::unique_ptr<juce::AudioPluginInstance> instance, VirtualInstrument* listener);
 
     juce::MidiBuffer layerMidi;

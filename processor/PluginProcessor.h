@@ -242,13 +242,18 @@ public:
     // Counts the chunks handed over to wait; a chunk taken from the wait
     // knows by it whether a newer one has come since.
     juce::uint64 deferredChunkSerial = 0;
-    // The chunk the timer is applying right now (empty otherwise): until it
-    // is in place, a host that saves gets it back.
+    // The chunk being applied right now (empty otherwise), whether taken at
+    // once, from the wait or from a preset file: until it is in place, a host
+    // that saves gets it back.
     juce::MemoryBlock applyingChunk;
     // The preset a load is on its way to, as it will be in place (read when
     // the load was asked for, under deferredChunkLock): until the reload has
     // applied it, a host that saves gets it rather than the emptied layers.
     juce::MemoryBlock presetBeingLoaded;
+    // Counts, under deferredChunkLock, the chunks and preset loads that began
+    // to change the layers and values (each putting up applyingChunk or
+    // presetBeingLoaded first): a save that read them meanwhile is taken again.
+    juce::uint64 soundChangesBegun = 0;
     // Set when a host state comes while a preset load is on its way: the
     // state is newer, so the load's reload leaves the file alone.
     std::atomic<bool> presetReloadSuperseded { false };
@@ -353,9 +358,6 @@ private:
     // Hands each layer that holds an instrument its part of the states (sizes
     // in hostedStateSizes) and then its stored program.
     void restoreHostedStates (const unsigned char* states, size_t statesSize);
-    // Unloads every layer's instrument (see UnloadAllPlugins); true when an
-    // editor window had to be closed for it.
-    bool unloadEveryLayer();
     // Ticks between applying a chunk or reloading a preset and the fade-in.
     int loadEndTicks() const noexcept;
     // setStateInformation on the message thread. serial is deferredChunkSerial
@@ -379,6 +381,12 @@ private:
     std::atomic<bool> hostValueChangesWaiting { false };
     void passOnWaitingHostValueChanges();
     static bool isOnMessageThread();
+    // getStateInformation's parts. The chunk a save gets while the layers
+    // are on their way to another sound (under deferredChunkLock); false when
+    // they hold the sound as it is.
+    bool copySoundOnItsWay (juce::MemoryBlock& destData) const;
+    // The chunk of the layers and values as they stand.
+    void writeCurrentState (juce::MemoryBlock& destData);
     void reloadPresetFromFile();
     // The file of bankName/presetName, when it is a plain file of a sane size
     // that begins as a state chunk.

@@ -35,6 +35,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace
@@ -123,16 +124,6 @@ bool PluginProcessor::loadBank (int index)
 
 void PluginProcessor::UnloadAllPlugins()
 {
-    // The layer closes the window and unloads ten of its ticks later; the
-    // reload after the fade-out then waits long enough for that.
-    if (unloadEveryLayer())
-        pluginWindowWasOpen = true;
-}
-
-bool PluginProcessor::unloadEveryLayer()
-{
-    bool windowClosed = false;
-
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
         auto* layer = getLayer (L);
@@ -140,13 +131,13 @@ bool PluginProcessor::unloadEveryLayer()
         if (layer == nullptr || layer->hostedPlugin == nullptr)
             continue;
 
+        // The layer closes the window and unloads ten of its ticks later; the
+        // reload after the fade-out then waits long enough for that.
         if (HostedEditorWindows::anyOpenFor (layer->hostedPlugin.get()))
-            windowClosed = true;
+            pluginWindowWasOpen = true;
 
         layer->unloadPluginDelayed();
     }
-
-    return windowClosed;
 }
 
 int PluginProcessor::loadEndTicks() const noexcept
@@ -208,6 +199,7 @@ void PluginProcessor::timerCallback()
                 takeWhole = std::exchange (deferredChunkTakenWhole, false);
                 serial = deferredChunkSerial;
                 applyingChunk = chunk;
+                ++soundChangesBegun;
             }
         }
 
@@ -329,6 +321,13 @@ void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t s
 
         auto* layer = getLayer (L);
 
+        // A host saving on a thread of its own asks the instrument for its
+        // state and program under lifetimeLock: both change under it here.
+        std::optional<juce::ScopedLock> holdInstance;
+
+        if (layer != nullptr)
+            holdInstance.emplace (layer->lifetimeLock);
+
         // A layer whose instrument could not be loaded gets nothing, but its
         // bytes are skipped, so that the later layers get their own.
         if (auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr)
@@ -416,6 +415,7 @@ void PluginProcessor::noteLoadRequest()
     const juce::ScopedLock sl (deferredChunkLock);
     presetBeingLoaded = read ? withCurrentControllerMap (bytes) : juce::MemoryBlock();
     presetReloadSuperseded = false;
+    ++soundChangesBegun;
 
     // The user asked for this sound after the host handed over the chunk
     // that still waits for an editor window: the newer request wins.
@@ -455,6 +455,7 @@ void PluginProcessor::reloadPresetFromFile()
         const juce::ScopedLock sl (deferredChunkLock);
         applyingChunk = read ? withCurrentControllerMap (bytes) : juce::MemoryBlock();
         presetBeingLoaded.reset();
+        ++soundChangesBegun;
     }
 
     if (read)

@@ -199,39 +199,104 @@ namespace
         chunk.statesSize = total;
         return chunk;
     }
+
+    // While a chunk is being applied (the layers emptied, the values copied
+    // one by one, the instruments loaded again), a host that saves on a
+    // thread of its own gets the chunk itself back. A caller that already
+    // holds one up (the timer, the preset reload) keeps its own.
+    class ChunkShownWhileApplied
+    {
+    public:
+        ChunkShownWhileApplied (PluginProcessor& p, const void* data, int sizeInBytes) : processor (p)
+        {
+            const juce::ScopedLock sl (processor.deferredChunkLock);
+
+            if (processor.applyingChunk.isEmpty())
+            {
+                processor.applyingChunk.replaceAll (data, (size_t) sizeInBytes);
+                ++processor.soundChangesBegun;
+                shown = true;
+            }
+        }
+
+        ~ChunkShownWhileApplied()
+        {
+            if (! shown)
+                return;
+
+            const juce::ScopedLock sl (processor.deferredChunkLock);
+            processor.applyingChunk.reset();
+        }
+
+    private:
+        PluginProcessor& processor;
+        bool shown = false;
+
+        JUCE_DECLARE_NON_COPYABLE (ChunkShownWhileApplied)
+    };
 }
 
 //==============================================================================
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // While a chunk waits for the message thread or for an editor window to
-    // close, the layers do not hold its sound yet (they may be empty): a host
-    // that saves now gets back the sound it handed over, not a half-loaded one.
+    // A host may save on a thread of its own while the message thread starts
+    // to apply a chunk or a preset: a save that was reading the layers and
+    // values then holds part of each sound, and is taken again (it then gets
+    // the sound on its way).
+    for (;;)
     {
+        juce::uint64 changesSeen = 0;
+
+        {
+            const juce::ScopedLock sl (deferredChunkLock);
+
+            if (copySoundOnItsWay (destData))
+                return;
+
+            changesSeen = soundChangesBegun;
+        }
+
+        writeCurrentState (destData);
+
         const juce::ScopedLock sl (deferredChunkLock);
 
-        if (! applyingChunk.isEmpty())
-        {
-            destData = applyingChunk;
+        if (soundChangesBegun == changesSeen)
             return;
-        }
+    }
+}
 
-        if (deferredChunkCountdown >= 0
-            && checkChunk (deferredChunk.getData(), (int) deferredChunk.getSize()).verdict == CheckedChunk::Verdict::accepted)
-        {
-            destData = deferredChunk;
-            return;
-        }
-
-        // A preset load on its way: the layers are emptied, the file is what
-        // they will hold.
-        if (checkChunk (presetBeingLoaded.getData(), (int) presetBeingLoaded.getSize()).verdict == CheckedChunk::Verdict::accepted)
-        {
-            destData = presetBeingLoaded;
-            return;
-        }
+bool PluginProcessor::copySoundOnItsWay (juce::MemoryBlock& destData) const
+{
+    // While a chunk waits for the message thread or for an editor window to
+    // close, or is being applied, the layers do not hold its sound yet (they
+    // may be empty): a host that saves now gets back the sound it handed
+    // over, not a half-loaded one.
+    if (! applyingChunk.isEmpty())
+    {
+        destData = applyingChunk;
+        return true;
     }
 
+    if (deferredChunkCountdown >= 0
+        && checkChunk (deferredChunk.getData(), (int) deferredChunk.getSize()).verdict == CheckedChunk::Verdict::accepted)
+    {
+        destData = deferredChunk;
+        return true;
+    }
+
+    // A preset load on its way: the layers are emptied, the file is what
+    // they will hold.
+    if (checkChunk (presetBeingLoaded.getData(), (int) presetBeingLoaded.getSize()).verdict == CheckedChunk::Verdict::accepted)
+    {
+        destData = presetBeingLoaded;
+        return true;
+    }
+
+    return false;
+}
+
+void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData)
+{
     destData.reset();
     juce::MemoryOutputStream out (destData, false);
 
@@ -345,6 +410,8 @@ void PluginProcessor::takeChunk (const void* data, int sizeInBytes, juce::uint64
         return;
     }
 
+    const ChunkShownWhileApplied shown (*this, data, sizeInBytes);
+
     // An instrument's editor window must be gone before its instrument is
     // deleted; the chunk then waits until the layer has unloaded.
     bool windowOpen = false;
@@ -363,9 +430,11 @@ void PluginProcessor::takeChunk (const void* data, int sizeInBytes, juce::uint64
         presetBeingLoaded.reset();
     }
 
-    // The chunk waits for its own windows itself; telling the next preset
-    // load that a window was closed would only make that load wait as well.
-    unloadEveryLayer();
+    // Every instrument starts to unload; one whose editor window is open has
+    // it closed and goes ten of its ticks later. A preset load that comes
+    // next waits the longer count after its fade-out for that, as after a
+    // load that closed a window itself.
+    UnloadAllPlugins();
 
     // The newest chunk wins: one still waiting (older) is dropped, never
     // applied after this one; when a newer one came on another thread since

@@ -158,8 +158,9 @@ TEST_F (HostedEditorWindowsEngine, UnloadingEveryLayerTellsWhetherAWindowWasOpen
     }
 }
 
-// A chunk that finds a window open waits for the layer to unload; applied
-// directly, it closes the window of a layer it empties before the instance goes.
+// A chunk that finds a window open waits for the layer to unload, and so does
+// the next preset load; applied directly, it closes the window of a layer it
+// empties before the instance goes.
 TEST_F (HostedEditorWindowsEngine, AChunkWaitsForAnOpenWindowOrClosesItAsItEmptiesTheLayer)
 {
     const auto empty = currentChunk();
@@ -167,11 +168,13 @@ TEST_F (HostedEditorWindowsEngine, AChunkWaitsForAnOpenWindowOrClosesItAsItEmpti
     {
         PretendWindows windows;
         windows.open = { putInstrument (1) };
+        processor.pluginWindowWasOpen = false;
 
         processor.setStateInformation (empty.getData(), (int) empty.getSize());
 
         EXPECT_EQ (processor.deferredChunkCountdown, 10);
         EXPECT_EQ (windows.closed.size(), 1u);
+        EXPECT_TRUE (processor.pluginWindowWasOpen);
         EXPECT_TRUE (layer (1).hasInstrument()) << "gone ten layer ticks after its window";
 
         for (int tick = 0; tick < 11; ++tick)

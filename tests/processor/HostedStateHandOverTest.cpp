@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "layers/VirtualInstrument.h"
+#include "params/ParameterEncoding.h"
 #include "platform/AtomicFile.h"
+#include "processor/ChunkLayout.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
 #include "support/BuildProcessorFixture.h"
@@ -12,13 +14,20 @@
 #include "support/TempHome.h"
 #include "support/TestInstruments.h"
 
+#include <array>
+#include <atomic>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
-// A chunk whose hosted states are damaged, applied by a host and by a preset
-// load in both builds: the damaged states never reach the instruments, which
-// keep their own settings and still get their programs; one message names
-// them; the rest of the chunk comes back as before.
+// The instruments' own states handed over with a chunk, in both builds. A
+// chunk whose hosted states are damaged, applied by a host and by a preset
+// load: the damaged states never reach the instruments, which keep their own
+// settings and still get their programs; one message names them; the rest of
+// the chunk comes back as before. And a host that saves on threads of its
+// own while states apply: it always gets whole states back.
 
 namespace hostedStateHandOverTest
 {
@@ -142,5 +151,275 @@ TEST_P (HostedStateHandOver, APresetLoadLeavesDamagedStatesOut)
 }
 
 INSTANTIATE_TEST_SUITE_P (Builds, HostedStateHandOver, ::testing::Values (Build::application, Build::plugIn),
+                          [] (const auto& info) { return info.param == Build::plugIn ? "plugIn" : "application"; });
+
+//==============================================================================
+// A host that saves on threads of its own while the message thread applies
+// states, with instruments and without: every state it gets back is whole, a
+// sound as it was handed over or as it stands, each instrument it names with
+// a state of its own. The same saves while a layer changes its instrument
+// for the layer page. The ThreadSanitizer pass also finds anything such a
+// save reads that is written outside the lock it takes.
+
+// A sound: its preset name and the instrument of each layer ("" for none).
+struct Sound
+{
+    const char* name;
+    std::array<const char*, NUM_LAYERS> instruments;
+};
+
+const std::vector<Sound> sounds {
+    { "Two Layers",    { "Tarvel", "", "Ossel", "" } },
+    { "No Instrument", { "", "", "", "" } },
+    { "Other Two",     { "", "Quillo", "", "Tarvel" } },
+};
+
+juce::int32 intAt (const juce::MemoryBlock& chunk, juce::int64 offset)
+{
+    return (juce::int32) juce::ByteOrder::littleEndianInt (static_cast<const char*> (chunk.getData()) + offset);
+}
+
+juce::String layerNameIn (const juce::MemoryBlock& chunk, int L)
+{
+    float values[NAME_SLOTS];
+
+    for (int i = 0; i < NAME_SLOTS; ++i)
+    {
+        const auto bits = (juce::uint32) intAt (chunk, ChunkLayout::writtenValueOffset (layerBase (L) + LAYER_PLUGIN_NAME + i));
+        std::memcpy (&values[i], &bits, 4);
+    }
+
+    return ParameterEncoding::decodeText (values, NAME_SLOTS);
+}
+
+// What is wrong with the layout of a saved chunk, "" when nothing: it is a
+// chunk of ours whose states end it.
+std::string layoutFaultOf (const juce::MemoryBlock& chunk)
+{
+    const auto valuesEnd = ChunkLayout::writtenValueOffset (NUM_HOST_PARAMETERS);
+
+    if ((juce::int64) chunk.getSize() < valuesEnd || std::memcmp (chunk.getData(), ChunkLayout::magic, 4) != 0)
+        return "not a whole chunk of ours";
+
+    juce::int64 statesSize = 0;
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        statesSize += intAt (chunk, ChunkLayout::sizesOffset + 4 * L);
+
+    if ((juce::int64) chunk.getSize() != valuesEnd + statesSize)
+        return "states of " + std::to_string (statesSize) + " bytes in a chunk of " + std::to_string (chunk.getSize());
+
+    return {};
+}
+
+// What is wrong with a saved chunk, "" when nothing: beyond its layout, it is
+// one of the sounds (by its preset name), its layers name that sound's
+// instruments, each named instrument has a state and no empty layer has one.
+std::string faultOf (const juce::MemoryBlock& chunk)
+{
+    if (auto fault = layoutFaultOf (chunk); ! fault.empty())
+        return fault;
+
+    const auto* nameField = static_cast<const char*> (chunk.getData()) + ChunkLayout::presetNameOffset;
+    const auto presetName = juce::String::fromUTF8 (nameField, (int) strnlen (nameField, ChunkLayout::nameFieldSize));
+    const Sound* sound = nullptr;
+
+    for (const auto& s : sounds)
+        if (presetName == s.name)
+            sound = &s;
+
+    if (sound == nullptr)
+        return "a sound named \"" + presetName.toStdString() + "\"";
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        const auto named = layerNameIn (chunk, L);
+        const auto size = intAt (chunk, ChunkLayout::sizesOffset + 4 * L);
+        const auto where = std::string (sound->name) + ", layer " + std::to_string (L);
+
+        if (named != sound->instruments[(size_t) L])
+            return where + " names \"" + named.toStdString() + "\"";
+
+        if (named.isNotEmpty() && size <= 0)
+            return where + ": " + named.toStdString() + " without a state";
+
+        if (named.isEmpty() && size != 0)
+            return where + ": a state without an instrument";
+    }
+
+    return {};
+}
+
+// Whether any layer of a saved chunk carries a state.
+bool holdsAState (const juce::MemoryBlock& chunk)
+{
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        if (intAt (chunk, ChunkLayout::sizesOffset + 4 * L) > 0)
+            return true;
+
+    return false;
+}
+
+// What each of two host threads found in the states it saved over and over:
+// how many held an instrument's state, and what was wrong.
+struct Saves
+{
+    int withAState = 0, faults = 0;
+    std::string firstFault;
+};
+
+class HostSavesWhileStatesApply : public HostedStateHandOver
+{
+protected:
+    // The chunk of each sound, made by loading its instruments and saving.
+    std::vector<juce::MemoryBlock> chunksOfTheSounds()
+    {
+        std::vector<juce::MemoryBlock> chunks;
+
+        for (const auto& sound : sounds)
+        {
+            for (int L = 0; L < NUM_LAYERS; ++L)
+            {
+                layer (L).unloadPluginNow();
+                HostedStates::nameLayer (p(), L, {});
+
+                if (*sound.instruments[(size_t) L] != 0)
+                {
+                    EXPECT_TRUE (HostedStates::loadByName (p(), L, sound.instruments[(size_t) L]));
+                }
+            }
+
+            p().presetName = sound.name;
+            chunks.emplace_back();
+            p().getStateInformation (chunks.back());
+            EXPECT_EQ (faultOf (chunks.back()), "");
+        }
+
+        return chunks;
+    }
+
+    juce::PluginDescription descriptionOf (const juce::String& name)
+    {
+        for (const auto& d : p().knownPlugins.getTypes())
+            if (d.name == name)
+                return d;
+
+        ADD_FAILURE() << name << " is not known";
+        return {};
+    }
+
+    // Two host threads save over and over, each judging what it gets with
+    // faultIn, while the message thread does the work.
+    template <typename Check, typename Work>
+    std::array<Saves, 2> savedWhile (Check faultIn, Work work)
+    {
+        std::atomic<bool> stop { false };
+        std::array<Saves, 2> saves;
+        std::vector<std::thread> hosts;
+
+        for (auto& tally : saves)
+        {
+            hosts.emplace_back ([this, &stop, &tally, faultIn]
+            {
+                while (! stop)
+                {
+                    juce::MemoryBlock state;
+                    p().getStateInformation (state);
+                    const auto fault = faultIn (state);
+
+                    if (! fault.empty() && tally.faults++ == 0)
+                        tally.firstFault = fault;
+
+                    if (fault.empty() && holdsAState (state))
+                        ++tally.withAState;
+                }
+            });
+        }
+
+        work();
+        stop = true;
+
+        for (auto& host : hosts)
+            host.join();
+
+        return saves;
+    }
+};
+
+TEST_P (HostSavesWhileStatesApply, EverySaveWhileStatesApplyIsAWholeSound)
+{
+    const auto chunks = chunksOfTheSounds();
+    p().setStateInformation (chunks[0].getData(), (int) chunks[0].getSize());
+    tick (25);
+
+    const auto saves = savedWhile (faultOf, [this, &chunks]
+    {
+        // Every sound after every other, each followed by the ticks that hand
+        // the application's instruments their states and end the load.
+        const int order[] = { 1, 2, 0, 2, 1, 0, 1, 2, 0, 2, 1, 0 };
+
+        for (const int k : order)
+        {
+            p().setStateInformation (chunks[(size_t) k].getData(), (int) chunks[(size_t) k].getSize());
+            tick (25);
+            blocks (1);
+        }
+    });
+
+    for (size_t k = 0; k < saves.size(); ++k)
+    {
+        SCOPED_TRACE ("host thread " + std::to_string (k));
+        EXPECT_GT (saves[k].withAState, 0);
+        EXPECT_EQ (saves[k].faults, 0) << "the first: " << saves[k].firstFault;
+    }
+
+    // The last sound is in place, its instruments holding their states.
+    juce::MemoryBlock last;
+    p().getStateInformation (last);
+    EXPECT_EQ (faultOf (last), "");
+    EXPECT_EQ (p().presetName, sounds[0].name);
+    EXPECT_TRUE (dialogs.shown().empty());
+}
+
+// The layer page has a layer change its instrument through the layer's own
+// timer, outside any state: a save meanwhile gets the layers as they stand
+// (an instrument chosen may not be loaded yet), so its content is not judged
+// here; but the instrument and the size of its state, which it reads
+// together, must never be written apart, which the ThreadSanitizer pass sees.
+TEST_P (HostSavesWhileStatesApply, SavesWhileALayerChangesItsInstrument)
+{
+    const auto saves = savedWhile (layoutFaultOf, [this]
+    {
+        const char* const choices[] = { "Tarvel", "Quillo", "", "Ossel", "Tarvel", "" };
+
+        for (int round = 0; round < 24; ++round)
+        {
+            auto& changing = layer (round % NUM_LAYERS);
+            const juce::String choice = choices[round % 6];
+
+            changing.unloadPluginDelayed();
+
+            if (choice.isNotEmpty())
+            {
+                changing.pendingDescription = descriptionOf (choice);
+                changing.loadCountdown = 3;
+            }
+
+            tick (5);
+            ASSERT_EQ (changing.pluginName, choice);
+        }
+    });
+
+    for (size_t k = 0; k < saves.size(); ++k)
+    {
+        SCOPED_TRACE ("host thread " + std::to_string (k));
+        EXPECT_GT (saves[k].withAState, 0);
+        EXPECT_EQ (saves[k].faults, 0) << "the first: " << saves[k].firstFault;
+    }
+
+    EXPECT_TRUE (dialogs.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Builds, HostSavesWhileStatesApply, ::testing::Values (Build::application, Build::plugIn),
                           [] (const auto& info) { return info.param == Build::plugIn ? "plugIn" : "application"; });
 } // namespace hostedStateHandOverTest

@@ -71,6 +71,27 @@ juce::MemoryBlock fakeState (int size, int program, std::vector<float> values)
     return out.getMemoryBlock();
 }
 
+// Calls setStateInformation with the chunk on a thread of its own, as a host
+// does, and runs the message loop until the call has returned.
+bool setStateFromHostThread (PluginProcessor& p, const juce::MemoryBlock& chunk,
+                             std::function<void()> whileWaiting = {})
+{
+    std::atomic<bool> returned { false };
+    std::thread host ([&p, &chunk, &returned]
+    {
+        juce::MemoryBlock hostsBuffer (chunk);
+        p.setStateInformation (hostsBuffer.getData(), (int) hostsBuffer.getSize());
+        returned = true;
+    });
+
+    if (whileWaiting)
+        whileWaiting();
+
+    const bool done = runMessageLoopUntil ([&returned] { return returned.load(); }, 20000);
+    host.join();
+    return done;
+}
+
 //==============================================================================
 // A prepared processor of either build in a throw-away home whose scan found
 // "Tarvel" and "Ossel". The tests give every timer tick and audio block.
@@ -280,7 +301,7 @@ TEST_F (MultiPresetTiming, AHostChunkIsAppliedAtOnceOrOnTheFiftyFirstTickWithThe
             p().setStateInformation (hostsBuffer.getData(), (int) hostsBuffer.getSize());
         }
 
-        EXPECT_FALSE (p().pluginWindowWasOpen) << "the chunk waits for its window itself";
+        EXPECT_EQ (p().pluginWindowWasOpen.load(), c.windowOpen) << "the next preset load waits for a closed window too";
 
         if (c.windowOpen)
         {
@@ -556,7 +577,11 @@ TEST_F (MultiPresetTiming, EachLayerTakesItsOwnStateAndStoredProgramFromBehindTh
     }
 }
 
-TEST_F (MultiPresetTiming, AChunkThatClosedAWindowLeavesTheNextPresetLoadItsShortWait)
+// A host chunk that closes an editor window unloads the instruments as a
+// preset load does: the next preset load waits the long count after its
+// fade-out, however long after the chunk it comes, and the one after that
+// the short count again.
+TEST_F (MultiPresetTiming, AChunkThatClosedAWindowGivesTheNextPresetLoadTheLongWait)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "an editor window needs an X display (DISPLAY is not set); run under xvfb-run";
@@ -565,13 +590,16 @@ TEST_F (MultiPresetTiming, AChunkThatClosedAWindowLeavesTheNextPresetLoadItsShor
     {
         const char* what;
         Build build;
+        bool fromHostThread;
         int chunkWait;   // ticks before the deferred chunk is applied
         int loadEnd;     // ticks from the application to the fade-in
+        int longWait;    // ticks from the end of the fade-out to the reload request
     };
 
     const std::vector<Case> cases {
-        { "the application", Build::application, 10, 10 },
-        { "the plug-in",     Build::plugIn,      50, 20 },
+        { "the application",                     Build::application, false, 10, 10, 10 },
+        { "the plug-in",                         Build::plugIn,      false, 50, 20, 50 },
+        { "the plug-in, chunk on a host thread", Build::plugIn,      true,  50, 20, 50 },
     };
 
     for (const auto& c : cases)
@@ -585,17 +613,38 @@ TEST_F (MultiPresetTiming, AChunkThatClosedAWindowLeavesTheNextPresetLoadItsShor
         p().getStateInformation (chunk);
 
         openWindow (0);
-        p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+        auto* shown = instance (0);
+
+        if (c.fromHostThread)
+        {
+            ASSERT_TRUE (setStateFromHostThread (p(), chunk));
+        }
+        else
+        {
+            p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+        }
+
+        EXPECT_FALSE (PluginWindow::hasWindowFor (shown));
         EXPECT_EQ (p().deferredChunkCountdown, c.chunkWait);
-        EXPECT_FALSE (p().pluginWindowWasOpen);
+        EXPECT_TRUE (p().pluginWindowWasOpen);
 
         tick (c.chunkWait + 1);
         EXPECT_EQ (p().deferredChunkCountdown, -1);
         EXPECT_EQ (layer (0).pluginName, "Tarvel");
         expectLoadEndsAfter (c.loadEnd);
         blocks (1);
+        tick (30);
 
-        // No window is open now: the reload comes on the third tick.
+        // No window is open now, yet the load waits as after a closed window.
+        p().loadPreset ("Empty");
+        ASSERT_TRUE (fadeOut());
+        EXPECT_EQ (p().fadeOutCountdown, c.longWait);
+        EXPECT_FALSE (p().pluginWindowWasOpen);
+        EXPECT_EQ (ticksUntilReload(), c.longWait + 2);
+        expectLoadEndsAfter (c.loadEnd);
+        blocks (101);
+        ASSERT_FALSE (p().loadInProgress);
+
         p().loadPreset ("Empty");
         ASSERT_TRUE (fadeOut());
         EXPECT_EQ (p().fadeOutCountdown, 1);
@@ -952,27 +1001,6 @@ TEST_F (MultiPresetTiming, ValueNewsFromThePlugInsOwnMessageThreadGoesThroughThe
 //==============================================================================
 // A host restoring a state on a thread of its own, while the message thread
 // goes on with its loop.
-
-// Calls setStateInformation with the chunk on a thread of its own, as a host
-// does, and runs the message loop until the call has returned.
-bool setStateFromHostThread (PluginProcessor& p, const juce::MemoryBlock& chunk,
-                             std::function<void()> whileWaiting = {})
-{
-    std::atomic<bool> returned { false };
-    std::thread host ([&p, &chunk, &returned]
-    {
-        juce::MemoryBlock hostsBuffer (chunk);
-        p.setStateInformation (hostsBuffer.getData(), (int) hostsBuffer.getSize());
-        returned = true;
-    });
-
-    if (whileWaiting)
-        whileWaiting();
-
-    const bool done = runMessageLoopUntil ([&returned] { return returned.load(); }, 20000);
-    host.join();
-    return done;
-}
 
 TEST_F (MultiPresetTiming, AChunkFromAHostThreadIsInPlaceWhenTheCallReturns)
 {
