@@ -260,6 +260,9 @@ public:
     // A load request, before it unloads: reads presetBeingLoaded and drops a
     // chunk still waiting for an editor window, which is older.
     void noteLoadRequest();
+    // The instruments' own states kept for them until they are handed over
+    // (the application only), and the size of each layer's: a save writes
+    // them meanwhile. They change under deferredChunkLock.
     juce::HeapBlock<char> pendingHostedStates;
     size_t pendingHostedStatesSize = 0;   // bytes in pendingHostedStates
     std::array<juce::int32, NUM_LAYERS> hostedStateSizes {};
@@ -385,8 +388,12 @@ private:
     // are on their way to another sound (under deferredChunkLock); false when
     // they hold the sound as it is.
     bool copySoundOnItsWay (juce::MemoryBlock& destData) const;
-    // The chunk of the layers and values as they stand.
-    void writeCurrentState (juce::MemoryBlock& destData);
+    // Each layer's part of the states kept to be handed over (empty where
+    // none waits); under deferredChunkLock.
+    std::array<juce::MemoryBlock, NUM_LAYERS> statesWaitingForInstruments() const;
+    // The chunk of the layers and values as they stand, an instrument whose
+    // state waits to be handed over saved with that state.
+    void writeCurrentState (juce::MemoryBlock& destData, const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates);
     void reloadPresetFromFile();
     // The file of bankName/presetName, when it is a plain file of a sane size
     // that begins as a state chunk.

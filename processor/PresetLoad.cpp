@@ -295,6 +295,9 @@ void PluginProcessor::handHostedStatesToInstruments()
     if (pendingHostedStates != nullptr)
     {
         restoreHostedStates (reinterpret_cast<const unsigned char*> (pendingHostedStates.get()), pendingHostedStatesSize);
+
+        // Until now a save wrote these states; from now on the instruments' own.
+        const juce::ScopedLock sl (deferredChunkLock);
         pendingHostedStates.free();
         pendingHostedStatesSize = 0;
     }

@@ -246,6 +246,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     for (;;)
     {
         juce::uint64 changesSeen = 0;
+        std::array<juce::MemoryBlock, NUM_LAYERS> waitingStates;
 
         {
             const juce::ScopedLock sl (deferredChunkLock);
@@ -254,9 +255,10 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
                 return;
 
             changesSeen = soundChangesBegun;
+            waitingStates = statesWaitingForInstruments();
         }
 
-        writeCurrentState (destData);
+        writeCurrentState (destData, waitingStates);
 
         const juce::ScopedLock sl (deferredChunkLock);
 
@@ -295,7 +297,31 @@ bool PluginProcessor::copySoundOnItsWay (juce::MemoryBlock& destData) const
     return false;
 }
 
-void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData)
+std::array<juce::MemoryBlock, NUM_LAYERS> PluginProcessor::statesWaitingForInstruments() const
+{
+    // Laid out as restoreHostedStates hands them over.
+    std::array<juce::MemoryBlock, NUM_LAYERS> waiting;
+    size_t position = 0;
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        const auto size = hostedStateSizes[(size_t) L];
+
+        if (size <= 0)
+            continue;
+
+        if (position + (size_t) size > pendingHostedStatesSize)
+            break;
+
+        waiting[(size_t) L].replaceAll (pendingHostedStates.get() + position, (size_t) size);
+        position += (size_t) size;
+    }
+
+    return waiting;
+}
+
+void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
+                                         const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates)
 {
     destData.reset();
     juce::MemoryOutputStream out (destData, false);
@@ -329,7 +355,17 @@ void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData)
 
         auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr;
 
-        if (instrument != nullptr)
+        // An instrument whose own state waits to be handed over still holds
+        // its defaults: it is saved with the state and program it is about
+        // to get, which its layer's program value holds until then.
+        const auto& waiting = waitingStates[(size_t) L];
+
+        if (instrument != nullptr && ! waiting.isEmpty())
+        {
+            if (layer->hostedStateSize != 0)
+                states[(size_t) L] = waiting;
+        }
+        else if (instrument != nullptr)
         {
             if (layer->hostedStateSize != 0)
                 instrument->getStateInformation (states[(size_t) L]);
@@ -534,7 +570,11 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
         {
             // The plug-in hands the instruments their states and programs at
             // once, while the chunk's bytes are still at hand; nothing is kept.
-            hostedStateSizes = chunk.stateSizes;
+            {
+                const juce::ScopedLock sl (deferredChunkLock);
+                hostedStateSizes = chunk.stateSizes;
+            }
+
             hostedStateCountdown = -1;
             restoreHostedStates (chunk.bytes + chunk.statesOffset, (size_t) chunk.statesSize);
         }
@@ -647,7 +687,9 @@ void PluginProcessor::emptyLayerNow (VirtualInstrument& layer)
 void PluginProcessor::keepHostedStates (const std::array<juce::int32, NUM_LAYERS>& stateSizes,
                                         const unsigned char* states, juce::int64 statesSize)
 {
-    // Handed to the instruments ten timer ticks from now, once they are loaded.
+    // Handed to the instruments ten timer ticks from now, once they are
+    // loaded; a host saving meanwhile reads them under the lock.
+    const juce::ScopedLock sl (deferredChunkLock);
     hostedStateSizes = stateSizes;
 
     if (statesSize >= 1)

@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -61,6 +62,15 @@ protected:
     // with another sound: no instruments, another volume.
     juce::MemoryBlock damagedSound()
     {
+        auto chunk = soundOfThreeInstruments();
+        HostedStates::overstateBankChunk (chunk, 0);
+        HostedStates::negateBankValueCount (chunk, 1);
+        return chunk;
+    }
+
+    // The same sound with its states whole.
+    juce::MemoryBlock soundOfThreeInstruments()
+    {
         const std::vector<std::pair<const char*, int>> sound { { "Tarvel", 2 }, { "Quillo", 1 }, { "Ossel", 3 } };
 
         for (int L = 0; L < (int) sound.size(); ++L)
@@ -75,8 +85,6 @@ protected:
 
         juce::MemoryBlock chunk;
         p().getStateInformation (chunk);
-        HostedStates::overstateBankChunk (chunk, 0);
-        HostedStates::negateBankValueCount (chunk, 1);
 
         for (int L = 0; L < NUM_LAYERS; ++L)
         {
@@ -149,6 +157,97 @@ TEST_P (HostedStateHandOver, APresetLoadLeavesDamagedStatesOut)
 
     expectDamagedStatesLeftOut();
 }
+
+// Layer L's state in a saved chunk.
+juce::MemoryBlock stateIn (const juce::MemoryBlock& chunk, int L)
+{
+    return { static_cast<const char*> (chunk.getData()) + HostedStates::stateStart (chunk, L),
+             (size_t) HostedStates::sizeOfState (chunk, L) };
+}
+
+float valueIn (const juce::MemoryBlock& chunk, int index)
+{
+    float value = 0.0f;
+    const auto bits = juce::ByteOrder::littleEndianInt (static_cast<const char*> (chunk.getData())
+                                                         + ChunkLayout::writtenValueOffset (index));
+    std::memcpy (&value, &bits, 4);
+    return value;
+}
+
+// The application hands the instruments their own states ten ticks after a
+// host chunk or a preset load is applied. A save before then (the
+// application quitting, a session saved) writes the states and programs they
+// are about to get, not the defaults they hold meanwhile, and takes none of
+// their programs from them; once handed over, a save writes the instruments
+// as they stand.
+class StatesWaitingForInstruments : public HostedStateHandOver
+{
+};
+
+TEST_P (StatesWaitingForInstruments, ASaveBeforeTheStatesAreHandedOverKeepsThem)
+{
+    const std::function<void (const juce::MemoryBlock&)> applyAsHostChunk = [this] (const juce::MemoryBlock& chunk)
+    {
+        p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+    };
+
+    const std::function<void (const juce::MemoryBlock&)> applyAsPreset = [this] (const juce::MemoryBlock& chunk)
+    {
+        ASSERT_TRUE (writeFileAtomically (PresetPaths::presetFile (p().bankFolder, kDefaultBank, "Three"), chunk));
+        p().loadPreset ("Three");
+        blocks (101);
+        tick (3);
+        ASSERT_TRUE (p().originalState == chunk) << "the preset was not reloaded";
+    };
+
+    for (const auto& [way, apply] : { std::pair { "host chunk", applyAsHostChunk },
+                                      std::pair { "preset load", applyAsPreset } })
+    {
+        SCOPED_TRACE (way);
+        const auto sound = soundOfThreeInstruments();
+        apply (sound);
+
+        ASSERT_GT (p().hostedStateCountdown, 0);
+
+        juce::MemoryBlock saved;
+        p().getStateInformation (saved);
+
+        for (int L = 0; L < 3; ++L)
+        {
+            SCOPED_TRACE ("layer " + std::to_string (L));
+            EXPECT_TRUE (stateIn (saved, L) == stateIn (sound, L));
+            EXPECT_EQ (valueIn (saved, layerBase (L) + LAYER_PROGRAM), valueIn (sound, layerBase (L) + LAYER_PROGRAM));
+        }
+
+        tick (10);
+        ASSERT_EQ (p().hostedStateCountdown, -1);
+        EXPECT_EQ (instrument (0).getCurrentProgram(), 2);
+        EXPECT_EQ (instrument (1).getCurrentProgram(), 1);
+        EXPECT_EQ (HostedStates::parametersOf (instrument (2)), osselParameters);
+        EXPECT_EQ (instrument (2).getCurrentProgram(), 3);
+
+        // The instruments' own states again.
+        instrument (2).getParameters()[7]->setValue (0.1f);
+        instrument (2).setCurrentProgram (1);
+        p().getStateInformation (saved);
+        EXPECT_FALSE (stateIn (saved, 2) == stateIn (sound, 2));
+        EXPECT_EQ (valueIn (saved, layerBase (2) + LAYER_PROGRAM), 1.0f / (float) instrument (2).getNumPrograms());
+
+        // The load ends before the next one.
+        blocks (101);
+        ASSERT_FALSE (p().loadInProgress);
+
+        for (int L = 0; L < NUM_LAYERS; ++L)
+        {
+            layer (L).unloadPluginNow();
+            HostedStates::nameLayer (p(), L, {});
+        }
+    }
+
+    EXPECT_TRUE (dialogs.shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Application, StatesWaitingForInstruments, ::testing::Values (Build::application));
 
 INSTANTIATE_TEST_SUITE_P (Builds, HostedStateHandOver, ::testing::Values (Build::application, Build::plugIn),
                           [] (const auto& info) { return info.param == Build::plugIn ? "plugIn" : "application"; });
