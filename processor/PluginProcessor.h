@@ -401,6 +401,8 @@ private:
     // Whether the bytes begin as a state chunk of ours (magic, version and
     // counts), whole or cut short: what the chunk reader does not ignore.
     static bool beginsAsStateChunk (const juce::MemoryBlock& bytes);
+    // Whether the bytes are a chunk the reader accepts (whole, not cut short).
+    static bool isWholeStateChunk (const juce::MemoryBlock& bytes);
     // Preset bytes with the controller map the reload keeps in place of theirs.
     juce::MemoryBlock withCurrentControllerMap (const juce::MemoryBlock& presetBytes) const;
     void handleIncomingMidi (juce::MidiBuffer& midi);

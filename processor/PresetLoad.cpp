@@ -453,10 +453,14 @@ void PluginProcessor::reloadPresetFromFile()
     const bool read = readPresetFile (bytes);
 
     // Until the file is in place, a host that saves (on a thread of its own)
-    // gets the file's sound rather than a half-loaded one.
+    // gets the file's sound rather than a half-loaded one. A file cut short is
+    // no sound to hand back: the reader refuses it, and a save meanwhile
+    // writes the sound as it stands.
+    const bool whole = read && isWholeStateChunk (bytes);
+
     {
         const juce::ScopedLock sl (deferredChunkLock);
-        applyingChunk = read ? withCurrentControllerMap (bytes) : juce::MemoryBlock();
+        applyingChunk = whole ? withCurrentControllerMap (bytes) : juce::MemoryBlock();
         presetBeingLoaded.reset();
         ++soundChangesBegun;
     }

@@ -279,8 +279,7 @@ bool PluginProcessor::copySoundOnItsWay (juce::MemoryBlock& destData) const
         return true;
     }
 
-    if (deferredChunkCountdown >= 0
-        && checkChunk (deferredChunk.getData(), (int) deferredChunk.getSize()).verdict == CheckedChunk::Verdict::accepted)
+    if (deferredChunkCountdown >= 0 && isWholeStateChunk (deferredChunk))
     {
         destData = deferredChunk;
         return true;
@@ -288,7 +287,7 @@ bool PluginProcessor::copySoundOnItsWay (juce::MemoryBlock& destData) const
 
     // A preset load on its way: the layers are emptied, the file is what
     // they will hold.
-    if (checkChunk (presetBeingLoaded.getData(), (int) presetBeingLoaded.getSize()).verdict == CheckedChunk::Verdict::accepted)
+    if (isWholeStateChunk (presetBeingLoaded))
     {
         destData = presetBeingLoaded;
         return true;
@@ -753,6 +752,12 @@ void PluginProcessor::finishChunkLoad (bool fromFile, const std::array<bool, NUM
 
     if (! fromFile)
         loadEndCountdown = loadEndTicks();
+}
+
+bool PluginProcessor::isWholeStateChunk (const juce::MemoryBlock& bytes)
+{
+    return bytes.getSize() <= (size_t) std::numeric_limits<int>::max()
+           && checkChunk (bytes.getData(), (int) bytes.getSize()).verdict == CheckedChunk::Verdict::accepted;
 }
 
 bool PluginProcessor::beginsAsStateChunk (const juce::MemoryBlock& bytes)

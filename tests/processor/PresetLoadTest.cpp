@@ -5,6 +5,7 @@
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
 #include "platform/AtomicFile.h"
+#include "platform/DialogService.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
 #include "support/Display.h"
@@ -425,6 +426,53 @@ TEST_F (PresetLoad, AMissingOrUnreadablePresetFadesBackInWithDefaults)
         EXPECT_FALSE (processor.loadInProgress);
         EXPECT_EQ (fadeGain(), 1.0f);
     }
+}
+
+// Saves the processor's state whenever a message is shown, and passes the
+// message on: what a host that saves at that moment would store.
+class SavingDialogs final : public DialogService
+{
+public:
+    SavingDialogs (PluginProcessor& p, DialogService& next) : processor (p), inner (next), installed (*this) {}
+
+    void showMessage (const juce::String& t, const juce::String& m) override            { save(); inner.showMessage (t, m); }
+    void showWarning (const juce::String& t, const juce::String& m) override            { save(); inner.showWarning (t, m); }
+    bool askOkCancel (const juce::String& t, const juce::String& m) override            { return inner.askOkCancel (t, m); }
+    bool askForText (const juce::String& t, const juce::String& m, juce::String& x) override { return inner.askForText (t, m, x); }
+
+    std::vector<juce::MemoryBlock> saved;
+
+private:
+    void save() { processor.getStateInformation (saved.emplace_back()); }
+
+    PluginProcessor& processor;
+    DialogService& inner;
+    DialogService::ScopedOverride installed;
+};
+
+// A preset file one byte short of a whole chunk is refused, and a host that
+// saves while the load reads it gets a chunk that loads again, never the
+// file's bytes.
+TEST_F (PresetLoad, ASaveWhileAPresetCutShortIsReadGetsAWholeChunk)
+{
+    ASSERT_TRUE (load (0, "Tarvel"));
+    auto file = saveAs (kDefaultBank, "Short");
+    file.setSize (file.getSize() - 1);
+    ASSERT_TRUE (writeFileAtomically (PresetPaths::presetFile (processor.bankFolder, kDefaultBank, "Short"), file));
+
+    SavingDialogs saving (processor, dialogs);
+    processor.loadPreset ("Short");
+    ASSERT_TRUE (fadeOut());
+    ASSERT_EQ (ticksUntilReload(), 3);
+
+    EXPECT_EQ (dialogs.messages(), juce::StringArray ("restoring chunk too short"));
+    ASSERT_EQ (saving.saved.size(), 1u);
+    const auto& saved = saving.saved.front();
+    EXPECT_FALSE (saved == file);
+
+    dialogs.clear();
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (dialogs.shown().empty()) << dialogs.messages().joinIntoString ("; ");
 }
 
 TEST_F (PresetLoad, ThePlayersControllerMapSurvivesAPresetButNotAHostChunk)
