@@ -187,8 +187,8 @@ void SubhostView::runPresetMenu()
         const auto name = processor->presetNames[index]; // empty out of range
         if (name.isNotEmpty())
         {
-            processor->UnloadAllPlugins();
             processor->requestPresetLoad (name);
+            processor->UnloadAllPlugins();
         }
     }
 
@@ -248,11 +248,14 @@ void SubhostView::newPreset()
         return;
     }
 
-    p.UnloadAllPlugins();
-    p.presetName = name;
-    p.setDefaultVariables();
-    for (int i = 0; i < 6; ++i)
-        p.setParameter (PARAM_CATEGORY_TAGS + i, 0.0f);
+    p.replaceSoundInSteps ([&p, &name]
+    {
+        p.UnloadAllPlugins();
+        p.presetName = name;
+        p.setDefaultVariables();
+        for (int i = 0; i < 6; ++i)
+            p.setParameter (PARAM_CATEGORY_TAGS + i, 0.0f);
+    });
     p.SaveMasterPreset (name, false);
     p.putPresetNameIntoPars();
 
@@ -310,11 +313,12 @@ void SubhostView::deletePreset()
         return;
 
     p.presetName = juce::String();
-    p.UnloadAllPlugins();
 
     const auto next = firstPresetIn (file.getParentDirectory());
     if (next.isNotEmpty())
         p.requestPresetLoad (next);
+
+    p.UnloadAllPlugins();
 }
 
 void SubhostView::copyPreset()

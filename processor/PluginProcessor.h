@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -125,10 +126,15 @@ public:
     // takes the name even while a load runs (that load then reads this
     // preset, when it has not read its file yet), starts a load only when
     // none runs, keeps the preset selection and unloads nothing itself: the
-    // commands that want the instruments gone first say so themselves.
+    // commands that want the instruments gone say so themselves, after the
+    // request, so that a host saving meanwhile gets the preset on its way.
     void requestPresetLoad (const juce::String& name);
     bool loadBank (int index);
     void UnloadAllPlugins();
+    // Runs steps that replace the sound in place without a load (the layers
+    // emptied, the values set one by one): a host that saves meanwhile on a
+    // thread of its own gets the sound as it was before, whole.
+    void replaceSoundInSteps (const std::function<void()>& steps);
 
     // Banks, presets, tags, stars and search.
     void loadBankTable();

@@ -389,6 +389,14 @@ void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
         out.write (state.getData(), state.getSize());
 }
 
+void PluginProcessor::replaceSoundInSteps (const std::function<void()>& steps)
+{
+    juce::MemoryBlock before;
+    getStateInformation (before);
+    const ChunkShownWhileApplied shown (*this, before.getData(), (int) before.getSize());
+    steps();
+}
+
 //==============================================================================
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {

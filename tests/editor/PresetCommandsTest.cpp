@@ -5,13 +5,17 @@
 #include "support/BankTree.h"
 #include "support/ComponentProbe.h"
 #include "support/FolderTimes.h"
+#include "support/HostedStates.h"
 #include "support/ProcessorFixture.h"
 #include "widgets/myLabel2.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
 #include <vector>
 
 // The main view's preset and bank-folder commands on a real bank tree: what
@@ -140,12 +144,14 @@ protected:
     }
 
     // Ends a requested load as if it had run: also the preset that a saving
-    // host would get until the reload (the reload drops it).
+    // host would get until the reload (the reload drops it, under the lock
+    // such a host takes).
     void clearLoadFlags()
     {
         processor.presetLoading = false;
         processor.loadInProgress = false;
         processor.fadeOutActive = false;
+        const juce::ScopedLock sl (processor.deferredChunkLock);
         processor.presetBeingLoaded.reset();
     }
 
@@ -671,6 +677,124 @@ TEST_F (PresetCommands, DeletePresetLoadsTheFirstRemainingOneOrNothing)
     EXPECT_FALSE (processor.loadInProgress);
     EXPECT_TRUE (bankRoot().getChildFile ("01 Keys").isDirectory());
     EXPECT_TRUE (bankRoot().getChildFile ("01 Keys").findChildFiles (juce::File::findFiles, false, "*").isEmpty());
+}
+
+// What is wrong with a sound a host saved, "" when nothing: a whole chunk
+// whose layers that name an instrument hold its state, and no others do.
+std::string wholeSoundFault (const juce::MemoryBlock& chunk)
+{
+    if (auto fault = HostedStates::layoutFaultOf (chunk); ! fault.empty())
+        return fault;
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        const auto named = HostedStates::layerNameIn (chunk, L);
+
+        if (named.isNotEmpty() != (HostedStates::sizeOfState (chunk, L) > 0))
+            return "layer " + std::to_string (L) + " names \"" + named.toStdString() + "\" with a state of "
+                   + std::to_string (HostedStates::sizeOfState (chunk, L)) + " bytes";
+    }
+
+    return {};
+}
+
+// The preset menu's load, "New" and "Delete" empty the layers on the message
+// thread; a host saving on threads of its own meanwhile gets the sound before
+// or the one on its way, never the emptied layers still naming their
+// instruments.
+TEST_F (PresetCommands, AHostSavingWhileACommandEmptiesTheLayersGetsAWholeSound)
+{
+    ASSERT_EQ (installAndScan ({ "Tarvel" }), 1);
+    open();
+
+    const auto holdTarvel = [this]
+    {
+        layer (0).unloadPluginNow();
+        ASSERT_TRUE (HostedStates::loadByName (processor, 0, "Tarvel"));
+    };
+
+    holdTarvel();
+    tree->writePreset ("01 Keys", "Alpha");
+    tree->writePreset ("01 Keys", "Beta");
+
+    struct Command
+    {
+        const char* what;
+        std::function<void (int round)> run;
+    };
+
+    const std::vector<Command> commands {
+        { "the preset menu", [this] (int)
+          {
+              select ("01 Keys", "Alpha");
+              view->updatePresetBankMenu();
+              dialogs.queueMenuChoice (8);
+              pressOn (*view->presetMenuButton);
+              EXPECT_EQ (processor.presetName, "Beta");
+          } },
+        { "New", [this] (int round)
+          {
+              dialogs.queueText ("Fresh " + juce::String (round));
+              view->newPreset();
+              EXPECT_EQ (processor.presetName, "Fresh " + juce::String (round));
+          } },
+        { "Delete", [this] (int)
+          {
+              tree->writePreset ("01 Keys", "Alpha");
+              select ("01 Keys", "Alpha");
+              dialogs.queueOkCancel (true);
+              view->deletePreset();
+              EXPECT_TRUE (loadRequested());
+          } },
+    };
+
+    for (const auto& command : commands)
+    {
+        SCOPED_TRACE (command.what);
+        std::atomic<bool> stop { false };
+        // Odd while the command runs: only saves made wholly inside one run
+        // are judged (the set-up between runs has layers of its own making).
+        std::atomic<int> window { 0 };
+        std::array<std::string, 2> firstFault;
+        std::array<int, 2> faults {};
+        std::vector<std::thread> hosts;
+
+        for (size_t k = 0; k < 2; ++k)
+        {
+            hosts.emplace_back ([this, &stop, &window, &firstFault, &faults, k]
+            {
+                while (! stop)
+                {
+                    const int began = window;
+                    juce::MemoryBlock state;
+                    processor.getStateInformation (state);
+
+                    if (began % 2 == 0 || window != began)
+                        continue;
+
+                    if (const auto fault = wholeSoundFault (state); ! fault.empty() && faults[k]++ == 0)
+                        firstFault[k] = fault;
+                }
+            });
+        }
+
+        for (int round = 0; round < 30; ++round)
+        {
+            holdTarvel();
+            ++window;
+            command.run (round);
+            ++window;
+            clearLoadFlags();
+        }
+
+        stop = true;
+
+        for (auto& host : hosts)
+            host.join();
+
+        for (size_t k = 0; k < 2; ++k)
+            EXPECT_EQ (faults[k], 0) << "host thread " << k << ", the first: " << firstFault[k];
+    }
 }
 
 //==============================================================================

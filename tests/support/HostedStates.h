@@ -2,13 +2,16 @@
 
 #include "instruments/TestInstrumentProtocol.h"
 #include "layers/VirtualInstrument.h"
+#include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
 #include "processor/ChunkLayout.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
+#include <string>
 #include <vector>
 
 // The hosted instruments' saved states inside a state chunk, for tests of how
@@ -115,5 +118,44 @@ namespace HostedStates
         for (int i = 0; i < TestInstrumentProtocol::kNumParameters; ++i)
             values.push_back (TestInstrumentProtocol::defaultParameterValue (i));
         return values;
+    }
+
+    inline juce::int32 intAt (const juce::MemoryBlock& chunk, juce::int64 offset)
+    {
+        return (juce::int32) juce::ByteOrder::littleEndianInt (static_cast<const char*> (chunk.getData()) + offset);
+    }
+
+    // The instrument name that layer L's values hold in a saved chunk.
+    inline juce::String layerNameIn (const juce::MemoryBlock& chunk, int L)
+    {
+        float values[NAME_SLOTS];
+
+        for (int i = 0; i < NAME_SLOTS; ++i)
+        {
+            const auto bits = (juce::uint32) intAt (chunk, ChunkLayout::writtenValueOffset (layerBase (L) + LAYER_PLUGIN_NAME + i));
+            std::memcpy (&values[i], &bits, 4);
+        }
+
+        return ParameterEncoding::decodeText (values, NAME_SLOTS);
+    }
+
+    // What is wrong with the layout of a saved chunk, "" when nothing: it is a
+    // chunk of ours whose states end it.
+    inline std::string layoutFaultOf (const juce::MemoryBlock& chunk)
+    {
+        const auto valuesEnd = ChunkLayout::writtenValueOffset (NUM_HOST_PARAMETERS);
+
+        if ((juce::int64) chunk.getSize() < valuesEnd || std::memcmp (chunk.getData(), ChunkLayout::magic, 4) != 0)
+            return "not a whole chunk of ours";
+
+        juce::int64 statesSize = 0;
+
+        for (int L = 0; L < NUM_LAYERS; ++L)
+            statesSize += intAt (chunk, ChunkLayout::sizesOffset + 4 * L);
+
+        if ((juce::int64) chunk.getSize() != valuesEnd + statesSize)
+            return "states of " + std::to_string (statesSize) + " bytes in a chunk of " + std::to_string (chunk.getSize());
+
+        return {};
     }
 }
