@@ -367,6 +367,9 @@ private:
     // Hands each layer that holds an instrument its part of the states (sizes
     // in hostedStateSizes) and then its stored program.
     void restoreHostedStates (const unsigned char* states, size_t statesSize);
+    // Where each layer's part lies in states laid out by hostedStateSizes
+    // (empty for a layer with none, and for any beyond statesSize).
+    std::array<juce::Range<size_t>, NUM_LAYERS> hostedStateParts (size_t statesSize) const;
     // Ticks between applying a chunk or reloading a preset and the fade-in.
     int loadEndTicks() const noexcept;
     // setStateInformation on the message thread. serial is deferredChunkSerial

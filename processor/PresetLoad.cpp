@@ -305,10 +305,10 @@ void PluginProcessor::handHostedStatesToInstruments()
     guiRebuildRequest = true;
 }
 
-void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t statesSize)
+std::array<juce::Range<size_t>, NUM_LAYERS> PluginProcessor::hostedStateParts (size_t statesSize) const
 {
+    std::array<juce::Range<size_t>, NUM_LAYERS> parts {};
     size_t position = 0;
-    juce::StringArray refused;
 
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
@@ -322,6 +322,27 @@ void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t s
         if (position + (size_t) size > statesSize)
             break;
 
+        parts[(size_t) L] = juce::Range<size_t>::withStartAndLength (position, (size_t) size);
+        position += (size_t) size;
+    }
+
+    return parts;
+}
+
+void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t statesSize)
+{
+    juce::StringArray refused;
+    const auto parts = hostedStateParts (statesSize);
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        const auto part = parts[(size_t) L];
+
+        if (part.isEmpty())
+            continue;
+
+        const auto position = part.getStart();
+        const auto size = (int) part.getLength();
         auto* layer = getLayer (L);
 
         // A host saving on a thread of its own asks the instrument for its
@@ -353,8 +374,6 @@ void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t s
                 instrument->setCurrentProgram (juce::jlimit (0, programs - 1, juce::roundToInt (value * (float) programs)));
             }
         }
-
-        position += (size_t) size;
     }
 
     if (! refused.isEmpty())

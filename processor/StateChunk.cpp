@@ -298,23 +298,12 @@ bool PluginProcessor::copySoundOnItsWay (juce::MemoryBlock& destData) const
 
 std::array<juce::MemoryBlock, NUM_LAYERS> PluginProcessor::statesWaitingForInstruments() const
 {
-    // Laid out as restoreHostedStates hands them over.
     std::array<juce::MemoryBlock, NUM_LAYERS> waiting;
-    size_t position = 0;
+    const auto parts = hostedStateParts (pendingHostedStatesSize);
 
-    for (int L = 0; L < NUM_LAYERS; ++L)
-    {
-        const auto size = hostedStateSizes[(size_t) L];
-
-        if (size <= 0)
-            continue;
-
-        if (position + (size_t) size > pendingHostedStatesSize)
-            break;
-
-        waiting[(size_t) L].replaceAll (pendingHostedStates.get() + position, (size_t) size);
-        position += (size_t) size;
-    }
+    for (size_t L = 0; L < waiting.size(); ++L)
+        if (! parts[L].isEmpty())
+            waiting[L].replaceAll (pendingHostedStates.get() + parts[L].getStart(), parts[L].getLength());
 
     return waiting;
 }
