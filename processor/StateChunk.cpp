@@ -327,7 +327,6 @@ void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
     // size of exactly those bytes: an instrument's state may grow or shrink
     // after it was loaded.
     std::array<juce::MemoryBlock, NUM_LAYERS> states;
-    const bool onMessageThread = isOnMessageThread();
 
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
@@ -335,10 +334,12 @@ void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
 
         // Instances are swapped on the message thread only; a host saving on
         // a thread of its own holds the layer's instance while it asks it
-        // (without holding up the audio thread).
+        // (without holding up the audio thread). A save on the message thread
+        // holds it too: an instrument hands its state out of a buffer of its
+        // own, which two saves asking at once would write over each other.
         std::optional<juce::ScopedLock> holdInstance;
 
-        if (layer != nullptr && ! onMessageThread)
+        if (layer != nullptr)
             holdInstance.emplace (layer->lifetimeLock);
 
         auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr;
