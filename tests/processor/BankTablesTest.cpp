@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/FileEdits.h"
 #include "support/ProcessorFixture.h"
 
 #include <fcntl.h>
@@ -19,17 +20,7 @@ void letBankFoldersSettle()
     juce::Thread::sleep (1100);
 }
 
-// Sets a file's modification time to the millisecond (JUCE's own setter keeps
-// whole seconds only).
-void setModified (const juce::File& file, juce::int64 millis)
-{
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = (time_t) (millis / 1000);
-    times[1].tv_nsec = (long) (millis % 1000) * 1000000L;
-    ASSERT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0) << file.getFullPathName();
-}
+using testing_support::setModified;
 
 juce::StringArray names (std::initializer_list<const char*> list)
 {

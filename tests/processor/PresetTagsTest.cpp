@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "params/ParameterEncoding.h"
+#include "processor/PresetPaths.h"
+#include "support/FileEdits.h"
 #include "support/ProcessorFixture.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -558,7 +561,195 @@ void rewriteTagsInPlace (const juce::File& file, const std::array<int, 6>& masks
     ASSERT_EQ (written, 24);
 }
 
+juce::int64 changedNanos (const juce::File& file)
+{
+    const auto stamp = PresetPaths::stampOf (file);
+    return stamp.changedSeconds * 1000000000 + stamp.changedNanos;
+}
+
+// The latest status change of anything under the folder, itself included.
+juce::int64 lastChangeUnder (const juce::File& folder)
+{
+    auto latest = changedNanos (folder);
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+        latest = juce::jmax (latest, changedNanos (entry));
+    return latest;
+}
+
+using testing_support::setModified;
+using testing_support::writeInPlace;
+
 } // namespace
+
+// A preset that another program writes over in place (a copy over it, a sync
+// tool, a backup restore) changes no time of its bank folder. The next scan
+// still gives its new tags, and the preset table its new place by date, from
+// a listing kept from before as well as from one made from the scan's banks;
+// only that file is read again.
+TEST_F (PresetTags, APresetRewrittenInPlaceShowsItsNewTagsAndDateAtTheNextScan)
+{
+    const juce::int64 t0 = 1700000000000;
+    enum class Rewrite { wholeFile, tagBytes };
+    struct Case { const char* what; Rewrite how; juce::int64 modified; juce::StringArray byDate; };
+    const std::vector<Case> cases = {
+        { "copied over, now the newest",       Rewrite::wholeFile, t0 + 5000, { "Mid", "New", "Old" } },
+        { "tag bytes patched, now the oldest", Rewrite::tagBytes,  t0 - 5000, { "New", "Old", "Mid" } },
+        // Size and modification time as before: only the status-change time
+        // tells that the file changed.
+        { "restored with its own time",        Rewrite::tagBytes,  t0 + 1000, { "New", "Mid", "Old" } },
+    };
+    const auto bankOf = [] (size_t c) { return "Case " + juce::String ((int) c); };
+
+    for (size_t c = 0; c < cases.size(); ++c)
+    {
+        setModified (writePreset (bankOf (c), "Old", { 1, 0, 0, 0, 0, 0 }), t0);
+        setModified (writePreset (bankOf (c), "Mid", { 2, 0, 0, 0, 0, 0 }), t0 + 1000);
+        setModified (writePreset (bankOf (c), "New", { 4, 0, 0, 0, 0, 0 }), t0 + 2000);
+    }
+
+    // Every scan comes long after any change but the rewrites, as far as the
+    // cache can tell: nothing is read again for being recent.
+    const auto settledAt = lastChangeUnder (root) + 2000000000;
+    processor.presetTagCache.setClock ([settledAt] { return settledAt; });
+    rescan();
+
+    for (size_t c = 0; c < cases.size(); ++c)
+    {
+        const auto& k = cases[c];
+        SCOPED_TRACE (k.what);
+        const auto bank = bankOf (c);
+        const auto folder = root.getChildFile (bank);
+        const auto mid = folder.getChildFile ("Mid.prm");
+
+        processor.bankName = bank;
+        processor.loadPresetTable();
+        ASSERT_EQ (processor.presetNamesByDate, juce::StringArray ({ "New", "Mid", "Old" }));
+        ASSERT_EQ (setTags (*find (bank, "Mid")), std::vector<int> { 1 });
+
+        const auto folderBefore = PresetPaths::stampOf (folder);
+        const auto inodeBefore = PresetPaths::stampOf (mid).inode;
+        if (k.how == Rewrite::wholeFile)
+            writeInPlace (mid, presetBytes (fromMasks ({ 0, 0, 0, 0, 0, 1024 }), 500));
+        else
+            rewriteTagsInPlace (mid, { 0, 0, 0, 0, 0, 1024 });
+        setModified (mid, k.modified);
+        ASSERT_EQ (PresetPaths::stampOf (folder), folderBefore);
+        ASSERT_EQ (PresetPaths::stampOf (mid).inode, inodeBefore);
+
+        const auto listings = processor.presetTagCache.foldersListed();
+        processor.loadPresetTable();
+        EXPECT_EQ (processor.presetNamesByDate, k.byDate) << "kept listing";
+
+        rescan();
+        EXPECT_EQ (processor.presetTagCache.foldersReadByLastRefresh(), 0);
+        EXPECT_EQ (processor.presetTagCache.filesReadByLastRefresh(), 1);
+        EXPECT_EQ (setTags (*find (bank, "Mid")), std::vector<int> { 65 });
+
+        processor.bankName = bankOf ((c + 1) % cases.size());
+        processor.loadPresetTable();
+        processor.bankName = bank;
+        processor.loadPresetTable();
+        EXPECT_EQ (processor.presetNamesByDate, k.byDate) << "listing from the scan";
+        EXPECT_EQ (processor.presetNames, juce::StringArray ({ "Mid", "New", "Old" }));
+        EXPECT_EQ (processor.presetTagCache.foldersListed(), listings);
+
+        // As a read of everything gives them.
+        const auto rows = rowsOf (processor.presetTagTable);
+        processor.presetTagCache.clear();
+        rescan();
+        processor.loadPresetTable();
+        EXPECT_EQ (rowsOf (processor.presetTagTable), rows);
+        EXPECT_EQ (processor.presetNamesByDate, k.byDate);
+    }
+}
+
+// Every file is asked for its status at each scan and read again only when
+// it changed: an unchanged library reads no file. What changed within a
+// second of the scan that read it is read once more at the next.
+TEST_F (PresetTags, AScanReadsAgainOnlyTheFilesThatChanged)
+{
+    for (auto* bank : { "A", "B", "C" })
+        for (auto* preset : { "One", "Two" })
+            writePreset (bank, preset);
+    const auto two = root.getChildFile ("B/Two.prm");
+
+    // The scan's clock, this many seconds after the last change on disk (it
+    // never goes back).
+    double secondsAfter = 0;
+    processor.presetTagCache.setClock ([&] { return lastChangeUnder (root) + (juce::int64) (secondsAfter * 1.0e9); });
+    processor.presetTagCache.clear();
+
+    struct Step { const char* what; double secondsAfterLastChange; std::function<void()> change; int foldersRead, filesRead; };
+    const std::vector<Step> steps = {
+        { "first scan",                     0.1, [] {},                                                      3, 6 },
+        { "unchanged, all recent",          0.1, [] {},                                                      3, 6 },
+        { "unchanged, settled",             2.0, [] {},                                                      3, 6 },
+        { "unchanged",                      2.0, [] {},                                                      0, 0 },
+        { "B/Two rewritten in place",       2.0, [&] { rewriteTagsInPlace (two, { 8, 0, 0, 0, 0, 0 }); },     0, 1 },
+        { "unchanged again",                2.0, [] {},                                                      0, 0 },
+    };
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+        secondsAfter = step.secondsAfterLastChange;
+        rescan();
+        EXPECT_EQ (processor.presetTagCache.foldersReadByLastRefresh(), step.foldersRead);
+        EXPECT_EQ (processor.presetTagCache.filesReadByLastRefresh(), step.filesRead);
+    }
+
+    EXPECT_EQ (setTags (*find ("B", "Two")), std::vector<int> { 3 });
+}
+
+// A program that writes a preset through a memory mapping changes its bytes
+// without giving it new times, as a change within the clock tick of the last
+// read does. While that read was within a second of the file's last change,
+// the next scan reads the file again and finds its new tags.
+TEST_F (PresetTags, AFileChangedWithoutANewStampIsReadAgainWhileItsChangeIsRecent)
+{
+    const auto file = writePreset ("Keys", "Mapped", { 1, 0, 0, 0, 0, 0 });
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE (fd, 0);
+    const auto size = (size_t) file.getSize();
+    auto* mapped = static_cast<char*> (::mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    ::close (fd);
+    ASSERT_NE (mapped, MAP_FAILED);
+
+    const auto writeTags = [&] (int mask)
+    {
+        const auto bytes = presetBytes (fromMasks ({ mask, 0, 0, 0, 0, 0 }));
+        std::memcpy (mapped + tagOffset, static_cast<const char*> (bytes.getData()) + tagOffset, 24);
+    };
+
+    // The first write through the mapping gives the file its new times; the
+    // scans come a moment later.
+    writeTags (2);
+    const auto stamp = PresetPaths::stampOf (file);
+    const auto changed = changedNanos (file);
+    processor.presetTagCache.setClock ([changed] { return changed + 100000000; });
+    rescan();
+    EXPECT_EQ (setTags (*find ("Keys", "Mapped")), std::vector<int> { 1 });
+
+    writeTags (4);
+    if (PresetPaths::stampOf (file) != stamp)
+    {
+        ::munmap (mapped, size);
+        GTEST_SKIP() << "the second write through the mapping gave the file new times";
+    }
+
+    rescan();
+    EXPECT_EQ (processor.presetTagCache.filesReadByLastRefresh(), 1);
+    EXPECT_EQ (setTags (*find ("Keys", "Mapped")), std::vector<int> { 2 });
+
+    // Once settled, it is read no more.
+    processor.presetTagCache.setClock ([changed] { return changed + 2000000000; });
+    rescan();
+    rescan();
+    EXPECT_EQ (processor.presetTagCache.filesReadByLastRefresh(), 0);
+    EXPECT_EQ (setTags (*find ("Keys", "Mapped")), std::vector<int> { 2 });
+    ::munmap (mapped, size);
+}
 
 // The scan keeps what it read and reads again only changed bank folders; after
 // every kind of change its table is the one a scan reading everything makes.
