@@ -1,5 +1,6 @@
 #include "processor/PresetTagCache.h"
 
+#include "platform/ParallelWork.h"
 #include "processor/ChunkLayout.h"
 #include "processor/OpenFolder.h"
 #include "processor/PluginProcessor.h"
@@ -91,6 +92,10 @@ namespace
         return a.getCharPointer().getAddress() == b.getCharPointer().getAddress() || a == b;
     }
 
+    // How many file statuses are worth a thread of their own. Starting one
+    // costs about what a few dozen statuses do.
+    constexpr size_t statusesPerThread = 1000;
+
     // Times closer than this to the moment a file or folder was read may
     // still change within the same clock tick without its stamp showing it.
     constexpr juce::int64 settleNanoseconds = 1000000000;
@@ -157,7 +162,7 @@ PresetTagCache::OneLook::~OneLook()
 }
 
 void PresetTagCache::readPreset (const OpenFolder& folder, const PresetPaths::EntryStatus& status, Preset& preset,
-                                 juce::int64 readAt)
+                                 juce::int64 readAt, int& filesRead)
 {
     ++filesRead;
     preset.tags.fill (false);
@@ -172,7 +177,7 @@ void PresetTagCache::readPreset (const OpenFolder& folder, const PresetPaths::En
     preset.readAgain = fileReadAgainAfter (stamp, readAt);
 }
 
-void PresetTagCache::readBank (const OpenFolder& folder, Bank& bank, juce::int64 readAt)
+void PresetTagCache::readBank (const OpenFolder& folder, Bank& bank, juce::int64 readAt, int& filesRead)
 {
     auto kept = std::move (bank.presets);
     auto keptPosition = std::move (bank.positionOf);
@@ -213,7 +218,7 @@ void PresetTagCache::readBank (const OpenFolder& folder, Bank& bank, juce::int64
             preset.name = std::move (name);
             preset.lowerCaseName = preset.name.toLowerCase();
             preset.fileName = entry.name;
-            readPreset (folder, status, preset, readAt);
+            readPreset (folder, status, preset, readAt, filesRead);
         }
 
         bank.positionOf.emplace (preset.name, (int) bank.presets.size());
@@ -221,7 +226,8 @@ void PresetTagCache::readBank (const OpenFolder& folder, Bank& bank, juce::int64
     }
 }
 
-bool PresetTagCache::readChangedFiles (const OpenFolder& folder, Bank& bank, juce::int64 readAt, const Listing* seen)
+bool PresetTagCache::readChangedFiles (const OpenFolder& folder, Bank& bank, juce::int64 readAt, const Listing* seen,
+                                       int& filesRead)
 {
     // What the listing of this look saw of the same folder stands for the
     // files' statuses, entry for entry.
@@ -246,7 +252,7 @@ bool PresetTagCache::readChangedFiles (const OpenFolder& folder, Bank& bank, juc
             return false;
 
         if (status.stamp != preset.stamp || preset.readAgain)
-            readPreset (folder, status, preset, readAt);
+            readPreset (folder, status, preset, readAt, filesRead);
     }
 
     return true;
@@ -260,18 +266,39 @@ const PresetTagCache::Listing* PresetTagCache::listingOfThisLook (const juce::Fi
     return seen ? &listing : nullptr;
 }
 
+void PresetTagCache::readBankFolder (const OpenFolder& root, BankRead& read, juce::int64 readAt) const
+{
+    // The stamp is the open folder's own, taken before anything in it is
+    // looked at: a change after it shows in the next stamp.
+    const OpenFolder opened (root, read.name);
+    const auto stamp = opened.stamp();
+
+    const bool listingKept = read.known && ! read.folder.readAgain && read.folder.stamp == stamp
+                             && readChangedFiles (opened, read.bank, readAt,
+                                                  listingOfThisLook (refreshedRoot, read.bank, stamp), read.filesRead);
+
+    if (! listingKept)
+    {
+        read.bank.name = read.name;
+        readBank (opened, read.bank, readAt, read.filesRead);
+        read.listed = true;
+    }
+
+    read.folder.stamp = stamp;
+    read.folder.readAgain = folderReadAgainAfter (stamp, readAt);
+}
+
 void PresetTagCache::refresh (const juce::File& root)
 {
     const auto readAt = clock();
-
-    std::vector<Bank> nextBanks;
-    std::vector<Folder> nextFolders;
     foldersRead = 0;
     filesRead = 0;
     tableOfBanks = false;
     refreshedRoot = root;
 
     const OpenFolder rootFolder (root);
+    std::vector<BankRead> reads;
+    size_t statuses = 0;
 
     for (const auto& entry : rootFolder.list (false))
     {
@@ -279,44 +306,50 @@ void PresetTagCache::refresh (const juce::File& root)
         if (! entry.isDirectory || ! PresetPaths::isSafeName (entry.name))
             continue;
 
-        // The stamp is the open folder's own, taken before anything in it
-        // is looked at: a change after it shows in the next stamp.
-        const OpenFolder opened (rootFolder, entry.name);
-        Folder folder;
-        folder.stamp = opened.stamp();
-
-        Bank bank;
-        bool listingKept = false;
+        BankRead read;
+        read.name = entry.name;
         const auto found = bankPosition.find (entry.name);
 
         if (found != bankPosition.end())
         {
-            const auto& kept = folders[found->second];
-            bank = std::move (bankList[found->second]);
-            listingKept = ! kept.readAgain && kept.stamp == folder.stamp
-                          && readChangedFiles (opened, bank, readAt, listingOfThisLook (root, bank, folder.stamp));
+            read.known = true;
+            read.bank = std::move (bankList[found->second]);
+            read.folder = folders[found->second];
         }
 
-        if (! listingKept)
-        {
-            bank.name = entry.name;
-            readBank (opened, bank, readAt);
-            ++foldersRead;
-        }
-
-        folder.readAgain = folderReadAgainAfter (folder.stamp, readAt);
-
-        nextBanks.push_back (std::move (bank));
-        nextFolders.push_back (folder);
+        statuses += 1 + read.bank.presets.size();
+        reads.push_back (std::move (read));
     }
 
-    bankList = std::move (nextBanks);
-    folders = std::move (nextFolders);
+    // Each bank folder is asked about on its own; a library of thousands of
+    // presets is asked about on as many cores as the process may use.
+    try
+    {
+        ParallelWork::forEach (reads.size(), ParallelWork::threadsFor (statuses, statusesPerThread),
+                               [&] (size_t i) { readBankFolder (rootFolder, reads[i], readAt); });
+    }
+    catch (...)
+    {
+        // What was kept went into the reads: nothing of it is trusted now.
+        clear();
+        throw;
+    }
 
+    bankList.clear();
+    folders.clear();
     bankPosition.clear();
-    bankPosition.reserve (bankList.size());
-    for (size_t i = 0; i < bankList.size(); ++i)
-        bankPosition.emplace (bankList[i].name, i);
+    bankList.reserve (reads.size());
+    folders.reserve (reads.size());
+    bankPosition.reserve (reads.size());
+
+    for (auto& read : reads)
+    {
+        foldersRead += read.listed ? 1 : 0;
+        filesRead += read.filesRead;
+        bankPosition.emplace (read.name, bankList.size());
+        bankList.push_back (std::move (read.bank));
+        folders.push_back (read.folder);
+    }
 }
 
 void PresetTagCache::clear()
@@ -453,11 +486,17 @@ PresetTagCache::ListedFiles PresetTagCache::checkListedFiles (const OpenFolder& 
         if (! folder.status (fileName).isDirectory)
             return ListedFiles::kindChanged;
 
+    // A bank of thousands is asked about on as many cores as the process may use.
+    std::vector<PresetPaths::EntryStatus> statuses (listing.presets.size());
+    ParallelWork::forEach (statuses.size(), ParallelWork::threadsFor (statuses.size(), statusesPerThread),
+                           [&] (size_t i) { statuses[i] = folder.status (listing.presets[i].fileName); });
+
     auto result = ListedFiles::unchanged;
 
-    for (auto& preset : listing.presets)
+    for (size_t i = 0; i < statuses.size(); ++i)
     {
-        const auto status = folder.status (preset.fileName);
+        auto& preset = listing.presets[i];
+        const auto& status = statuses[i];
 
         if (status.isDirectory)
             return ListedFiles::kindChanged;

@@ -27,7 +27,9 @@ struct presetBankTag;
 // stamp changed. A file that another program writes over in place (a copy
 // over it, a sync tool, a backup restore) changes no folder time, but always
 // its status-change time, which no program can set back; it is read again at
-// the next scan, with its new tags and date.
+// the next scan, with its new tags and date. Asking costs a call into the
+// system per file: with thousands of them, the calls are shared out among
+// the cores the process may use.
 //
 // A folder's listing is read again only when the folder's stamp changed:
 // adding, deleting or renaming a preset changes its folder's times, and so
@@ -38,9 +40,10 @@ struct presetBankTag;
 // it moves in or out of the presets.
 //
 // File-system times are coarse (a clock tick), so a file or folder changed in
-// the same tick as it was read would keep its stamp. One whose times are not
-// at least a second older than the moment it was read is therefore read again
-// at the next scan as well.
+// the same tick as it was read would keep its stamp (as does a file written
+// through a memory mapping after its first write). One whose times are not at
+// least a second older than the moment it was read is therefore read again at
+// the next scan as well, each file by its own times.
 //
 // The listing of one bank: the preset names of the bank last asked for, by
 // date and by name, for the preset table. A bank switch asks for the same bank
@@ -48,7 +51,11 @@ struct presetBankTag;
 // every bank: while the bank folder's stamp is the one it was read with (and
 // had settled then), neither lists the folder again. Every preset's time is
 // asked again each time, and the date order sorted again when one changed,
-// so a preset rewritten in place takes its new place at once.
+// so a preset rewritten in place takes its new place at once. The order by
+// name depends on the names alone and is kept with the bank.
+//
+// Within one page rebuild (OneLook) the preset table and the tag scan share
+// what they asked of each file.
 //
 // The index: where each bank and preset pair first stands in the processor's
 // tag table, and the table's preset names in lower case, so that a star
@@ -166,13 +173,26 @@ private:
     juce::uint32 look = 0, lastLook = 0;
     int lookDepth = 0;
 
+    // One bank folder's part of a refresh, which runs beside the others'.
+    struct BankRead
+    {
+        juce::String name;
+        bool known = false;   // kept from the last refresh: bank and folder are what was kept
+        Bank bank;
+        Folder folder;
+        bool listed = false;
+        int filesRead = 0;
+    };
+
+    void readBankFolder (const OpenFolder& root, BankRead& read, juce::int64 readAt) const;
     // A bank's listing read again, keeping what was read of unchanged files.
-    void readBank (const OpenFolder& folder, Bank& bank, juce::int64 readAt);
+    static void readBank (const OpenFolder& folder, Bank& bank, juce::int64 readAt, int& filesRead);
     // The files of a bank whose listing is unchanged read again where they
     // changed; false when an entry changed its kind, and so the listing.
-    bool readChangedFiles (const OpenFolder& folder, Bank& bank, juce::int64 readAt, const Listing* seen);
-    void readPreset (const OpenFolder& folder, const PresetPaths::EntryStatus& status, Preset& preset,
-                     juce::int64 readAt);
+    static bool readChangedFiles (const OpenFolder& folder, Bank& bank, juce::int64 readAt, const Listing* seen,
+                                  int& filesRead);
+    static void readPreset (const OpenFolder& folder, const PresetPaths::EntryStatus& status, Preset& preset,
+                            juce::int64 readAt, int& filesRead);
 
     juce::File refreshedRoot;
     std::vector<Bank> bankList;

@@ -579,6 +579,22 @@ juce::int64 lastChangeUnder (const juce::File& folder)
 using testing_support::setModified;
 using testing_support::writeInPlace;
 
+// The tag table and the current bank's date order are those a scan and a
+// listing that read everything give.
+void expectTablesOfAFreshRead (PluginProcessor& processor)
+{
+    const auto rows = rowsOf (processor.presetTagTable);
+    const auto byDate = processor.presetNamesByDate;
+
+    processor.presetTagCache.clear();
+    processor.loadBankTable();
+    processor.scanBankPresetTag();
+    processor.loadPresetTable();
+
+    EXPECT_EQ (rowsOf (processor.presetTagTable), rows);
+    EXPECT_EQ (processor.presetNamesByDate, byDate);
+}
+
 } // namespace
 
 // A preset that another program writes over in place (a copy over it, a sync
@@ -653,13 +669,7 @@ TEST_F (PresetTags, APresetRewrittenInPlaceShowsItsNewTagsAndDateAtTheNextScan)
         EXPECT_EQ (processor.presetNames, juce::StringArray ({ "Mid", "New", "Old" }));
         EXPECT_EQ (processor.presetTagCache.foldersListed(), listings);
 
-        // As a read of everything gives them.
-        const auto rows = rowsOf (processor.presetTagTable);
-        processor.presetTagCache.clear();
-        rescan();
-        processor.loadPresetTable();
-        EXPECT_EQ (rowsOf (processor.presetTagTable), rows);
-        EXPECT_EQ (processor.presetNamesByDate, k.byDate);
+        expectTablesOfAFreshRead (processor);
     }
 }
 
@@ -700,6 +710,55 @@ TEST_F (PresetTags, AScanReadsAgainOnlyTheFilesThatChanged)
     }
 
     EXPECT_EQ (setTags (*find ("B", "Two")), std::vector<int> { 3 });
+}
+
+// A library large enough to be asked about on several threads (when the
+// process may use several cores): after presets are rewritten in place across
+// many banks, the tag table and a big bank's date order are those a read of
+// everything gives.
+TEST_F (PresetTags, ALargeLibraryGivesTheTablesOfAFreshReadAfterRewritesInPlace)
+{
+    const juce::int64 t0 = 1700000000000;
+    const auto bankOf = [] (int b) { return "Bank " + juce::String (b).paddedLeft ('0', 2); };
+    const auto presetOf = [] (int p) { return "Preset " + juce::String (p).paddedLeft ('0', 4); };
+
+    for (int b = 0; b < 40; ++b)
+        for (int p = 0; p < 10; ++p)
+            writePreset (bankOf (b), presetOf (p), { b, p, 0, 0, 0, 0 });
+    for (int p = 0; p < 2500; ++p)
+        setModified (writePreset ("Big", presetOf (p), { p % 2048, 0, 0, 0, 0, 0 }), t0 + 1000 * p);
+
+    const auto settledAt = [this] { return lastChangeUnder (root) + 2000000000; };
+    auto clock = settledAt();
+    processor.presetTagCache.setClock ([&clock] { return clock; });
+    rescan();
+    processor.bankName = "Big";
+    processor.loadPresetTable();
+    ASSERT_EQ (processor.presetNamesByDate[0], presetOf (2499));
+
+    // One preset in every fourth bank, and three of the big bank (one of them
+    // now the newest, one the oldest), rewritten in place.
+    int rewritten = 0;
+    for (int b = 0; b < 40; b += 4, ++rewritten)
+        rewriteTagsInPlace (root.getChildFile (bankOf (b)).getChildFile (presetOf (b % 10) + ".prm"), { 0, 0, 0, 0, 0, 7 });
+    const auto big = root.getChildFile ("Big");
+    for (const auto& [p, modified] : { std::pair { 10, t0 + 9000000 }, std::pair { 2000, t0 - 1000 }, std::pair { 1234, t0 + 1234000 } })
+    {
+        rewriteTagsInPlace (big.getChildFile (presetOf (p) + ".prm"), { 0, 0, 0, 0, 0, 9 });
+        setModified (big.getChildFile (presetOf (p) + ".prm"), modified);
+        ++rewritten;
+    }
+    clock = settledAt();
+
+    processor.loadPresetTable();
+    const auto byDate = processor.presetNamesByDate;
+    EXPECT_EQ (byDate[0], presetOf (10));
+    EXPECT_EQ (byDate[byDate.size() - 1], presetOf (2000));
+
+    rescan();
+    EXPECT_EQ (processor.presetTagCache.foldersReadByLastRefresh(), 0);
+    EXPECT_EQ (processor.presetTagCache.filesReadByLastRefresh(), rewritten);
+    expectTablesOfAFreshRead (processor);
 }
 
 // A program that writes a preset through a memory mapping changes its bytes
