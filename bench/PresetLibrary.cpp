@@ -69,6 +69,12 @@ PresetLibrary::PresetLibrary (std::vector<int> sizes, int starredCount, Making m
     const auto start = std::chrono::steady_clock::now();
     make (starredCount, making);
     madeInSeconds = secondsSince (start);
+
+    // Files and folders changed within a second of a scan are read again at
+    // the next one, as a change in the same clock tick would not show in
+    // their times. A player's library has long settled; the benchmarks
+    // measure that, not the second after it was made.
+    juce::Thread::sleep (1100);
 }
 
 void PresetLibrary::make (int starredCount, Making making)

@@ -10,8 +10,10 @@
 // a share of them is starred. The HOME is removed with the library.
 //
 // Making one takes seconds, so each benchmark file keeps its library for the
-// whole process. The processor's own default bank is there beside the
-// generated ones, as it is in every player's library.
+// whole process. A library is handed over a second after its last change,
+// when a scan no longer reads anything again for being recent. The
+// processor's own default bank is there beside the generated ones, as it is
+// in every player's library.
 class PresetLibrary
 {
 public:

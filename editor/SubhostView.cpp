@@ -39,6 +39,8 @@
 #include "widgets/myPicture.h"
 #include "widgets/mySlider2.h"
 
+#include <optional>
+
 
 namespace
 {
@@ -370,6 +372,12 @@ void SubhostView::fillControlMenu()
 
 void SubhostView::showFrontGUI()
 {
+    // The bank and preset menus and the manager page's tag scan read the
+    // library once between them.
+    std::optional<PresetTagCache::OneLook> oneLook;
+    if (processor != nullptr)
+        oneLook.emplace (processor->presetTagCache);
+
     const float view = processor != nullptr ? processor->currentView : 0.0f;
     page = pageOf (view);
     rebuildBusy = true;

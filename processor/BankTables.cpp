@@ -3,7 +3,8 @@
 // The tree is not watched: the tables are rebuilt whenever a caller asks, and
 // a missing folder leaves the previous lists in place with a count of 0, so
 // callers that stop at the count see an empty bank. A bank folder whose stamp
-// is unchanged since it was last listed is not listed again (PresetTagCache).
+// is unchanged since it was last listed is not listed again; its files' times
+// are asked for each time (PresetTagCache).
 
 #include "processor/PluginProcessor.h"
 

@@ -213,7 +213,7 @@ public:
     int rangeSelectStart = -1, rangeSelectEnd = -1; // the shift-press range of the multi-selection, -1: none
     juce::Array<presetBankTag> presetTagTable, searchResults;
     // The banks as the last scan found them and the index over the table:
-    // a scan reads again only the bank folders that changed, a star query is
+    // a scan reads again only the preset files that changed, a star query is
     // one look-up.
     PresetTagCache presetTagCache;
     int searchResultCount = 0;

@@ -1,10 +1,8 @@
 #include "processor/PresetPaths.h"
 
 #include "platform/RegularFile.h"
+#include "processor/OpenFolder.h"
 
-#include <cstring>
-
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace PresetPaths
@@ -33,7 +31,7 @@ namespace PresetPaths
 
     bool FileStamp::operator== (const FileStamp& other) const
     {
-        return valid == other.valid && device == other.device && inode == other.inode
+        return valid == other.valid && device == other.device && inode == other.inode && size == other.size
                && modifiedSeconds == other.modifiedSeconds && modifiedNanos == other.modifiedNanos
                && changedSeconds == other.changedSeconds && changedNanos == other.changedNanos;
     }
@@ -43,20 +41,18 @@ namespace PresetPaths
         return valid ? modifiedSeconds * 1000 + modifiedNanos / 1000000 : 0;
     }
 
-    namespace
+    FileStamp stampOf (const struct ::stat& info)
     {
-        FileStamp stampFrom (const struct stat& info)
-        {
-            FileStamp stamp;
-            stamp.valid = true;
-            stamp.device = (juce::uint64) info.st_dev;
-            stamp.inode = (juce::uint64) info.st_ino;
-            stamp.modifiedSeconds = (juce::int64) info.st_mtim.tv_sec;
-            stamp.modifiedNanos = (juce::int64) info.st_mtim.tv_nsec;
-            stamp.changedSeconds = (juce::int64) info.st_ctim.tv_sec;
-            stamp.changedNanos = (juce::int64) info.st_ctim.tv_nsec;
-            return stamp;
-        }
+        FileStamp stamp;
+        stamp.valid = true;
+        stamp.device = (juce::uint64) info.st_dev;
+        stamp.inode = (juce::uint64) info.st_ino;
+        stamp.size = (juce::int64) info.st_size;
+        stamp.modifiedSeconds = (juce::int64) info.st_mtim.tv_sec;
+        stamp.modifiedNanos = (juce::int64) info.st_mtim.tv_nsec;
+        stamp.changedSeconds = (juce::int64) info.st_ctim.tv_sec;
+        stamp.changedNanos = (juce::int64) info.st_ctim.tv_nsec;
+        return stamp;
     }
 
     FileStamp stampOf (const juce::File& file)
@@ -65,7 +61,7 @@ namespace PresetPaths
         if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
             return {};
 
-        return stampFrom (info);
+        return stampOf (info);
     }
 
     FileStamp stampOfOpenFile (int fileDescriptor)
@@ -74,48 +70,12 @@ namespace PresetPaths
         if (::fstat (fileDescriptor, &info) != 0)
             return {};
 
-        return stampFrom (info);
+        return stampOf (info);
     }
 
     std::vector<FolderEntry> listFolder (const juce::File& folder, bool withStamps)
     {
-        std::vector<FolderEntry> entries;
-        DIR* dir = ::opendir (folder.getFullPathName().toRawUTF8());
-
-        if (dir == nullptr)
-            return entries;
-
-        const int dirFd = ::dirfd (dir);
-
-        while (auto* e = ::readdir (dir))
-        {
-            if (std::strcmp (e->d_name, ".") == 0 || std::strcmp (e->d_name, "..") == 0)
-                continue;
-
-            FolderEntry entry;
-            entry.name = juce::String::fromUTF8 (e->d_name);
-
-            if (! withStamps && (e->d_type == DT_DIR || e->d_type == DT_REG))
-            {
-                entry.isDirectory = e->d_type == DT_DIR;
-                entry.isRegular = e->d_type == DT_REG;
-            }
-            else
-            {
-                struct stat info;
-                if (::fstatat (dirFd, e->d_name, &info, 0) == 0)
-                {
-                    entry.isDirectory = S_ISDIR (info.st_mode);
-                    entry.isRegular = S_ISREG (info.st_mode);
-                    entry.stamp = stampFrom (info);
-                }
-            }
-
-            entries.push_back (std::move (entry));
-        }
-
-        ::closedir (dir);
-        return entries;
+        return OpenFolder (folder).list (withStamps);
     }
 
     juce::File bankDirectory (const juce::File& bankFolder, const juce::String& bank)

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+struct stat;
+
 // Preset and bank names come from users, from preset files and from state
 // chunks. Each is used as one path component inside its folder and nothing
 // else: a name that is empty, "." or "..", or holds a path separator (or a
@@ -24,12 +26,15 @@ namespace PresetPaths
     // code has always called it by.
     bool isRegularFile (const juce::File& file);
 
-    // What a file's status says of its identity and times (the link
-    // followed). Not valid when the status could not be read.
+    // What a file's status says of its identity, size and times (the link
+    // followed). Not valid when the status could not be read. A file written
+    // in any way changes its status-change time, which no program can set
+    // back; its size and modification time usually change with it.
     struct FileStamp
     {
         bool valid = false;
         juce::uint64 device = 0, inode = 0;
+        juce::int64 size = 0;
         juce::int64 modifiedSeconds = 0, modifiedNanos = 0, changedSeconds = 0, changedNanos = 0;
 
         bool operator== (const FileStamp& other) const;
@@ -43,22 +48,30 @@ namespace PresetPaths
         juce::int64 modifiedMillis() const;
     };
 
-    // The stamp of one file or folder (the link followed), or of a file
-    // already open.
+    // The stamp of one file or folder (the link followed), of a file
+    // already open, or of a status already read.
     FileStamp stampOf (const juce::File& file);
     FileStamp stampOfOpenFile (int fileDescriptor);
+    FileStamp stampOf (const struct ::stat& info);
+
+    // What a status says of a folder entry: its kind and stamp (the link
+    // followed). Neither kind and no valid stamp when it could not be read.
+    struct EntryStatus
+    {
+        bool isDirectory = false;
+        bool isRegular = false;
+        FileStamp stamp;
+    };
 
     // One entry of a folder as the preset code needs it. The kind comes from
     // the folder listing itself where the file system gives it, so a listing
     // does not ask for every file's status separately: with thousands of
     // presets that halves the time the manager page takes to open. Links and
-    // file systems that give no kind are asked, following the link.
-    struct FolderEntry
+    // file systems that give no kind are asked, following the link. The
+    // stamp is there only when the status was asked for.
+    struct FolderEntry : EntryStatus
     {
         juce::String name;
-        bool isDirectory = false;
-        bool isRegular = false;
-        FileStamp stamp;   // only when asked for
     };
 
     // Every entry of the folder but "." and "..", in the file system's own

@@ -1,6 +1,8 @@
 #include "processor/PresetTagCache.h"
 
+#include "platform/ParallelWork.h"
 #include "processor/ChunkLayout.h"
+#include "processor/OpenFolder.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
 
@@ -8,9 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <string>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -35,28 +35,25 @@ namespace
     }
 
     // The 66 tags of one preset file, and the open file's stamp (not valid
-    // when it was not opened). Only regular files are opened (a FIFO or
+    // when it could not be opened). Only regular files are opened (a FIFO or
     // device named "x.prm" would block or feed the scan endlessly): the caller
-    // knows the kind from the listing. A file that cannot be read has no tags;
-    // a file too short for all six parameters has tags only from the floats
-    // that are wholly present.
-    PresetPaths::FileStamp readTags (const std::string& path, bool isRegular, std::array<bool, 66>& tags)
+    // knows the kind. A file that cannot be read has no tags; a file too short
+    // for all six parameters has tags only from the floats that are wholly
+    // present.
+    PresetPaths::FileStamp readTags (const OpenFolder& folder, const juce::String& fileName,
+                                     std::array<bool, 66>& tags)
     {
         tags.fill (false);
-
-        if (! isRegular)
-            return {};
-
-        const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const int fd = folder.openForReading (fileName);
 
         if (fd < 0)
             return {};
 
+        // The stamp of the file that is read, before its bytes: a change
+        // after this shows in the next stamp.
+        const auto stamp = PresetPaths::stampOfOpenFile (fd);
         char bytes[tagParameterCount * 4] = {};
         const auto got = ::pread (fd, bytes, sizeof (bytes), (off_t) tagBytesOffset);
-        // The time the date order needs, from the file already open rather
-        // than by its path again.
-        const auto stamp = PresetPaths::stampOfOpenFile (fd);
         ::close (fd);
 
         for (int p = 0; p < tagParameterCount && (p + 1) * 4 <= got; ++p)
@@ -74,15 +71,16 @@ namespace
         return stamp;
     }
 
-    // The preset a folder entry is, or the empty name when it is none.
-    // Exactly ".prm": "Lead.PRM" is no preset. Anything but a folder counts,
-    // as a file list has it; ".prm" alone would be a preset without a name.
-    juce::String presetNameOf (const PresetPaths::FolderEntry& entry)
+    // The preset a folder entry's name makes, or the empty name when it makes
+    // none. Exactly ".prm": "Lead.PRM" is no preset; ".prm" alone would be a
+    // preset without a name. Anything but a folder counts, as a file list has
+    // it: the caller decides by the entry's kind.
+    juce::String presetNameOf (const juce::String& fileName)
     {
-        if (entry.isDirectory || ! entry.name.endsWith (".prm"))
+        if (! fileName.endsWith (".prm"))
             return {};
 
-        auto name = entry.name.dropLastCharacters (4);
+        auto name = fileName.dropLastCharacters (4);
         return PresetPaths::isSafeName (name) ? name : juce::String();
     }
 
@@ -94,8 +92,12 @@ namespace
         return a.getCharPointer().getAddress() == b.getCharPointer().getAddress() || a == b;
     }
 
-    // A folder's times closer than this to the moment it was read may still
-    // change within the same clock tick without its stamp showing it.
+    // How many file statuses are worth a thread of their own. Starting one
+    // costs about what a few dozen statuses do.
+    constexpr size_t statusesPerThread = 1000;
+
+    // Times closer than this to the moment a file or folder was read may
+    // still change within the same clock tick without its stamp showing it.
     constexpr juce::int64 settleNanoseconds = 1000000000;
 
     juce::int64 nanosecondsOf (juce::int64 seconds, juce::int64 nanoseconds)
@@ -103,104 +105,251 @@ namespace
         return seconds * 1000000000 + nanoseconds;
     }
 
-    // Taken before a folder is looked at: a folder changed after this moment
-    // has times no older than it.
-    juce::int64 readMoment()
+    juce::int64 realTime()
     {
         struct timespec now {};
         ::clock_gettime (CLOCK_REALTIME, &now);
         return nanosecondsOf ((juce::int64) now.tv_sec, (juce::int64) now.tv_nsec);
     }
 
-    // Whether a folder with this stamp, read at this moment, has to be read
-    // again even while its stamp stays the same.
-    bool readAgainAfter (const PresetPaths::FileStamp& stamp, juce::int64 readAt)
+    bool changedLately (const PresetPaths::FileStamp& stamp, juce::int64 readAt)
     {
         const auto latest = juce::jmax (nanosecondsOf (stamp.modifiedSeconds, stamp.modifiedNanos),
                                         nanosecondsOf (stamp.changedSeconds, stamp.changedNanos));
-        return ! stamp.valid || latest + settleNanoseconds >= readAt;
+        return latest + settleNanoseconds >= readAt;
+    }
+
+    // Whether a folder with this stamp, read at this moment, has to be listed
+    // again even while its stamp stays the same. One whose status could not
+    // be read is never trusted.
+    bool folderReadAgainAfter (const PresetPaths::FileStamp& stamp, juce::int64 readAt)
+    {
+        return ! stamp.valid || changedLately (stamp, readAt);
+    }
+
+    // The same for a file. One without a status (a link to nothing) had
+    // nothing read; it is read when its status comes back.
+    bool fileReadAgainAfter (const PresetPaths::FileStamp& stamp, juce::int64 readAt)
+    {
+        return stamp.valid && changedLately (stamp, readAt);
     }
 }
 
 //==============================================================================
-void PresetTagCache::readBank (const juce::File& folder, Bank& bank)
+PresetTagCache::PresetTagCache() : clock (realTime)
 {
+}
+
+void PresetTagCache::setClock (std::function<juce::int64()> nanosecondsNow)
+{
+    clock = nanosecondsNow != nullptr ? std::move (nanosecondsNow) : std::function<juce::int64()> (realTime);
+}
+
+PresetTagCache::OneLook::OneLook (PresetTagCache& cacheToLookWith) : cache (cacheToLookWith)
+{
+    if (cache.lookDepth++ == 0)
+    {
+        // Never 0, which stands for no look.
+        cache.lastLook = cache.lastLook + 1 != 0 ? cache.lastLook + 1 : 1;
+        cache.look = cache.lastLook;
+    }
+}
+
+PresetTagCache::OneLook::~OneLook()
+{
+    if (--cache.lookDepth == 0)
+        cache.look = 0;
+}
+
+void PresetTagCache::readPreset (const OpenFolder& folder, const PresetPaths::EntryStatus& status, Preset& preset,
+                                 juce::int64 readAt, int& filesRead)
+{
+    ++filesRead;
+    preset.tags.fill (false);
+    auto stamp = status.isRegular ? readTags (folder, preset.fileName, preset.tags) : PresetPaths::FileStamp();
+
+    // Entries of other kinds, and a regular file that could not be opened,
+    // still have a time.
+    if (! stamp.valid)
+        stamp = status.stamp.valid ? status.stamp : folder.status (preset.fileName).stamp;
+
+    preset.stamp = stamp;
+    preset.readAgain = fileReadAgainAfter (stamp, readAt);
+}
+
+void PresetTagCache::readBank (const OpenFolder& folder, Bank& bank, juce::int64 readAt, int& filesRead)
+{
+    auto kept = std::move (bank.presets);
+    auto keptPosition = std::move (bank.positionOf);
     bank.presets.clear();
     bank.positionOf.clear();
-    const auto folderPath = folder.getFullPathName().toStdString() + "/";
+    bank.foldersNamedAsPresets.clear();
+    bank.byName.clear();
+    bank.byNameMade = false;
 
-    for (const auto& file : PresetPaths::listFolder (folder))
+    for (const auto& entry : folder.list (false))
     {
-        Preset preset;
-        preset.name = presetNameOf (file);
+        auto name = presetNameOf (entry.name);
 
-        if (preset.name.isEmpty())
+        if (name.isEmpty())
             continue;
 
-        preset.lowerCaseName = preset.name.toLowerCase();
-        auto stamp = readTags (folderPath + file.name.toStdString(), file.isRegular, preset.tags);
+        // A file kept from the last read is asked for its status, to see
+        // whether what was read still holds; what the listing alone gives is
+        // enough for a file that is read anyway.
+        const auto found = keptPosition.find (name);
+        const bool mayKeep = found != keptPosition.end() && ! kept[(size_t) found->second].readAgain;
+        const auto status = mayKeep ? folder.status (entry.name) : static_cast<const PresetPaths::EntryStatus&> (entry);
 
-        // Entries of other kinds were asked for their status by the listing;
-        // a regular file that could not be opened still has a time.
-        if (! stamp.valid)
-            stamp = file.stamp.valid ? file.stamp : PresetPaths::stampOf (folder.getChildFile (file.name));
+        if (status.isDirectory)
+        {
+            bank.foldersNamedAsPresets.push_back (entry.name);
+            continue;
+        }
 
-        preset.modifiedMillis = stamp.modifiedMillis();
+        Preset preset;
+
+        if (mayKeep && status.stamp == kept[(size_t) found->second].stamp)
+        {
+            preset = std::move (kept[(size_t) found->second]);
+        }
+        else
+        {
+            preset.name = std::move (name);
+            preset.lowerCaseName = preset.name.toLowerCase();
+            preset.fileName = entry.name;
+            readPreset (folder, status, preset, readAt, filesRead);
+        }
+
         bank.positionOf.emplace (preset.name, (int) bank.presets.size());
         bank.presets.push_back (std::move (preset));
     }
 }
 
+bool PresetTagCache::readChangedFiles (const OpenFolder& folder, Bank& bank, juce::int64 readAt, const Listing* seen,
+                                       int& filesRead)
+{
+    // What the listing of this look saw of the same folder stands for the
+    // files' statuses, entry for entry.
+    if (seen != nullptr && (seen->presets.size() != bank.presets.size()
+                            || seen->foldersNamedAsPresets != bank.foldersNamedAsPresets))
+        seen = nullptr;
+
+    if (seen == nullptr)
+        for (const auto& fileName : bank.foldersNamedAsPresets)
+            if (! folder.status (fileName).isDirectory)
+                return false;
+
+    for (size_t i = 0; i < bank.presets.size(); ++i)
+    {
+        auto& preset = bank.presets[i];
+        const auto* listed = seen != nullptr ? &seen->presets[i] : nullptr;
+        const auto status = listed != nullptr && sameName (listed->fileName, preset.fileName)
+                                ? listed->status
+                                : folder.status (preset.fileName);
+
+        if (status.isDirectory)
+            return false;
+
+        if (status.stamp != preset.stamp || preset.readAgain)
+            readPreset (folder, status, preset, readAt, filesRead);
+    }
+
+    return true;
+}
+
+const PresetTagCache::Listing* PresetTagCache::listingOfThisLook (const juce::File& root, const Bank& bank,
+                                                                   const PresetPaths::FileStamp& stamp) const
+{
+    const bool seen = look != 0 && listing.look == look && listing.root == root && listing.bank == bank.name
+                      && listing.folder.stamp == stamp;
+    return seen ? &listing : nullptr;
+}
+
+void PresetTagCache::readBankFolder (const OpenFolder& root, BankRead& read, juce::int64 readAt) const
+{
+    // The stamp is the open folder's own, taken before anything in it is
+    // looked at: a change after it shows in the next stamp.
+    const OpenFolder opened (root, read.name);
+    const auto stamp = opened.stamp();
+
+    const bool listingKept = read.known && ! read.folder.readAgain && read.folder.stamp == stamp
+                             && readChangedFiles (opened, read.bank, readAt,
+                                                  listingOfThisLook (refreshedRoot, read.bank, stamp), read.filesRead);
+
+    if (! listingKept)
+    {
+        read.bank.name = read.name;
+        readBank (opened, read.bank, readAt, read.filesRead);
+        read.listed = true;
+    }
+
+    read.folder.stamp = stamp;
+    read.folder.readAgain = folderReadAgainAfter (stamp, readAt);
+}
+
 void PresetTagCache::refresh (const juce::File& root)
 {
-    const auto readAt = readMoment();
-
-    std::vector<Bank> nextBanks;
-    std::vector<Folder> nextFolders;
+    const auto readAt = clock();
     foldersRead = 0;
+    filesRead = 0;
     tableOfBanks = false;
     refreshedRoot = root;
 
-    // The stamps are taken with the listing, before any bank folder is
-    // listed: a change in between shows in the next stamp, not only in the
-    // listing.
-    for (const auto& entry : PresetPaths::listFolder (root, true))
+    const OpenFolder rootFolder (root);
+    std::vector<BankRead> reads;
+    size_t statuses = 0;
+
+    for (const auto& entry : rootFolder.list (false))
     {
         // The same banks as the bank table lists.
         if (! entry.isDirectory || ! PresetPaths::isSafeName (entry.name))
             continue;
 
-        Folder folder;
-        folder.stamp = entry.stamp;
-
-        Bank bank;
+        BankRead read;
+        read.name = entry.name;
         const auto found = bankPosition.find (entry.name);
 
-        if (found != bankPosition.end() && ! folders[found->second].readAgain
-            && folders[found->second].stamp == folder.stamp)
+        if (found != bankPosition.end())
         {
-            bank = std::move (bankList[found->second]);
-        }
-        else
-        {
-            bank.name = entry.name;
-            readBank (root.getChildFile (entry.name), bank);
-            ++foldersRead;
+            read.known = true;
+            read.bank = std::move (bankList[found->second]);
+            read.folder = folders[found->second];
         }
 
-        folder.readAgain = readAgainAfter (folder.stamp, readAt);
-
-        nextBanks.push_back (std::move (bank));
-        nextFolders.push_back (folder);
+        statuses += 1 + read.bank.presets.size();
+        reads.push_back (std::move (read));
     }
 
-    bankList = std::move (nextBanks);
-    folders = std::move (nextFolders);
+    // Each bank folder is asked about on its own; a library of thousands of
+    // presets is asked about on as many cores as the process may use.
+    try
+    {
+        ParallelWork::forEach (reads.size(), ParallelWork::threadsFor (statuses, statusesPerThread),
+                               [&] (size_t i) { readBankFolder (rootFolder, reads[i], readAt); });
+    }
+    catch (...)
+    {
+        // What was kept went into the reads: nothing of it is trusted now.
+        clear();
+        throw;
+    }
 
+    bankList.clear();
+    folders.clear();
     bankPosition.clear();
-    bankPosition.reserve (bankList.size());
-    for (size_t i = 0; i < bankList.size(); ++i)
-        bankPosition.emplace (bankList[i].name, i);
+    bankList.reserve (reads.size());
+    folders.reserve (reads.size());
+    bankPosition.reserve (reads.size());
+
+    for (auto& read : reads)
+    {
+        foldersRead += read.listed ? 1 : 0;
+        filesRead += read.filesRead;
+        bankPosition.emplace (read.name, bankList.size());
+        bankList.push_back (std::move (read.bank));
+        folders.push_back (read.folder);
+    }
 }
 
 void PresetTagCache::clear()
@@ -211,6 +360,7 @@ void PresetTagCache::clear()
     folders.clear();
     bankPosition.clear();
     foldersRead = 0;
+    filesRead = 0;
     tableOfBanks = false;
     bankStart.clear();
     bankPresetCount = 0;
@@ -222,46 +372,56 @@ void PresetTagCache::clear()
 //==============================================================================
 const PresetTagCache::PresetOrders* PresetTagCache::listBank (const juce::File& root, const juce::String& bank)
 {
-    const auto readAt = readMoment();
-    const auto folder = PresetPaths::bankDirectory (root, bank);
+    // Asked once already in this look: the answer stands.
+    if (look != 0 && listing.look == look && listing.root == root && listing.bank == bank)
+        return &listing.orders;
 
-    if (folder == juce::File())
+    const auto readAt = clock();
+    const auto path = PresetPaths::bankDirectory (root, bank);
+
+    if (path == juce::File())
         return nullptr;
 
-    const auto stamp = PresetPaths::stampOf (folder);
+    const OpenFolder folder (path);
+    const auto stamp = folder.isOpen() ? folder.stamp() : PresetPaths::stampOf (path);
 
     if (! stamp.valid)
         return nullptr;
 
-    if (listing.root == root && listing.bank == bank && ! listing.folder.readAgain && listing.folder.stamp == stamp)
-        return &listing.orders;
+    bool kept = folder.isOpen() && listing.root == root && listing.bank == bank && ! listing.folder.readAgain
+                && listing.folder.stamp == stamp;
+    bool sortAgain = false;
 
-    listing.root = root;
-    listing.bank = bank;
-    std::vector<DatedPreset> presets;
-
-    if (! listingFromBanks (root, stamp, presets))
+    if (! kept)
     {
-        // The stamp is taken before the listing: a change in between shows
-        // in the next stamp.
-        listing.folder.stamp = stamp;
-        listing.folder.readAgain = readAgainAfter (stamp, readAt);
-        ++listedFolders;
-
-        for (const auto& entry : PresetPaths::listFolder (folder, true))
-        {
-            auto name = presetNameOf (entry);
-            if (name.isNotEmpty())
-                presets.push_back ({ std::move (name), entry.stamp.modifiedMillis() });
-        }
+        listing.root = root;
+        listing.bank = bank;
+        kept = folder.isOpen() && listingFromBanks (root, stamp);
+        sortAgain = true;
     }
 
-    sortListing (presets);
+    if (kept)
+    {
+        const auto files = checkListedFiles (folder);
+        kept = files != ListedFiles::kindChanged;
+        sortAgain = sortAgain || files == ListedFiles::timesChanged;
+    }
+
+    if (! kept)
+    {
+        listAgain (folder, stamp, readAt);
+        sortByName();
+        sortAgain = true;
+    }
+
+    if (sortAgain)
+        sortByDate();
+
+    listing.look = look;
     return &listing.orders;
 }
 
-bool PresetTagCache::listingFromBanks (const juce::File& root, const PresetPaths::FileStamp& stamp,
-                                       std::vector<DatedPreset>& presets)
+bool PresetTagCache::listingFromBanks (const juce::File& root, const PresetPaths::FileStamp& stamp)
 {
     const auto found = bankPosition.find (listing.bank);
 
@@ -273,31 +433,112 @@ bool PresetTagCache::listingFromBanks (const juce::File& root, const PresetPaths
     if (folder.readAgain || folder.stamp != stamp)
         return false;
 
+    auto& bank = bankList[found->second];
     listing.folder = folder;
-    const auto& kept = bankList[found->second].presets;
-    presets.reserve (kept.size());
+    listing.foldersNamedAsPresets = bank.foldersNamedAsPresets;
+    listing.presets.clear();
+    listing.presets.reserve (bank.presets.size());
 
-    for (const auto& preset : kept)
-        presets.push_back ({ preset.name, preset.modifiedMillis });
+    // The times are those the files are asked for next; the names are the
+    // bank's, and so is their order by name, made once per listing of it.
+    for (const auto& preset : bank.presets)
+        listing.presets.push_back ({ preset.name, preset.fileName, {} });
 
+    if (! bank.byNameMade)
+    {
+        sortByName();
+        bank.byName = listing.orders.byName;
+        bank.byNameMade = true;
+    }
+
+    listing.orders.byName = bank.byName;
     return true;
 }
 
-void PresetTagCache::sortListing (std::vector<DatedPreset>& presets)
+void PresetTagCache::listAgain (const OpenFolder& folder, const PresetPaths::FileStamp& stamp, juce::int64 readAt)
 {
-    // Each file's time was read once, before the sort: newest first, files
-    // of the same time in listing order.
-    std::stable_sort (presets.begin(), presets.end(),
-                      [] (const DatedPreset& a, const DatedPreset& b) { return a.modifiedMillis > b.modifiedMillis; });
+    // The stamp is taken before the listing: a change in between shows in
+    // the next stamp. A folder that could not be opened is listed again at
+    // the next ask.
+    listing.folder.stamp = stamp;
+    listing.folder.readAgain = ! folder.isOpen() || folderReadAgainAfter (stamp, readAt);
+    listing.presets.clear();
+    listing.foldersNamedAsPresets.clear();
+    ++listedFolders;
 
-    auto& orders = listing.orders;
-    orders.newestFirst.clearQuick();
-    orders.newestFirst.ensureStorageAllocated ((int) presets.size());
-    for (auto& preset : presets)
-        orders.newestFirst.add (std::move (preset.name));
+    for (auto& entry : folder.list (true))
+    {
+        auto name = presetNameOf (entry.name);
 
-    orders.byName = orders.newestFirst;
-    orders.byName.sort (true);
+        if (name.isEmpty())
+            continue;
+
+        if (entry.isDirectory)
+            listing.foldersNamedAsPresets.push_back (entry.name);
+        else
+            listing.presets.push_back ({ std::move (name), entry.name, entry });
+    }
+}
+
+PresetTagCache::ListedFiles PresetTagCache::checkListedFiles (const OpenFolder& folder)
+{
+    for (const auto& fileName : listing.foldersNamedAsPresets)
+        if (! folder.status (fileName).isDirectory)
+            return ListedFiles::kindChanged;
+
+    // A bank of thousands is asked about on as many cores as the process may use.
+    std::vector<PresetPaths::EntryStatus> statuses (listing.presets.size());
+    ParallelWork::forEach (statuses.size(), ParallelWork::threadsFor (statuses.size(), statusesPerThread),
+                           [&] (size_t i) { statuses[i] = folder.status (listing.presets[i].fileName); });
+
+    auto result = ListedFiles::unchanged;
+
+    for (size_t i = 0; i < statuses.size(); ++i)
+    {
+        auto& preset = listing.presets[i];
+        const auto& status = statuses[i];
+
+        if (status.isDirectory)
+            return ListedFiles::kindChanged;
+
+        if (status.stamp.modifiedMillis() != preset.status.stamp.modifiedMillis())
+            result = ListedFiles::timesChanged;
+
+        preset.status = status;
+    }
+
+    return result;
+}
+
+void PresetTagCache::sortByDate()
+{
+    // Newest first, files of the same time in listing order. Each file's
+    // time was read once, before the sort.
+    std::vector<std::pair<juce::int64, const juce::String*>> byDate;
+    byDate.reserve (listing.presets.size());
+    for (const auto& preset : listing.presets)
+        byDate.emplace_back (preset.status.stamp.modifiedMillis(), &preset.name);
+
+    std::stable_sort (byDate.begin(), byDate.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+
+    auto& newestFirst = listing.orders.newestFirst;
+    newestFirst.clearQuick();
+    newestFirst.ensureStorageAllocated ((int) byDate.size());
+    for (const auto& preset : byDate)
+        newestFirst.add (*preset.second);
+}
+
+void PresetTagCache::sortByName()
+{
+    // From the listing order, whatever the files' times, so that names
+    // equal but for case come in one order however the listing was made.
+    auto& byName = listing.orders.byName;
+    byName.clearQuick();
+    byName.ensureStorageAllocated ((int) listing.presets.size());
+    for (const auto& preset : listing.presets)
+        byName.add (preset.name);
+
+    byName.sort (true);
 }
 
 //==============================================================================

@@ -5,36 +5,57 @@
 #include "processor/PresetPaths.h"
 
 #include <array>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
+class OpenFolder;
 struct presetBankTag;
 
 // What the tag scan keeps between scans, so that a library of tens of
 // thousands of presets is not read again whole each time the manager page is
-// shown, and what the preset table keeps between two reads of one bank.
+// shown, and what the preset table keeps between two reads of one bank. Both
+// answer exactly as a fresh read of the folders would.
 //
-// The banks: each bank folder's presets (names, tags and file times, in the
-// folder's listing order) with the folder's stamp (device, inode, modification and
-// status-change times). A folder whose stamp is unchanged keeps its presets;
-// any other is read again whole. Adding, deleting or renaming a preset
-// changes its folder's times, and so does every save of this program, as a
-// file is written beside its target and renamed over it. A file rewritten in
-// place by another program changes no folder time: its old tags stay until
-// its folder changes.
+// The banks: each bank folder's presets (names, tags and file stamps, in the
+// folder's listing order) with the folder's own stamp. A stamp is what a
+// status says of a file: device, inode, size, modification and status-change
+// times.
 //
-// File-system times are coarse (a clock tick), so a folder changed in the same
-// tick as it was read would keep its stamp. A folder whose times are not at
+// Each file is decided on its own. A scan asks every kept preset file for its
+// status again (a status, not a read) and reads again only the files whose
+// stamp changed. A file that another program writes over in place (a copy
+// over it, a sync tool, a backup restore) changes no folder time, but always
+// its status-change time, which no program can set back; it is read again at
+// the next scan, with its new tags and date. Asking costs a call into the
+// system per file: with thousands of them, the calls are shared out among
+// the cores the process may use.
+//
+// A folder's listing is read again only when the folder's stamp changed:
+// adding, deleting or renaming a preset changes its folder's times, and so
+// does every save of this program, as a file is written beside its target and
+// renamed over it. The files of a listed folder whose stamps are unchanged
+// keep what was read of them. An entry that turned from a folder into a file
+// or back (a link whose target was replaced) has its folder listed again, as
+// it moves in or out of the presets.
+//
+// File-system times are coarse (a clock tick), so a file or folder changed in
+// the same tick as it was read would keep its stamp (as does a file written
+// through a memory mapping after its first write). One whose times are not at
 // least a second older than the moment it was read is therefore read again at
-// the next scan as well.
+// the next scan as well, each file by its own times.
 //
 // The listing of one bank: the preset names of the bank last asked for, by
-// date and by name, for the preset table. A bank switch asks for the same bank twice
-// (the switch itself, then the menus), and the manager page has just read
+// date and by name, for the preset table. A bank switch asks for the same bank
+// twice (the switch itself, then the menus), and the manager page has just read
 // every bank: while the bank folder's stamp is the one it was read with (and
-// had settled then), neither lists the folder again. The same rules hold as for
-// the banks; a preset file rewritten in place by another program keeps its old
-// time, and so its place in the date order, until its folder changes.
+// had settled then), neither lists the folder again. Every preset's time is
+// asked again each time, and the date order sorted again when one changed,
+// so a preset rewritten in place takes its new place at once. The order by
+// name depends on the names alone and is kept with the bank.
+//
+// Within one page rebuild (OneLook) the preset table and the tag scan share
+// what they asked of each file.
 //
 // The index: where each bank and preset pair first stands in the processor's
 // tag table, and the table's preset names in lower case, so that a star
@@ -49,9 +70,10 @@ class PresetTagCache
 public:
     struct Preset
     {
-        juce::String name, lowerCaseName;
+        juce::String name, lowerCaseName, fileName;
         std::array<bool, 66> tags {};
-        juce::int64 modifiedMillis = 0;
+        PresetPaths::FileStamp stamp;   // as the file was read
+        bool readAgain = true;          // changed too close to the read
     };
 
     // A bank's preset names in the two orders the preset table lists them.
@@ -66,7 +88,15 @@ public:
         juce::String name;
         std::vector<Preset> presets;
         std::unordered_map<juce::String, int> positionOf;   // preset name -> position in presets
+        std::vector<juce::String> foldersNamedAsPresets;      // entries named like presets that are folders
+
+        // The names sorted as the preset table lists them, made when a
+        // listing first asks for them after the bank was listed.
+        juce::StringArray byName;
+        bool byNameMade = false;
     };
+
+    PresetTagCache();
 
     // Brings the banks up to date with the bank root: its bank folders in
     // listing order (safe names only), each with the ".prm" presets of safe
@@ -76,8 +106,10 @@ public:
 
     const std::vector<Bank>& banks() const { return bankList; }
 
-    // How many bank folders the last refresh had to read.
+    // How many bank folders the last refresh had to list, and how many
+    // preset files it had to read.
     int foldersReadByLastRefresh() const { return foldersRead; }
+    int filesReadByLastRefresh() const { return filesRead; }
 
     // The ".prm" presets of safe names in root/bank, by their files'
     // modification times (PresetPaths::FileStamp::modifiedMillis) and by
@@ -87,6 +119,27 @@ public:
 
     // How many times listBank had to list a folder itself.
     int foldersListed() const { return listedFolders; }
+
+    // The clock that tells how long ago a file changed, in nanoseconds since
+    // the epoch: the real time, unless a test moves it on instead of waiting.
+    void setClock (std::function<juce::int64()> nanosecondsNow);
+
+    // While one of these lives, each preset file is asked for its status
+    // once: the preset table and the tag scan of one page rebuild see the
+    // library as it was when the rebuild began, and agree with each other.
+    // A bank switch to a bank of thousands of presets would otherwise ask
+    // for each of them three times. Nested ones belong to the outermost.
+    class OneLook
+    {
+    public:
+        explicit OneLook (PresetTagCache& cacheToLookWith);
+        ~OneLook();
+
+    private:
+        PresetTagCache& cache;
+
+        JUCE_DECLARE_NON_COPYABLE (OneLook)
+    };
 
     //==============================================================================
     // Indexes a table just built from banks(): every preset of every bank, in
@@ -106,19 +159,46 @@ public:
     const juce::String& lowerCaseName (const juce::Array<presetBankTag>& table, int position);
 
 private:
+    struct Listing;
+
     struct Folder
     {
         PresetPaths::FileStamp stamp;
         bool readAgain = true;
     };
 
-    static void readBank (const juce::File& folder, Bank& bank);
+    std::function<juce::int64()> clock;
+
+    // The look under way (0 when none) and how deep.
+    juce::uint32 look = 0, lastLook = 0;
+    int lookDepth = 0;
+
+    // One bank folder's part of a refresh, which runs beside the others'.
+    struct BankRead
+    {
+        juce::String name;
+        bool known = false;   // kept from the last refresh: bank and folder are what was kept
+        Bank bank;
+        Folder folder;
+        bool listed = false;
+        int filesRead = 0;
+    };
+
+    void readBankFolder (const OpenFolder& root, BankRead& read, juce::int64 readAt) const;
+    // A bank's listing read again, keeping what was read of unchanged files.
+    static void readBank (const OpenFolder& folder, Bank& bank, juce::int64 readAt, int& filesRead);
+    // The files of a bank whose listing is unchanged read again where they
+    // changed; false when an entry changed its kind, and so the listing.
+    static bool readChangedFiles (const OpenFolder& folder, Bank& bank, juce::int64 readAt, const Listing* seen,
+                                  int& filesRead);
+    static void readPreset (const OpenFolder& folder, const PresetPaths::EntryStatus& status, Preset& preset,
+                            juce::int64 readAt, int& filesRead);
 
     juce::File refreshedRoot;
     std::vector<Bank> bankList;
     std::vector<Folder> folders;   // position for position with bankList
     std::unordered_map<juce::String, size_t> bankPosition;
-    int foldersRead = 0;
+    int foldersRead = 0, filesRead = 0;
 
     // The table as built from the banks: where each bank's records begin.
     bool tableOfBanks = false;
@@ -140,24 +220,34 @@ private:
     std::unordered_map<juce::String, std::unordered_map<juce::String, int>> positions;
     std::vector<juce::String> indexedNames, lowerCaseNames;
 
-    // The bank listBank last answered for.
+    // The bank listBank last answered for: its presets in listing order,
+    // each with its file's status as last asked.
+    struct ListedPreset
+    {
+        juce::String name, fileName;
+        PresetPaths::EntryStatus status;
+    };
+
     struct Listing
     {
         juce::File root;
         juce::String bank;
         Folder folder;
+        std::vector<ListedPreset> presets;
+        std::vector<juce::String> foldersNamedAsPresets;
         PresetOrders orders;
+        juce::uint32 look = 0;   // the look its files were last asked in
     };
 
-    struct DatedPreset
-    {
-        juce::String name;
-        juce::int64 modifiedMillis = 0;
-    };
+    enum class ListedFiles { unchanged, timesChanged, kindChanged };
 
     Listing listing;
     int listedFolders = 0;
 
-    bool listingFromBanks (const juce::File& root, const PresetPaths::FileStamp& stamp, std::vector<DatedPreset>& presets);
-    void sortListing (std::vector<DatedPreset>& presets);
+    bool listingFromBanks (const juce::File& root, const PresetPaths::FileStamp& stamp);
+    void listAgain (const OpenFolder& folder, const PresetPaths::FileStamp& stamp, juce::int64 readAt);
+    ListedFiles checkListedFiles (const OpenFolder& folder);
+    void sortByDate();
+    void sortByName();
+    const Listing* listingOfThisLook (const juce::File& root, const Bank& bank, const PresetPaths::FileStamp& stamp) const;
 };

@@ -2,7 +2,7 @@
 //
 // A preset's 66 tags live in its own parameters 10..15, eleven per parameter,
 // so the scan reads them straight out of each ".prm" file, and keeps them for
-// later scans while the preset's bank folder stays as it was (PresetTagCache).
+// later scans while the file's stamp stays as it was (PresetTagCache).
 // Stars live apart from the presets, in "Star.txt" in the bank root: one
 // "bank||preset" line per starred preset. The lines are only ever compared with the names the scan
 // found on disk; no line is turned into a path.

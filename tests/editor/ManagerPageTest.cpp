@@ -9,9 +9,12 @@
 #include "editor/osselPresetManager.h"
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
+#include "processor/ChunkLayout.h"
+#include "processor/PresetPaths.h"
 #include "support/BankTree.h"
 #include "support/ComponentProbe.h"
 #include "support/FolderTimes.h"
+#include "support/FileEdits.h"
 #include "support/MainViewProbe.h"
 #include "support/ProcessorFixture.h"
 #include "widgets/CBitmap.h"
@@ -24,6 +27,7 @@
 #include "widgets/myLabelEdit.h"
 #include "widgets/myOnOff.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -695,7 +699,7 @@ TEST_F (ManagerPage, ABankPressShowsTheBankAsItIsOnDiskNow)
 {
     twoBanks();
     // Settled folder times, so that only the folder's stamp tells the change.
-    testing_support::letFolderTimesSettle();
+    testing_support::letFolderTimesSettle (processor.presetTagCache);
     open();
     auto& bank = *view->bankManager;
     const auto pressRow = [&] (int i)
@@ -713,6 +717,52 @@ TEST_F (ManagerPage, ABankPressShowsTheBankAsItIsOnDiskNow)
 
     pressRow (0);
     EXPECT_EQ (processor.visiblePresetNames, names ({ "Alpha", "Bravo" }));
+}
+
+// A preset that another program writes over in place leaves its bank folder
+// as it was. The next showing of the page lists it at its new place by date,
+// and its new tags are in the table the category search reads.
+TEST_F (ManagerPage, APresetRewrittenInPlaceTakesItsNewPlaceWhenThePageIsShownAgain)
+{
+    BankTree tree (processor);
+    // Newest first: Charlie, Bravo, Alpha.
+    tree.writePreset ("Keys", "Alpha", { 1 }, 300);
+    tree.writePreset ("Keys", "Bravo", { 1 }, 200);
+    tree.writePreset ("Keys", "Charlie", { 1 }, 100);
+    processor.bankName = "Keys";
+    processor.orderByDate = true;
+    // Every change here is long settled as far as the scan can tell: only the
+    // file's own stamp shows the rewrite.
+    processor.presetTagCache.setClock ([] { return testing_support::nanosecondsFromNow (10.0); });
+    open();
+    ASSERT_EQ (processor.visiblePresetNames, names ({ "Charlie", "Bravo", "Alpha" }));
+
+    // Alpha's bytes with one more tag (parameter 15, place 1024: tag 65),
+    // written over it, with the newest time.
+    const auto alpha = presetFile ("Keys", "Alpha");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (alpha.loadFileAsData (bytes));
+    const auto offset = (size_t) ChunkLayout::writtenValueOffset (PARAM_CATEGORY_TAGS + 5);
+    const float tagValue = ParameterEncoding::encodeTags (1024);
+    juce::uint32 bits;
+    std::memcpy (&bits, &tagValue, sizeof (bits));
+    bits = juce::ByteOrder::swapIfBigEndian (bits);
+    ASSERT_GE (bytes.getSize(), offset + 4);
+    bytes.copyFrom (&bits, (int) offset, 4);
+    const auto folderBefore = PresetPaths::stampOf (alpha.getParentDirectory());
+    testing_support::writeInPlace (alpha, bytes);
+    testing_support::setModified (alpha, juce::Time::currentTimeMillis());
+    ASSERT_EQ (PresetPaths::stampOf (alpha.getParentDirectory()), folderBefore);
+
+    selectMode (presets);
+    EXPECT_EQ (processor.visiblePresetNames, names ({ "Alpha", "Charlie", "Bravo" }));
+    EXPECT_EQ (children(), page (presets));
+
+    const auto found = std::find_if (processor.presetTagTable.begin(), processor.presetTagTable.end(),
+                                     [] (const presetBankTag& r) { return r.presetName == "Alpha"; });
+    ASSERT_NE (found, processor.presetTagTable.end());
+    EXPECT_TRUE (found->tags[65]);
+    EXPECT_TRUE (found->tags[0]);
 }
 
 //==============================================================================

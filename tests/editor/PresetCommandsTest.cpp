@@ -1139,7 +1139,7 @@ TEST_F (PresetCommands, LongBanksAreSplitIntoSubmenusOf32)
 TEST_F (PresetCommands, ChangesOnDiskShowWhenTheBankIsChosenAgain)
 {
     // Settled folder times, so that at first only the folder's stamp tells a change.
-    testing_support::letFolderTimesSettle();
+    testing_support::letFolderTimesSettle (processor.presetTagCache);
     open();
 
     const auto pads = bankRoot().getChildFile ("02 Pads");

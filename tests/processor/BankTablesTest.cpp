@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FolderTimes.h"
+#include "support/FileEdits.h"
 #include "support/ProcessorFixture.h"
 
 #include <fcntl.h>
@@ -15,17 +16,7 @@ namespace
 
 using testing_support::letFolderTimesSettle;
 
-// Sets a file's modification time to the millisecond (JUCE's own setter keeps
-// whole seconds only).
-void setModified (const juce::File& file, juce::int64 millis)
-{
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = (time_t) (millis / 1000);
-    times[1].tv_nsec = (long) (millis % 1000) * 1000000L;
-    ASSERT_EQ (::utimensat (AT_FDCWD, file.getFullPathName().toRawUTF8(), times, 0), 0) << file.getFullPathName();
-}
+using testing_support::setModified;
 
 juce::StringArray names (std::initializer_list<const char*> list)
 {
@@ -224,7 +215,7 @@ TEST_F (BankTables, AKeptListingGivesTheTablesOfAFreshOne)
     setModified (touch (keys.getChildFile ("Alpha.prm")), t0 + 300);
     setModified (touch (keys.getChildFile ("beta.prm")), t0 + 600);
     ASSERT_EQ (::symlink ("nowhere.prm", keys.getChildFile ("Lost.prm").getFullPathName().toRawUTF8()), 0);
-    letFolderTimesSettle();
+    letFolderTimesSettle (processor.presetTagCache);
 
     // The listings counted are those of the ask after the change.
     struct Step { const char* what; std::function<void()> change; int listings; };
@@ -256,7 +247,7 @@ TEST_F (BankTables, AKeptListingGivesTheTablesOfAFreshOne)
           },                                                                                      1 },
         // Whether the first ask after the wait lists the folder depends on
         // how long ago it was last listed; the second never does.
-        { "settled, asked twice",      [&] { letFolderTimesSettle(); processor.loadPresetTable(); }, 0 },
+        { "settled, asked twice",      [&] { letFolderTimesSettle (processor.presetTagCache); processor.loadPresetTable(); }, 0 },
     };
 
     for (auto& step : steps)

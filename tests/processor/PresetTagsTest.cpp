@@ -2,9 +2,12 @@
 
 #include "params/ParameterEncoding.h"
 #include "support/FolderTimes.h"
+#include "processor/PresetPaths.h"
+#include "support/FileEdits.h"
 #include "support/ProcessorFixture.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -554,7 +557,254 @@ void rewriteTagsInPlace (const juce::File& file, const std::array<int, 6>& masks
     ASSERT_EQ (written, 24);
 }
 
+juce::int64 changedNanos (const juce::File& file)
+{
+    const auto stamp = PresetPaths::stampOf (file);
+    return stamp.changedSeconds * 1000000000 + stamp.changedNanos;
+}
+
+// The latest status change of anything under the folder, itself included.
+juce::int64 lastChangeUnder (const juce::File& folder)
+{
+    auto latest = changedNanos (folder);
+    for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+        latest = juce::jmax (latest, changedNanos (entry));
+    return latest;
+}
+
+using testing_support::setModified;
+using testing_support::writeInPlace;
+
+// The tag table and the current bank's date order are those a scan and a
+// listing that read everything give.
+void expectTablesOfAFreshRead (PluginProcessor& processor)
+{
+    const auto rows = rowsOf (processor.presetTagTable);
+    const auto byDate = processor.presetNamesByDate;
+
+    processor.presetTagCache.clear();
+    processor.loadBankTable();
+    processor.scanBankPresetTag();
+    processor.loadPresetTable();
+
+    EXPECT_EQ (rowsOf (processor.presetTagTable), rows);
+    EXPECT_EQ (processor.presetNamesByDate, byDate);
+}
+
 } // namespace
+
+// A preset that another program writes over in place (a copy over it, a sync
+// tool, a backup restore) changes no time of its bank folder. The next scan
+// still gives its new tags, and the preset table its new place by date, from
+// a listing kept from before as well as from one made from the scan's banks;
+// only that file is read again.
+TEST_F (PresetTags, APresetRewrittenInPlaceShowsItsNewTagsAndDateAtTheNextScan)
+{
+    const juce::int64 t0 = 1700000000000;
+    enum class Rewrite { wholeFile, tagBytes };
+    struct Case { const char* what; Rewrite how; juce::int64 modified; juce::StringArray byDate; };
+    const std::vector<Case> cases = {
+        { "copied over, now the newest",       Rewrite::wholeFile, t0 + 5000, { "Mid", "New", "Old" } },
+        { "tag bytes patched, now the oldest", Rewrite::tagBytes,  t0 - 5000, { "New", "Old", "Mid" } },
+        // Size and modification time as before: only the status-change time
+        // tells that the file changed.
+        { "restored with its own time",        Rewrite::tagBytes,  t0 + 1000, { "New", "Mid", "Old" } },
+    };
+    const auto bankOf = [] (size_t c) { return "Case " + juce::String ((int) c); };
+
+    for (size_t c = 0; c < cases.size(); ++c)
+    {
+        setModified (writePreset (bankOf (c), "Old", { 1, 0, 0, 0, 0, 0 }), t0);
+        setModified (writePreset (bankOf (c), "Mid", { 2, 0, 0, 0, 0, 0 }), t0 + 1000);
+        setModified (writePreset (bankOf (c), "New", { 4, 0, 0, 0, 0, 0 }), t0 + 2000);
+    }
+
+    // Every scan comes long after any change but the rewrites, as far as the
+    // cache can tell: nothing is read again for being recent.
+    const auto settledAt = lastChangeUnder (root) + 2000000000;
+    processor.presetTagCache.setClock ([settledAt] { return settledAt; });
+    rescan();
+
+    for (size_t c = 0; c < cases.size(); ++c)
+    {
+        const auto& k = cases[c];
+        SCOPED_TRACE (k.what);
+        const auto bank = bankOf (c);
+        const auto folder = root.getChildFile (bank);
+        const auto mid = folder.getChildFile ("Mid.prm");
+
+        processor.bankName = bank;
+        processor.loadPresetTable();
+        ASSERT_EQ (processor.presetNamesByDate, juce::StringArray ({ "New", "Mid", "Old" }));
+        ASSERT_EQ (setTags (*find (bank, "Mid")), std::vector<int> { 1 });
+
+        const auto folderBefore = PresetPaths::stampOf (folder);
+        const auto inodeBefore = PresetPaths::stampOf (mid).inode;
+        if (k.how == Rewrite::wholeFile)
+            writeInPlace (mid, presetBytes (fromMasks ({ 0, 0, 0, 0, 0, 1024 }), 500));
+        else
+            rewriteTagsInPlace (mid, { 0, 0, 0, 0, 0, 1024 });
+        setModified (mid, k.modified);
+        ASSERT_EQ (PresetPaths::stampOf (folder), folderBefore);
+        ASSERT_EQ (PresetPaths::stampOf (mid).inode, inodeBefore);
+
+        const auto listings = processor.presetTagCache.foldersListed();
+        processor.loadPresetTable();
+        EXPECT_EQ (processor.presetNamesByDate, k.byDate) << "kept listing";
+
+        rescan();
+        EXPECT_EQ (processor.presetTagCache.foldersReadByLastRefresh(), 0);
+        EXPECT_EQ (processor.presetTagCache.filesReadByLastRefresh(), 1);
+        EXPECT_EQ (setTags (*find (bank, "Mid")), std::vector<int> { 65 });
+
+        processor.bankName = bankOf ((c + 1) % cases.size());
+        processor.loadPresetTable();
+        processor.bankName = bank;
+        processor.loadPresetTable();
+        EXPECT_EQ (processor.presetNamesByDate, k.byDate) << "listing from the scan";
+        EXPECT_EQ (processor.presetNames, juce::StringArray ({ "Mid", "New", "Old" }));
+        EXPECT_EQ (processor.presetTagCache.foldersListed(), listings);
+
+        expectTablesOfAFreshRead (processor);
+    }
+}
+
+// Every file is asked for its status at each scan and read again only when
+// it changed: an unchanged library reads no file. What changed within a
+// second of the scan that read it is read once more at the next.
+TEST_F (PresetTags, AScanReadsAgainOnlyTheFilesThatChanged)
+{
+    for (auto* bank : { "A", "B", "C" })
+        for (auto* preset : { "One", "Two" })
+            writePreset (bank, preset);
+    const auto two = root.getChildFile ("B/Two.prm");
+
+    // The scan's clock, this many seconds after the last change on disk (it
+    // never goes back).
+    double secondsAfter = 0;
+    processor.presetTagCache.setClock ([&] { return lastChangeUnder (root) + (juce::int64) (secondsAfter * 1.0e9); });
+    processor.presetTagCache.clear();
+
+    struct Step { const char* what; double secondsAfterLastChange; std::function<void()> change; int foldersRead, filesRead; };
+    const std::vector<Step> steps = {
+        { "first scan",                     0.1, [] {},                                                      3, 6 },
+        { "unchanged, all recent",          0.1, [] {},                                                      3, 6 },
+        { "unchanged, settled",             2.0, [] {},                                                      3, 6 },
+        { "unchanged",                      2.0, [] {},                                                      0, 0 },
+        { "B/Two rewritten in place",       2.0, [&] { rewriteTagsInPlace (two, { 8, 0, 0, 0, 0, 0 }); },     0, 1 },
+        { "unchanged again",                2.0, [] {},                                                      0, 0 },
+    };
+
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+        secondsAfter = step.secondsAfterLastChange;
+        rescan();
+        EXPECT_EQ (processor.presetTagCache.foldersReadByLastRefresh(), step.foldersRead);
+        EXPECT_EQ (processor.presetTagCache.filesReadByLastRefresh(), step.filesRead);
+    }
+
+    EXPECT_EQ (setTags (*find ("B", "Two")), std::vector<int> { 3 });
+}
+
+// A library large enough to be asked about on several threads (when the
+// process may use several cores): after presets are rewritten in place across
+// many banks, the tag table and a big bank's date order are those a read of
+// everything gives.
+TEST_F (PresetTags, ALargeLibraryGivesTheTablesOfAFreshReadAfterRewritesInPlace)
+{
+    const juce::int64 t0 = 1700000000000;
+    const auto bankOf = [] (int b) { return "Bank " + juce::String (b).paddedLeft ('0', 2); };
+    const auto presetOf = [] (int p) { return "Preset " + juce::String (p).paddedLeft ('0', 4); };
+
+    for (int b = 0; b < 40; ++b)
+        for (int p = 0; p < 10; ++p)
+            writePreset (bankOf (b), presetOf (p), { b, p, 0, 0, 0, 0 });
+    for (int p = 0; p < 2500; ++p)
+        setModified (writePreset ("Big", presetOf (p), { p % 2048, 0, 0, 0, 0, 0 }), t0 + 1000 * p);
+
+    const auto settledAt = [this] { return lastChangeUnder (root) + 2000000000; };
+    auto clock = settledAt();
+    processor.presetTagCache.setClock ([&clock] { return clock; });
+    rescan();
+    processor.bankName = "Big";
+    processor.loadPresetTable();
+    ASSERT_EQ (processor.presetNamesByDate[0], presetOf (2499));
+
+    // One preset in every fourth bank, and three of the big bank (one of them
+    // now the newest, one the oldest), rewritten in place.
+    int rewritten = 0;
+    for (int b = 0; b < 40; b += 4, ++rewritten)
+        rewriteTagsInPlace (root.getChildFile (bankOf (b)).getChildFile (presetOf (b % 10) + ".prm"), { 0, 0, 0, 0, 0, 7 });
+    const auto big = root.getChildFile ("Big");
+    for (const auto& [p, modified] : { std::pair { 10, t0 + 9000000 }, std::pair { 2000, t0 - 1000 }, std::pair { 1234, t0 + 1234000 } })
+    {
+        rewriteTagsInPlace (big.getChildFile (presetOf (p) + ".prm"), { 0, 0, 0, 0, 0, 9 });
+        setModified (big.getChildFile (presetOf (p) + ".prm"), modified);
+        ++rewritten;
+    }
+    clock = settledAt();
+
+    processor.loadPresetTable();
+    const auto byDate = processor.presetNamesByDate;
+    EXPECT_EQ (byDate[0], presetOf (10));
+    EXPECT_EQ (byDate[byDate.size() - 1], presetOf (2000));
+
+    rescan();
+    EXPECT_EQ (processor.presetTagCache.foldersReadByLastRefresh(), 0);
+    EXPECT_EQ (processor.presetTagCache.filesReadByLastRefresh(), rewritten);
+    expectTablesOfAFreshRead (processor);
+}
+
+// A program that writes a preset through a memory mapping changes its bytes
+// without giving it new times, as a change within the clock tick of the last
+// read does. While that read was within a second of the file's last change,
+// the next scan reads the file again and finds its new tags.
+TEST_F (PresetTags, AFileChangedWithoutANewStampIsReadAgainWhileItsChangeIsRecent)
+{
+    const auto file = writePreset ("Keys", "Mapped", { 1, 0, 0, 0, 0, 0 });
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE (fd, 0);
+    const auto size = (size_t) file.getSize();
+    auto* mapped = static_cast<char*> (::mmap (nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+    ::close (fd);
+    ASSERT_NE (mapped, MAP_FAILED);
+
+    const auto writeTags = [&] (int mask)
+    {
+        const auto bytes = presetBytes (fromMasks ({ mask, 0, 0, 0, 0, 0 }));
+        std::memcpy (mapped + tagOffset, static_cast<const char*> (bytes.getData()) + tagOffset, 24);
+    };
+
+    // The first write through the mapping gives the file its new times; the
+    // scans come a moment later.
+    writeTags (2);
+    const auto stamp = PresetPaths::stampOf (file);
+    const auto changed = changedNanos (file);
+    processor.presetTagCache.setClock ([changed] { return changed + 100000000; });
+    rescan();
+    EXPECT_EQ (setTags (*find ("Keys", "Mapped")), std::vector<int> { 1 });
+
+    writeTags (4);
+    if (PresetPaths::stampOf (file) != stamp)
+    {
+        ::munmap (mapped, size);
+        GTEST_SKIP() << "the second write through the mapping gave the file new times";
+    }
+
+    rescan();
+    EXPECT_EQ (processor.presetTagCache.filesReadByLastRefresh(), 1);
+    EXPECT_EQ (setTags (*find ("Keys", "Mapped")), std::vector<int> { 2 });
+
+    // Once settled, it is read no more.
+    processor.presetTagCache.setClock ([changed] { return changed + 2000000000; });
+    rescan();
+    rescan();
+    EXPECT_EQ (processor.presetTagCache.filesReadByLastRefresh(), 0);
+    EXPECT_EQ (setTags (*find ("Keys", "Mapped")), std::vector<int> { 2 });
+    ::munmap (mapped, size);
+}
 
 // The scan keeps what it read and reads again only changed bank folders; after
 // every kind of change its table is the one a scan reading everything makes.
@@ -566,7 +816,7 @@ TEST_F (PresetTags, AScanAfterEachChangeEqualsAFullScan)
     writePreset ("Pads", "Cold", { 0, 8, 0, 0, 0, 0 });
     writePreset ("Bass", "Sub", { 0, 0, 16, 0, 0, 0 });
     writeStars ("Pads||Warm\nKeys||Organ\n");
-    letFolderTimesSettle();
+    letFolderTimesSettle (processor.presetTagCache);
     rescan();
 
     struct Step { const char* what; std::function<void()> change; };
@@ -628,7 +878,7 @@ TEST_F (PresetTags, AScanReadsAgainOnlyTheBankFoldersThatChanged)
 {
     for (auto* bank : { "A", "B", "C", "D" })
         writePreset (bank, "One");
-    letFolderTimesSettle();
+    letFolderTimesSettle (processor.presetTagCache);
 
     struct Step { const char* what; std::function<void()> change; int foldersRead; };
     const std::vector<Step> steps = {
@@ -637,7 +887,7 @@ TEST_F (PresetTags, AScanReadsAgainOnlyTheBankFoldersThatChanged)
         { "a preset added to B",    [&] { writePreset ("B", "Two"); },              1 },
         // B changed a moment ago: read again until its times have settled.
         { "unchanged, B recent",    [] {},                                          1 },
-        { "settled",                [] { letFolderTimesSettle(); },                 1 },
+        { "settled",                [&] { letFolderTimesSettle (processor.presetTagCache); }, 1 },
         { "unchanged, all settled", [] {},                                          0 },
         { "a bank added",           [&] { writePreset ("E", "One"); },              1 },
         // The star list is no bank folder; E is still recent.

@@ -1,0 +1,104 @@
+#include "processor/OpenFolder.h"
+
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+OpenFolder::OpenFolder (const juce::File& folder)
+{
+    // Held only as a place to ask from: opening it so costs no more than
+    // asking for its status, which matters with thousands of banks.
+    if (folder.getFullPathName().isNotEmpty())
+        descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+OpenFolder::OpenFolder (const OpenFolder& parent, const juce::String& name)
+{
+    if (parent.isOpen() && name.isNotEmpty())
+        descriptor = ::openat (parent.descriptor, name.toRawUTF8(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+OpenFolder::~OpenFolder()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+}
+
+PresetPaths::FileStamp OpenFolder::stamp() const
+{
+    return isOpen() ? PresetPaths::stampOfOpenFile (descriptor) : PresetPaths::FileStamp();
+}
+
+PresetPaths::EntryStatus OpenFolder::status (const juce::String& fileName) const
+{
+    return status (fileName.toRawUTF8());
+}
+
+PresetPaths::EntryStatus OpenFolder::status (const char* rawName) const
+{
+    PresetPaths::EntryStatus status;
+    struct stat info;
+
+    if (isOpen() && ::fstatat (descriptor, rawName, &info, 0) == 0)
+    {
+        status.isDirectory = S_ISDIR (info.st_mode);
+        status.isRegular = S_ISREG (info.st_mode);
+        status.stamp = PresetPaths::stampOf (info);
+    }
+
+    return status;
+}
+
+std::vector<PresetPaths::FolderEntry> OpenFolder::list (bool withStamps) const
+{
+    std::vector<PresetPaths::FolderEntry> entries;
+
+    if (! isOpen())
+        return entries;
+
+    // A descriptor that can be read, from the start, which the listing closes.
+    const int listed = ::openat (descriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listed >= 0 ? ::fdopendir (listed) : nullptr;
+
+    if (dir == nullptr)
+    {
+        if (listed >= 0)
+            ::close (listed);
+        return entries;
+    }
+
+    while (auto* e = ::readdir (dir))
+    {
+        if (std::strcmp (e->d_name, ".") == 0 || std::strcmp (e->d_name, "..") == 0)
+            continue;
+
+        PresetPaths::FolderEntry entry;
+
+        // The kind comes from the listing itself where the file system gives
+        // it; links and file systems that give none are asked, by the listed
+        // bytes, which name the entry even where they are no valid UTF-8.
+        if (! withStamps && (e->d_type == DT_DIR || e->d_type == DT_REG))
+        {
+            entry.isDirectory = e->d_type == DT_DIR;
+            entry.isRegular = e->d_type == DT_REG;
+        }
+        else
+        {
+            static_cast<PresetPaths::EntryStatus&> (entry) = status (e->d_name);
+        }
+
+        entry.name = juce::String::fromUTF8 (e->d_name);
+        entries.push_back (std::move (entry));
+    }
+
+    ::closedir (dir);
+    return entries;
+}
+
+int OpenFolder::openForReading (const juce::String& fileName) const
+{
+    return isOpen() ? ::openat (descriptor, fileName.toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+}
