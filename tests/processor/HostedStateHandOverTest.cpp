@@ -14,6 +14,7 @@
 #include "support/TempHome.h"
 #include "support/TestInstruments.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -329,9 +330,17 @@ bool holdsAState (const juce::MemoryBlock& chunk)
 // how many held an instrument's state, and what was wrong.
 struct Saves
 {
-    int withAState = 0, faults = 0;
+    std::atomic<int> withAState { 0 };   // read by the work while the host saves
+    int faults = 0;
     std::string firstFault;
 };
+
+using HostSaves = std::array<Saves, 2>;
+
+bool eachSavedAState (const HostSaves& saves)
+{
+    return std::all_of (saves.begin(), saves.end(), [] (const Saves& s) { return s.withAState > 0; });
+}
 
 class HostSavesWhileStatesApply : public HostedStateHandOver
 {
@@ -376,17 +385,17 @@ protected:
     // Two host threads save over and over, each judging what it gets with
     // faultIn, while the message thread does the work.
     template <typename Check, typename Work>
-    std::array<Saves, 2> savedWhile (Check faultIn, Work work)
+    void savedWhile (HostSaves& saves, Check faultIn, Work work)
     {
         std::atomic<bool> stop { false };
-        std::array<Saves, 2> saves;
+        std::atomic<int> saving { 0 };
         std::vector<std::thread> hosts;
 
         for (auto& tally : saves)
         {
-            hosts.emplace_back ([this, &stop, &tally, faultIn]
+            hosts.emplace_back ([this, &stop, &saving, &tally, faultIn]
             {
-                while (! stop)
+                for (bool first = true; ! stop; first = false)
                 {
                     juce::MemoryBlock state;
                     p().getStateInformation (state);
@@ -397,17 +406,27 @@ protected:
 
                     if (fault.empty() && holdsAState (state))
                         ++tally.withAState;
+
+                    if (first)
+                        ++saving;
                 }
             });
         }
+
+        // On a busy machine a thread can start late: the work begins once
+        // both hosts are saving, so that their saves overlap it.
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 30000;
+
+        while (saving < (int) saves.size() && juce::Time::getMillisecondCounter() < giveUpAt)
+            std::this_thread::yield();
+
+        EXPECT_EQ (saving.load(), (int) saves.size()) << "the host threads did not start saving";
 
         work();
         stop = true;
 
         for (auto& host : hosts)
             host.join();
-
-        return saves;
     }
 };
 
@@ -417,7 +436,8 @@ TEST_P (HostSavesWhileStatesApply, EverySaveWhileStatesApplyIsAWholeSound)
     p().setStateInformation (chunks[0].getData(), (int) chunks[0].getSize());
     tick (25);
 
-    const auto saves = savedWhile (faultOf, [this, &chunks]
+    HostSaves saves;
+    savedWhile (saves, faultOf, [this, &chunks]
     {
         // Every sound after every other, each followed by the ticks that hand
         // the application's instruments their states and end the load.
@@ -453,11 +473,15 @@ TEST_P (HostSavesWhileStatesApply, EverySaveWhileStatesApplyIsAWholeSound)
 // together, must never be written apart, which the ThreadSanitizer pass sees.
 TEST_P (HostSavesWhileStatesApply, SavesWhileALayerChangesItsInstrument)
 {
-    const auto saves = savedWhile (layoutFaultOf, [this]
+    HostSaves saves;
+    savedWhile (saves, layoutFaultOf, [this, &saves]
     {
         const char* const choices[] = { "Tarvel", "Quillo", "", "Ossel", "Tarvel", "" };
 
-        for (int round = 0; round < 24; ++round)
+        // On a busy machine a host may get no save in while a layer holds a
+        // state: the changes go on until each one has (within a bound,
+        // should a host never get one in).
+        for (int round = 0; round < 24 || (! eachSavedAState (saves) && round < 2400); ++round)
         {
             auto& changing = layer (round % NUM_LAYERS);
             const juce::String choice = choices[round % 6];
