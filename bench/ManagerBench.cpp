@@ -3,6 +3,7 @@
 #include "BenchRig.h"
 #include "BenchTiming.h"
 #include "PresetLibrary.h"
+#include "support/ComponentProbe.h"
 #include "editor/PluginEditor.h"
 #include "editor/SubhostView.h"
 #include "editor/osselBankManager.h"
@@ -164,11 +165,17 @@ void Manager_BankSwitch (benchmark::State& state)
     const int big = p.bankNames.indexOf (PresetLibrary::bankNameFor (0));
     const int small = p.bankNames.indexOf (PresetLibrary::bankNameFor (1));
 
+    // A press in the middle of the bank's row, as the player's would land;
+    // the pane answers it with a synchronous change message, and the view
+    // with its rebuild.
+    auto& pane = *view.bankManager;
     const auto switchTo = [&] (int bank)
     {
-        const bool switched = p.loadBank (bank);
-        view.changeListenerCallback (view.bankManager.get());
-        return switched;
+        const auto row = (float) (bank - pane.firstVisibleBank());
+        const juce::Point<float> at (pane.rowWidth * 0.5f, (row + 0.5f) * pane.rowHeight);
+        pane.mouseDown (ComponentProbe::mouseAt (pane, at, juce::ModifierKeys::leftButtonModifier));
+        pane.mouseUp (ComponentProbe::mouseAt (pane, at, {}));
+        return p.currentBankIndex == bank;
     };
 
     for (auto _ : state)

@@ -157,13 +157,15 @@ void SubhostView::runFolderMenu()
     if (result < folderMenuListBase)
     {
         runMenuCommand (FolderMenuCommands[result - 1]);
+        showFrontGUI();
+        return;
     }
-    else
-    {
-        const int b = result - folderMenuListBase - 1;
-        if (b >= 0 && b < processor->bankCount)
-            processor->loadBank (b);
-    }
+
+    // The switch and the rebuild after it look at each preset file once.
+    const PresetTagCache::OneLook oneLook (processor->presetTagCache);
+    const int b = result - folderMenuListBase - 1;
+    if (b >= 0 && b < processor->bankCount)
+        processor->loadBank (b);
 
     showFrontGUI();
 }

@@ -140,6 +140,10 @@ void osselBankManager::mouseDown (const juce::MouseEvent& e)
     if (bank < 0 || bank >= processor->bankCount)
         return;
 
+    // The switch lists the bank, and the rebuild that answers it lists it
+    // again and scans the library: one look at each file serves them all.
+    const PresetTagCache::OneLook oneLook (processor->presetTagCache);
+
     if (selectMode)
     {
         processor->targetBankIndex = bank;

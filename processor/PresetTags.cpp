@@ -23,12 +23,17 @@ namespace
     {
         return bank + "||" + preset;
     }
+
+    // The record's name set to this one, unless it already shares its text.
+    void takeName (juce::String& name, const juce::String& wanted)
+    {
+        if (name.getCharPointer().getAddress() != wanted.getCharPointer().getAddress())
+            name = wanted;
+    }
 }
 
 void PluginProcessor::scanBankPresetTag()
 {
-    presetTagTable.clear();
-
     juce::StringArray starLines;
 
     if (starFile.getFullPathName().isNotEmpty() && PresetPaths::isRegularFile (starFile))
@@ -36,6 +41,7 @@ void PluginProcessor::scanBankPresetTag()
 
     if (bankFolder.getFullPathName().isEmpty() || ! bankFolder.exists())
     {
+        presetTagTable.clear();
         presetTagCache.clear();
         presetTagCache.indexTableOfBanks (presetTagTable);
         return;
@@ -52,21 +58,25 @@ void PluginProcessor::scanBankPresetTag()
     for (const auto& bank : presetTagCache.banks())
         presets += bank.presets.size();
 
-    presetTagTable.ensureStorageAllocated ((int) presets);
+    // The table is written over in place: with tens of thousands of presets,
+    // most records already hold the names they get, and leaving those alone
+    // spares touching every name's text to count its users up and down.
+    presetTagTable.resize ((int) presets);
+    int position = 0;
 
     for (const auto& bank : presetTagCache.banks())
     {
-        const auto position = bankPositions.find (bank.name);
-        const auto bankIndex = position != bankPositions.end() ? position->second : -1;
+        const auto found = bankPositions.find (bank.name);
+        const auto bankIndex = found != bankPositions.end() ? found->second : -1;
 
         for (const auto& preset : bank.presets)
         {
-            presetBankTag record;
-            record.presetName = preset.name;
-            record.bankName = bank.name;
+            auto& record = presetTagTable.getReference (position++);
+            takeName (record.presetName, preset.name);
+            takeName (record.bankName, bank.name);
             record.bankIndex = bankIndex;
             record.tags = preset.tags;
-            presetTagTable.add (std::move (record));
+            record.starred = false;
         }
     }
 

@@ -833,6 +833,8 @@ TEST_F (PresetTags, AScanAfterEachChangeEqualsAFullScan)
               ASSERT_TRUE (processor.SaveMasterPreset ("Sub", true));
           } },
         { "edit the star list", [&] { writeStars ("Strings||Cold\nBass||Sub\nKeys||EP\n"); } },
+        // The table no longer in the banks' order when the scan writes over it.
+        { "star a preset, which moves its record last", [&] { toggle ("Keys", "Organ"); } },
         { "add a bank", [&] { writePreset ("Brass", "Horn", { 0, 0, 0, 0, 64, 0 }); } },
         // A file changed moments after its folder was read: the folder's
         // stamp may not show it, so the folder is read again.
@@ -852,6 +854,7 @@ TEST_F (PresetTags, AScanAfterEachChangeEqualsAFullScan)
         rescan();
         const auto incremental = rowsOf (processor.presetTagTable);
 
+        processor.presetTagTable.clear();
         processor.presetTagCache.clear();
         rescan();
         EXPECT_EQ (incremental, rowsOf (processor.presetTagTable));
