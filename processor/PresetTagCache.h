@@ -50,12 +50,13 @@ struct presetBankTag;
 // twice (the switch itself, then the menus), and the manager page has just read
 // every bank: while the bank folder's stamp is the one it was read with (and
 // had settled then), neither lists the folder again. Every preset's time is
-// asked again each time, and the date order sorted again when one changed,
-// so a preset rewritten in place takes its new place at once. The order by
-// name depends on the names alone and is kept with the bank.
+// asked again each time (once within a look, below), and the date order
+// sorted again when one changed, so a preset rewritten in place takes its new
+// place at once. The order by name depends on the names alone and is kept
+// with the bank.
 //
-// Within one page rebuild (OneLook) the preset table and the tag scan share
-// what they asked of each file.
+// Within one page rebuild or bank switch (OneLook) the preset table and the
+// tag scan share what they asked of each file.
 //
 // The index: where each bank and preset pair first stands in the processor's
 // tag table, and the table's preset names in lower case, so that a star
@@ -125,10 +126,11 @@ public:
     void setClock (std::function<juce::int64()> nanosecondsNow);
 
     // While one of these lives, each preset file is asked for its status
-    // once: the preset table and the tag scan of one page rebuild see the
-    // library as it was when the rebuild began, and agree with each other.
-    // A bank switch to a bank of thousands of presets would otherwise ask
-    // for each of them three times. Nested ones belong to the outermost.
+    // once: the preset table and the tag scan of one page rebuild (or of a
+    // bank switch and the rebuild that answers it in the same event) see the
+    // library as it was when the look began, and agree with each other. A
+    // bank switch to a bank of thousands of presets would otherwise ask for
+    // each of them three times. Nested ones belong to the outermost.
     class OneLook
     {
     public:
