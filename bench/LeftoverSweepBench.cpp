@@ -5,10 +5,11 @@
 #include "platform/AtomicFile.h"
 
 // What the start's sweep for temporary files left by killed saves costs over
-// a large library: 50,000 presets in 500 bank folders, one of every kind of
-// folder Kaleon writes. The sweep lists each bank folder once; the library
-// holds no leftovers, as a player's nearly always does, so every name is
-// only read and matched. Warm-cache figures, as the library's files are.
+// a large library: the bank root and its 500 bank folders of 50,000 presets,
+// by far the largest of the folders it sweeps. It lists each bank folder
+// once; the library holds no leftovers, as a player's nearly always does, so
+// every name is only read and matched. Warm-cache figures, as the library's
+// files are.
 
 namespace
 {

@@ -64,18 +64,14 @@ namespace
 
     // A temporary file of any target's writes: "." + a name of at least one
     // character + ".tmp" + the digits. The digits hold no full stop, so the
-    // ".tmp" is the last one in the name.
+    // ".tmp" begins at the last full stop of the name.
     bool isAnyTemporaryName (const char* name)
     {
         if (name[0] != '.')
             return false;
 
-        const char* tmp = nullptr;
-
-        for (const char* at = std::strstr (name, ".tmp"); at != nullptr; at = std::strstr (at + 1, ".tmp"))
-            tmp = at;
-
-        return tmp != nullptr && tmp - name >= 2 && areTemporaryDigits (tmp + 4);
+        const char* tmp = std::strrchr (name, '.');
+        return tmp - name >= 2 && std::strncmp (tmp, ".tmp", 4) == 0 && areTemporaryDigits (tmp + 4);
     }
 
     // Removes one temporary file that a write cut short left: a regular file

@@ -182,15 +182,6 @@ protected:
         return ! p().presetLoading && ! p().loadInProgress;
     }
 
-    juce::StringArray messagesShown() const
-    {
-        juce::StringArray texts;
-        for (const auto& shown : dialogs.shown())
-            if (shown.kind == ScriptedDialogs::Kind::message)
-                texts.add (shown.message);
-        return texts;
-    }
-
     // Whether every message waited for its answer.
     std::vector<bool> messagesWaited() const
     {
@@ -222,7 +213,7 @@ TEST_P (FailedPresetLoad, IsToldNamesThePresetChosenAndLetsTheNextLoadThrough)
     // wait; the application's does.
     const auto expected = badFile() == BadFile::oneByteShort ? juce::String ("restoring chunk too short")
                                                              : couldNotLoad();
-    EXPECT_EQ (messagesShown(), juce::StringArray (expected));
+    EXPECT_EQ (dialogs.messages(), juce::StringArray (expected));
     EXPECT_EQ (messagesWaited(), std::vector<bool> { build() == Build::application });
 
     // The sound is the defaults; the header names the preset chosen, whose
@@ -242,7 +233,7 @@ TEST_P (FailedPresetLoad, IsToldNamesThePresetChosenAndLetsTheNextLoadThrough)
     choose (alpha, false);
     ASSERT_EQ (processor.presetName, alpha);
     ASSERT_TRUE (finishLoad());
-    EXPECT_EQ (messagesShown(), juce::StringArray());
+    EXPECT_EQ (dialogs.messages(), juce::StringArray());
     EXPECT_FLOAT_EQ (processor.getParameter (PARAM_MASTER_VOLUME), alphaVolume);
     EXPECT_EQ (view->presetNameLabel->getText(), alpha);
     EXPECT_NE (view->statusLabel->getText(), loadingText);
