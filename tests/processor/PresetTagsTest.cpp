@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -909,6 +911,143 @@ TEST_F (PresetTags, AScanReadsAgainOnlyTheBankFoldersThatChanged)
 
     EXPECT_TRUE (starred ("A", "One"));
     EXPECT_NE (find ("B", "Two"), nullptr);
+}
+
+namespace
+{
+
+// For as long as it lives, the process can open only `spare` more file
+// descriptors, as when it has nearly used up its limit (EMFILE): the soft
+// limit is lowered, and every free descriptor number under it but `spare` is
+// taken. Only this thread opens files meanwhile.
+class DescriptorBudget
+{
+public:
+    explicit DescriptorBudget (int spare)
+    {
+        int highest = 0;
+        for (const auto& entry : juce::File ("/proc/self/fd").findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            highest = juce::jmax (highest, entry.getFileName().getIntValue());
+
+        EXPECT_EQ (::getrlimit (RLIMIT_NOFILE, &before), 0);
+        auto lowered = before;
+        lowered.rlim_cur = (rlim_t) (highest + 1 + spare);
+        EXPECT_EQ (::setrlimit (RLIMIT_NOFILE, &lowered), 0);
+
+        for (int fd; (fd = ::open ("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            taken.push_back (fd);
+
+        for (int i = 0; i < spare && ! taken.empty(); ++i)
+        {
+            ::close (taken.back());
+            taken.pop_back();
+        }
+    }
+
+    ~DescriptorBudget()
+    {
+        for (auto fd : taken)
+            ::close (fd);
+        ::setrlimit (RLIMIT_NOFILE, &before);
+    }
+
+private:
+    struct rlimit before {};
+    std::vector<int> taken;
+
+    JUCE_DECLARE_NON_COPYABLE (DescriptorBudget)
+};
+
+// Every preset the cache's banks hold, with its tags, in their order.
+juce::StringArray presetsOf (const PresetTagCache& cache)
+{
+    juce::StringArray presets;
+    for (const auto& bank : cache.banks())
+    {
+        for (const auto& preset : bank.presets)
+        {
+            juce::String tags;
+            for (size_t t = 0; t < preset.tags.size(); ++t)
+                if (preset.tags[t])
+                    tags << " " << (int) t;
+            presets.add (bank.name + "/" + preset.name + ":" + tags);
+        }
+    }
+    return presets;
+}
+
+} // namespace
+
+// A preset file or a bank folder that could not be opened for a moment (the
+// process out of descriptors, say) gave the scan or the listing nothing,
+// while its stamp did not change. It is read again at the next scan or
+// listing, which give what a fresh read does.
+TEST_F (PresetTags, WhatCouldNotBeOpenedForAMomentIsReadAgainAtTheNextScan)
+{
+    writePreset ("Keys", "Piano", { 1, 0, 0, 0, 0, 0 });
+    writePreset ("Keys", "Organ", { 2, 0, 0, 0, 0, 0 });
+    const auto piano = root.getChildFile ("Keys/Piano.prm");
+
+    // The descriptors each look needs: the bank root, held; its listing, or a
+    // bank folder's, while it lasts; a bank folder, held while it is looked
+    // at; a preset file, while it is read.
+    struct Case
+    {
+        const char* what;
+        std::function<void (PresetTagCache&)> before;
+        int spare;
+        bool listing;   // the preset table's listing rather than the tag scan
+    };
+    const std::vector<Case> cases = {
+        { "a preset rewritten in place, then not opened", [&] (PresetTagCache& cache)
+          {
+              cache.refresh (root);
+              rewriteTagsInPlace (piano, { 4, 0, 0, 0, 0, 0 });
+          }, 2, false },
+        { "a bank folder not listed by the scan", [] (PresetTagCache&) {}, 2, false },
+        { "a bank folder not listed for the preset table", [] (PresetTagCache&) {}, 1, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PresetTagCache cache;
+        const PresetTagCache::PresetOrders* orders = nullptr;
+        const auto look = [&] (PresetTagCache& cacheToLook)
+        {
+            if (c.listing)
+                orders = cacheToLook.listBank (root, "Keys");
+            else
+                cacheToLook.refresh (root);
+        };
+        const auto seen = [&] (const PresetTagCache& cacheLooked) -> std::string
+        {
+            if (! c.listing)
+                return presetsOf (cacheLooked).joinIntoString (" | ").toStdString();
+            if (orders == nullptr)
+                return "no listing";
+            return (orders->newestFirst.joinIntoString (",") + " | " + orders->byName.joinIntoString (",")).toStdString();
+        };
+
+        // Whatever changed before a look is long settled when it looks: only
+        // stamps tell changes.
+        letFolderTimesSettle (cache);
+        c.before (cache);
+        letFolderTimesSettle (cache);
+
+        PresetTagCache fresh;
+        look (fresh);
+        const auto expected = seen (fresh);
+
+        {
+            const DescriptorBudget budget (c.spare);
+            look (cache);
+        }
+        ASSERT_NE (seen (cache), expected) << "nothing failed to open";
+
+        look (cache);
+        EXPECT_EQ (seen (cache), expected);
+    }
 }
 
 // The star query looks the preset up instead of walking the table; it answers
