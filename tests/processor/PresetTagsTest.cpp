@@ -4,6 +4,7 @@
 #include "support/FolderTimes.h"
 #include "processor/PresetPaths.h"
 #include "support/FileEdits.h"
+#include "support/PresetTables.h"
 #include "support/ProcessorFixture.h"
 
 #include <fcntl.h>
@@ -55,14 +56,7 @@ std::array<float, 6> fromMasks (const std::array<int, 6>& masks)
     return values;
 }
 
-std::vector<int> setTags (const presetBankTag& record)
-{
-    std::vector<int> tags;
-    for (int t = 0; t < 66; ++t)
-        if (record.tags[(size_t) t])
-            tags.push_back (t);
-    return tags;
-}
+using testing_support::setTags;
 
 std::vector<int> range (int first, int last)
 {
@@ -534,30 +528,10 @@ TEST_F (PresetTags, AStarFileThatCannotBeWrittenKeepsTheFlagInMemoryOnly)
 namespace
 {
 
-// One record as a test compares tables: every field.
-using TableRow = std::tuple<juce::String, juce::String, int, std::vector<int>, bool>;
-
-std::vector<TableRow> rowsOf (const juce::Array<presetBankTag>& table)
-{
-    std::vector<TableRow> rows;
-    for (auto& r : table)
-        rows.emplace_back (r.bankName, r.presetName, r.bankIndex, setTags (r), r.starred);
-    return rows;
-}
-
+using testing_support::TableRow;
+using testing_support::rowsOf;
 using testing_support::letFolderTimesSettle;
-
-// Overwrites the tag bytes of an existing file where they are, as a program
-// that edits in place would: the file's folder keeps its times.
-void rewriteTagsInPlace (const juce::File& file, const std::array<int, 6>& masks)
-{
-    const auto bytes = presetBytes (fromMasks (masks));
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE (fd, 0) << file.getFullPathName();
-    const auto written = ::pwrite (fd, static_cast<const char*> (bytes.getData()) + tagOffset, 24, tagOffset);
-    ::close (fd);
-    ASSERT_EQ (written, 24);
-}
+using testing_support::rewriteTagsInPlace;
 
 juce::int64 changedNanos (const juce::File& file)
 {
@@ -576,22 +550,7 @@ juce::int64 lastChangeUnder (const juce::File& folder)
 
 using testing_support::setModified;
 using testing_support::writeInPlace;
-
-// The tag table and the current bank's date order are those a scan and a
-// listing that read everything give.
-void expectTablesOfAFreshRead (PluginProcessor& processor)
-{
-    const auto rows = rowsOf (processor.presetTagTable);
-    const auto byDate = processor.presetNamesByDate;
-
-    processor.presetTagCache.clear();
-    processor.loadBankTable();
-    processor.scanBankPresetTag();
-    processor.loadPresetTable();
-
-    EXPECT_EQ (rowsOf (processor.presetTagTable), rows);
-    EXPECT_EQ (processor.presetNamesByDate, byDate);
-}
+using testing_support::expectTablesOfAFreshRead;
 
 } // namespace
 
