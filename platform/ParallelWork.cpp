@@ -31,7 +31,10 @@ namespace ParallelWork
 
     void forEach (size_t count, int threads, const std::function<void (size_t)>& work)
     {
-        if (threads <= 1 || count <= 1)
+        // A thread beyond one per piece would find nothing to do.
+        threads = (int) std::min<size_t> ((size_t) std::max (threads, 1), count);
+
+        if (threads <= 1)
         {
             for (size_t i = 0; i < count; ++i)
                 work (i);

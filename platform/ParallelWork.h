@@ -18,8 +18,9 @@ namespace ParallelWork
     int threadsFor (size_t items, size_t itemsPerThread);
 
     // Calls work (i) once for each i from 0 to count - 1: on the calling
-    // thread alone when threads is 1, otherwise on that many threads (the
-    // calling thread among them), each taking the next i as it comes free.
+    // thread alone when threads is 1, otherwise on that many threads, or one
+    // per piece when there are fewer pieces (the calling thread among them),
+    // each taking the next i as it comes free.
     // Returns when every call has returned; the first exception a call threw
     // is thrown again here.
     void forEach (size_t count, int threads, const std::function<void (size_t)>& work);

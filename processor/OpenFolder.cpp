@@ -1,5 +1,6 @@
 #include "processor/OpenFolder.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include <dirent.h>
@@ -52,9 +53,12 @@ PresetPaths::EntryStatus OpenFolder::status (const char* rawName) const
     return status;
 }
 
-std::vector<PresetPaths::FolderEntry> OpenFolder::list (bool withStamps) const
+std::vector<PresetPaths::FolderEntry> OpenFolder::list (bool withStamps, bool* complete) const
 {
     std::vector<PresetPaths::FolderEntry> entries;
+
+    if (complete != nullptr)
+        *complete = false;
 
     if (! isOpen())
         return entries;
@@ -70,7 +74,8 @@ std::vector<PresetPaths::FolderEntry> OpenFolder::list (bool withStamps) const
         return entries;
     }
 
-    while (auto* e = ::readdir (dir))
+    // readdir tells its end from a failure only by errno.
+    for (errno = 0; auto* e = ::readdir (dir); errno = 0)
     {
         if (std::strcmp (e->d_name, ".") == 0 || std::strcmp (e->d_name, "..") == 0)
             continue;
@@ -93,6 +98,9 @@ std::vector<PresetPaths::FolderEntry> OpenFolder::list (bool withStamps) const
         entry.name = juce::String::fromUTF8 (e->d_name);
         entries.push_back (std::move (entry));
     }
+
+    if (complete != nullptr)
+        *complete = errno == 0;
 
     ::closedir (dir);
     return entries;

@@ -29,8 +29,11 @@ public:
     // One entry's status, the link followed.
     PresetPaths::EntryStatus status (const juce::String& fileName) const;
 
-    // Every entry, as PresetPaths::listFolder gives them.
-    std::vector<PresetPaths::FolderEntry> list (bool withStamps) const;
+    // Every entry, as PresetPaths::listFolder gives them. With `complete`,
+    // also whether the folder was read to its end: a folder that was not
+    // found, could not be opened for reading (no descriptor to be had, no
+    // permission) or failed part way lists only what was read, and says so.
+    std::vector<PresetPaths::FolderEntry> list (bool withStamps, bool* complete = nullptr) const;
 
     // An entry opened for reading, or -1. It does not wait for a writer when
     // the entry is a pipe; the caller closes it.

@@ -168,16 +168,21 @@ void PresetTagCache::readPreset (const OpenFolder& folder, const PresetPaths::En
     preset.tags.fill (false);
     auto stamp = status.isRegular ? readTags (folder, preset.fileName, preset.tags) : PresetPaths::FileStamp();
 
+    // A regular file that could not be opened (no descriptor to be had at the
+    // moment, say) had nothing read: it is read again at the next scan rather
+    // than kept without tags until it changes.
+    const bool unread = status.isRegular && ! stamp.valid;
+
     // Entries of other kinds, and a regular file that could not be opened,
     // still have a time.
     if (! stamp.valid)
         stamp = status.stamp.valid ? status.stamp : folder.status (preset.fileName).stamp;
 
     preset.stamp = stamp;
-    preset.readAgain = fileReadAgainAfter (stamp, readAt);
+    preset.readAgain = unread || fileReadAgainAfter (stamp, readAt);
 }
 
-void PresetTagCache::readBank (const OpenFolder& folder, Bank& bank, juce::int64 readAt, int& filesRead)
+bool PresetTagCache::readBank (const OpenFolder& folder, Bank& bank, juce::int64 readAt, int& filesRead)
 {
     auto kept = std::move (bank.presets);
     auto keptPosition = std::move (bank.positionOf);
@@ -187,7 +192,9 @@ void PresetTagCache::readBank (const OpenFolder& folder, Bank& bank, juce::int64
     bank.byName.clear();
     bank.byNameMade = false;
 
-    for (const auto& entry : folder.list (false))
+    bool listedWhole = false;
+
+    for (const auto& entry : folder.list (false, &listedWhole))
     {
         auto name = presetNameOf (entry.name);
 
@@ -224,6 +231,8 @@ void PresetTagCache::readBank (const OpenFolder& folder, Bank& bank, juce::int64
         bank.positionOf.emplace (preset.name, (int) bank.presets.size());
         bank.presets.push_back (std::move (preset));
     }
+
+    return listedWhole;
 }
 
 bool PresetTagCache::readChangedFiles (const OpenFolder& folder, Bank& bank, juce::int64 readAt, const Listing* seen,
@@ -277,15 +286,19 @@ void PresetTagCache::readBankFolder (const OpenFolder& root, BankRead& read, juc
                              && readChangedFiles (opened, read.bank, readAt,
                                                   listingOfThisLook (refreshedRoot, read.bank, stamp), read.filesRead);
 
+    bool listedWhole = true;
+
     if (! listingKept)
     {
         read.bank.name = read.name;
-        readBank (opened, read.bank, readAt, read.filesRead);
+        listedWhole = readBank (opened, read.bank, readAt, read.filesRead);
         read.listed = true;
     }
 
+    // A folder that could not be listed whole (no descriptor to be had at
+    // the moment, say) is listed again at the next scan.
     read.folder.stamp = stamp;
-    read.folder.readAgain = folderReadAgainAfter (stamp, readAt);
+    read.folder.readAgain = ! listedWhole || folderReadAgainAfter (stamp, readAt);
 }
 
 void PresetTagCache::refresh (const juce::File& root)
@@ -458,15 +471,17 @@ bool PresetTagCache::listingFromBanks (const juce::File& root, const PresetPaths
 void PresetTagCache::listAgain (const OpenFolder& folder, const PresetPaths::FileStamp& stamp, juce::int64 readAt)
 {
     // The stamp is taken before the listing: a change in between shows in
-    // the next stamp. A folder that could not be opened is listed again at
-    // the next ask.
+    // the next stamp. A folder that could not be opened, or not listed whole,
+    // is listed again at the next ask.
+    bool listedWhole = false;
+    auto entries = folder.list (true, &listedWhole);
     listing.folder.stamp = stamp;
-    listing.folder.readAgain = ! folder.isOpen() || folderReadAgainAfter (stamp, readAt);
+    listing.folder.readAgain = ! listedWhole || folderReadAgainAfter (stamp, readAt);
     listing.presets.clear();
     listing.foldersNamedAsPresets.clear();
     ++listedFolders;
 
-    for (auto& entry : folder.list (true))
+    for (auto& entry : entries)
     {
         auto name = presetNameOf (entry.name);
 

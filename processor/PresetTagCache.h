@@ -74,7 +74,7 @@ public:
         juce::String name, lowerCaseName, fileName;
         std::array<bool, 66> tags {};
         PresetPaths::FileStamp stamp;   // as the file was read
-        bool readAgain = true;          // changed too close to the read
+        bool readAgain = true;          // changed too close to the read, or not opened
     };
 
     // A bank's preset names in the two orders the preset table lists them.
@@ -187,8 +187,9 @@ private:
     };
 
     void readBankFolder (const OpenFolder& root, BankRead& read, juce::int64 readAt) const;
-    // A bank's listing read again, keeping what was read of unchanged files.
-    static void readBank (const OpenFolder& folder, Bank& bank, juce::int64 readAt, int& filesRead);
+    // A bank's listing read again, keeping what was read of unchanged files;
+    // false when the folder could not be listed whole.
+    static bool readBank (const OpenFolder& folder, Bank& bank, juce::int64 readAt, int& filesRead);
     // The files of a bank whose listing is unchanged read again where they
     // changed; false when an entry changed its kind, and so the listing.
     static bool readChangedFiles (const OpenFolder& folder, Bank& bank, juce::int64 readAt, const Listing* seen,

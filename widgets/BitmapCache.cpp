@@ -1,28 +1,11 @@
 #include "widgets/BitmapCache.h"
 
-#include <sched.h>
+#include "platform/ParallelWork.h"
 
 #include <algorithm>
-#include <atomic>
 #include <set>
-#include <system_error>
-#include <thread>
 
 JUCE_IMPLEMENT_SINGLETON (BitmapCache)
-
-namespace
-{
-// The cores this process may run on: a process pinned to one core gains
-// nothing from more threads.
-int usableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO (&set);
-    if (sched_getaffinity (0, sizeof (set), &set) == 0)
-        return juce::jmax (1, CPU_COUNT (&set));
-    return juce::jmax (1, (int) std::thread::hardware_concurrency());
-}
-} // namespace
 
 BitmapCache::~BitmapCache()
 {
@@ -90,39 +73,22 @@ void BitmapCache::prefetch (const std::vector<Job>& jobs)
     // and starting it last would add to that whatever came before it.
     std::stable_sort (missing.begin(), missing.end(), [] (const Job* a, const Job* b) { return a->cost > b->cost; });
 
-    std::atomic<size_t> next { 0 };
-    const auto work = [&]
+    // The calling thread and up to four more; a process pinned to one core
+    // gains nothing from more threads.
+    const int threads = juce::jmin (5, ParallelWork::usableCores());
+
+    ParallelWork::forEach (missing.size(), threads, [&] (size_t i)
     {
-        for (auto i = next++; i < missing.size(); i = next++)
+        // An image that cannot be made now is left to whoever asks for it,
+        // where the failure is met as it always was.
+        try
         {
-            // An image that cannot be made now is left to whoever asks for
-            // it, where the failure is met as it always was.
-            try
-            {
-                get (missing[i]->key, missing[i]->make);
-            }
-            catch (...)
-            {
-            }
+            get (missing[i]->key, missing[i]->make);
         }
-    };
-
-    const int helpers = juce::jmin (4, usableCores() - 1, (int) missing.size() - 1);
-    std::vector<std::thread> threads;
-    try
-    {
-        for (int i = 0; i < helpers; ++i)
-            threads.emplace_back (work);
-    }
-    catch (const std::system_error&)
-    {
-        // No more threads to be had: those started and this one do the rest.
-    }
-
-    work();
-
-    for (auto& thread : threads)
-        thread.join();
+        catch (...)
+        {
+        }
+    });
 }
 
 bool BitmapCache::contains (const juce::String& key)

@@ -16,6 +16,7 @@
 #include "support/FolderTimes.h"
 #include "support/FileEdits.h"
 #include "support/MainViewProbe.h"
+#include "support/PresetTables.h"
 #include "support/ProcessorFixture.h"
 #include "widgets/CBitmap.h"
 #include "widgets/myButton.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -763,6 +765,57 @@ TEST_F (ManagerPage, APresetRewrittenInPlaceTakesItsNewPlaceWhenThePageIsShownAg
     ASSERT_NE (found, processor.presetTagTable.end());
     EXPECT_TRUE (found->tags[65]);
     EXPECT_TRUE (found->tags[0]);
+}
+
+// A bank press switches the bank and rebuilds the page in one look at the
+// library: the switch's listing and the page's tag scan share what they ask of
+// each preset file. Presets of the pressed bank rewritten in place since the
+// last scan still come with their new tags and places by date, as a fresh
+// read of everything gives them.
+TEST_F (ManagerPage, ABankPressAfterRewritesInPlaceGivesTheTablesOfAFreshRead)
+{
+    BankTree tree (processor);
+    tree.writePreset ("Keys", "Alpha", { 1 }, 100);
+    // Newest first: Airy, Warm, Wide.
+    tree.writePreset ("Pads", "Airy", { 8 }, 100);
+    const auto warm = tree.writePreset ("Pads", "Warm", { 2 }, 200);
+    const auto wide = tree.writePreset ("Pads", "Wide", { 4 }, 300);
+    processor.bankName = "Keys";
+    processor.presetName = "Alpha";
+    processor.loadBankTable();
+    processor.loadPresetTable();
+    // Every change so far is settled when the page scans: only each file's
+    // own stamp shows the rewrites.
+    testing_support::letFolderTimesSettle (processor.presetTagCache);
+    open();
+    ASSERT_EQ (processor.bankName, "Keys");
+
+    // Warm now the oldest with tag 65, Wide the newest with tag 4.
+    const auto folderBefore = PresetPaths::stampOf (warm.getParentDirectory());
+    const auto now = juce::Time::currentTimeMillis();
+    testing_support::rewriteTagsInPlace (warm, { 0, 0, 0, 0, 0, 1024 });
+    testing_support::setModified (warm, now - 1000 * 1000);
+    testing_support::rewriteTagsInPlace (wide, { 16, 0, 0, 0, 0, 0 });
+    testing_support::setModified (wide, now);
+    ASSERT_EQ (PresetPaths::stampOf (warm.getParentDirectory()), folderBefore);
+
+    processor.loadInProgress = false;
+    processor.presetLoading = false;
+    auto& bank = *view->bankManager;
+    clickAt (bank, { (float) bank.getWidth() / 4.0f, bank.rowHeight * 1.5f });
+
+    ASSERT_EQ (processor.bankName, "Pads");
+    EXPECT_EQ (processor.presetNamesByDate, names ({ "Wide", "Airy", "Warm" }));
+    EXPECT_EQ (processor.presetNames, names ({ "Airy", "Warm", "Wide" }));
+    std::map<juce::String, std::vector<int>> padsTags;
+    for (const auto& record : processor.presetTagTable)
+        if (record.bankName == "Pads")
+            padsTags[record.presetName] = testing_support::setTags (record);
+    EXPECT_EQ (padsTags, (std::map<juce::String, std::vector<int>> { { "Airy", { 3 } }, { "Warm", { 65 } }, { "Wide", { 4 } } }));
+
+    const auto byName = processor.presetNames;
+    testing_support::expectTablesOfAFreshRead (processor);
+    EXPECT_EQ (processor.presetNames, byName);
 }
 
 //==============================================================================

@@ -4,10 +4,12 @@
 #include "support/FolderTimes.h"
 #include "processor/PresetPaths.h"
 #include "support/FileEdits.h"
+#include "support/PresetTables.h"
 #include "support/ProcessorFixture.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -53,14 +56,7 @@ std::array<float, 6> fromMasks (const std::array<int, 6>& masks)
     return values;
 }
 
-std::vector<int> setTags (const presetBankTag& record)
-{
-    std::vector<int> tags;
-    for (int t = 0; t < 66; ++t)
-        if (record.tags[(size_t) t])
-            tags.push_back (t);
-    return tags;
-}
+using testing_support::setTags;
 
 std::vector<int> range (int first, int last)
 {
@@ -532,30 +528,10 @@ TEST_F (PresetTags, AStarFileThatCannotBeWrittenKeepsTheFlagInMemoryOnly)
 namespace
 {
 
-// One record as a test compares tables: every field.
-using TableRow = std::tuple<juce::String, juce::String, int, std::vector<int>, bool>;
-
-std::vector<TableRow> rowsOf (const juce::Array<presetBankTag>& table)
-{
-    std::vector<TableRow> rows;
-    for (auto& r : table)
-        rows.emplace_back (r.bankName, r.presetName, r.bankIndex, setTags (r), r.starred);
-    return rows;
-}
-
+using testing_support::TableRow;
+using testing_support::rowsOf;
 using testing_support::letFolderTimesSettle;
-
-// Overwrites the tag bytes of an existing file where they are, as a program
-// that edits in place would: the file's folder keeps its times.
-void rewriteTagsInPlace (const juce::File& file, const std::array<int, 6>& masks)
-{
-    const auto bytes = presetBytes (fromMasks (masks));
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE (fd, 0) << file.getFullPathName();
-    const auto written = ::pwrite (fd, static_cast<const char*> (bytes.getData()) + tagOffset, 24, tagOffset);
-    ::close (fd);
-    ASSERT_EQ (written, 24);
-}
+using testing_support::rewriteTagsInPlace;
 
 juce::int64 changedNanos (const juce::File& file)
 {
@@ -574,22 +550,7 @@ juce::int64 lastChangeUnder (const juce::File& folder)
 
 using testing_support::setModified;
 using testing_support::writeInPlace;
-
-// The tag table and the current bank's date order are those a scan and a
-// listing that read everything give.
-void expectTablesOfAFreshRead (PluginProcessor& processor)
-{
-    const auto rows = rowsOf (processor.presetTagTable);
-    const auto byDate = processor.presetNamesByDate;
-
-    processor.presetTagCache.clear();
-    processor.loadBankTable();
-    processor.scanBankPresetTag();
-    processor.loadPresetTable();
-
-    EXPECT_EQ (rowsOf (processor.presetTagTable), rows);
-    EXPECT_EQ (processor.presetNamesByDate, byDate);
-}
+using testing_support::expectTablesOfAFreshRead;
 
 } // namespace
 
@@ -909,6 +870,143 @@ TEST_F (PresetTags, AScanReadsAgainOnlyTheBankFoldersThatChanged)
 
     EXPECT_TRUE (starred ("A", "One"));
     EXPECT_NE (find ("B", "Two"), nullptr);
+}
+
+namespace
+{
+
+// For as long as it lives, the process can open only `spare` more file
+// descriptors, as when it has nearly used up its limit (EMFILE): the soft
+// limit is lowered, and every free descriptor number under it but `spare` is
+// taken. Only this thread opens files meanwhile.
+class DescriptorBudget
+{
+public:
+    explicit DescriptorBudget (int spare)
+    {
+        int highest = 0;
+        for (const auto& entry : juce::File ("/proc/self/fd").findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+            highest = juce::jmax (highest, entry.getFileName().getIntValue());
+
+        EXPECT_EQ (::getrlimit (RLIMIT_NOFILE, &before), 0);
+        auto lowered = before;
+        lowered.rlim_cur = (rlim_t) (highest + 1 + spare);
+        EXPECT_EQ (::setrlimit (RLIMIT_NOFILE, &lowered), 0);
+
+        for (int fd; (fd = ::open ("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            taken.push_back (fd);
+
+        for (int i = 0; i < spare && ! taken.empty(); ++i)
+        {
+            ::close (taken.back());
+            taken.pop_back();
+        }
+    }
+
+    ~DescriptorBudget()
+    {
+        for (auto fd : taken)
+            ::close (fd);
+        ::setrlimit (RLIMIT_NOFILE, &before);
+    }
+
+private:
+    struct rlimit before {};
+    std::vector<int> taken;
+
+    JUCE_DECLARE_NON_COPYABLE (DescriptorBudget)
+};
+
+// Every preset the cache's banks hold, with its tags, in their order.
+juce::StringArray presetsOf (const PresetTagCache& cache)
+{
+    juce::StringArray presets;
+    for (const auto& bank : cache.banks())
+    {
+        for (const auto& preset : bank.presets)
+        {
+            juce::String tags;
+            for (size_t t = 0; t < preset.tags.size(); ++t)
+                if (preset.tags[t])
+                    tags << " " << (int) t;
+            presets.add (bank.name + "/" + preset.name + ":" + tags);
+        }
+    }
+    return presets;
+}
+
+} // namespace
+
+// A preset file or a bank folder that could not be opened for a moment (the
+// process out of descriptors, say) gave the scan or the listing nothing,
+// while its stamp did not change. It is read again at the next scan or
+// listing, which give what a fresh read does.
+TEST_F (PresetTags, WhatCouldNotBeOpenedForAMomentIsReadAgainAtTheNextScan)
+{
+    writePreset ("Keys", "Piano", { 1, 0, 0, 0, 0, 0 });
+    writePreset ("Keys", "Organ", { 2, 0, 0, 0, 0, 0 });
+    const auto piano = root.getChildFile ("Keys/Piano.prm");
+
+    // The descriptors each look needs: the bank root, held; its listing, or a
+    // bank folder's, while it lasts; a bank folder, held while it is looked
+    // at; a preset file, while it is read.
+    struct Case
+    {
+        const char* what;
+        std::function<void (PresetTagCache&)> before;
+        int spare;
+        bool listing;   // the preset table's listing rather than the tag scan
+    };
+    const std::vector<Case> cases = {
+        { "a preset rewritten in place, then not opened", [&] (PresetTagCache& cache)
+          {
+              cache.refresh (root);
+              rewriteTagsInPlace (piano, { 4, 0, 0, 0, 0, 0 });
+          }, 2, false },
+        { "a bank folder not listed by the scan", [] (PresetTagCache&) {}, 2, false },
+        { "a bank folder not listed for the preset table", [] (PresetTagCache&) {}, 1, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PresetTagCache cache;
+        const PresetTagCache::PresetOrders* orders = nullptr;
+        const auto look = [&] (PresetTagCache& cacheToLook)
+        {
+            if (c.listing)
+                orders = cacheToLook.listBank (root, "Keys");
+            else
+                cacheToLook.refresh (root);
+        };
+        const auto seen = [&] (const PresetTagCache& cacheLooked) -> std::string
+        {
+            if (! c.listing)
+                return presetsOf (cacheLooked).joinIntoString (" | ").toStdString();
+            if (orders == nullptr)
+                return "no listing";
+            return (orders->newestFirst.joinIntoString (",") + " | " + orders->byName.joinIntoString (",")).toStdString();
+        };
+
+        // Whatever changed before a look is long settled when it looks: only
+        // stamps tell changes.
+        letFolderTimesSettle (cache);
+        c.before (cache);
+        letFolderTimesSettle (cache);
+
+        PresetTagCache fresh;
+        look (fresh);
+        const auto expected = seen (fresh);
+
+        {
+            const DescriptorBudget budget (c.spare);
+            look (cache);
+        }
+        ASSERT_NE (seen (cache), expected) << "nothing failed to open";
+
+        look (cache);
+        EXPECT_EQ (seen (cache), expected);
+    }
 }
 
 // The star query looks the preset up instead of walking the table; it answers

@@ -1,8 +1,13 @@
 #include "support/FileEdits.h"
 
+#include "params/ParameterEncoding.h"
+#include "params/ParameterIndex.h"
+#include "processor/ChunkLayout.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +32,26 @@ namespace testing_support
         const auto written = ::write (fd, bytes.getData(), bytes.getSize());
         ::close (fd);
         EXPECT_EQ (written, (ssize_t) bytes.getSize()) << file.getFullPathName();
+    }
+
+    void rewriteTagsInPlace (const juce::File& file, const std::array<int, 6>& masks)
+    {
+        char bytes[24];
+        for (size_t p = 0; p < 6; ++p)
+        {
+            const float value = ParameterEncoding::encodeTags (masks[p]);
+            juce::uint32 bits;
+            std::memcpy (&bits, &value, 4);
+            bits = juce::ByteOrder::swapIfBigEndian (bits);
+            std::memcpy (bytes + 4 * p, &bits, 4);
+        }
+
+        const auto offset = (off_t) ChunkLayout::writtenValueOffset (PARAM_CATEGORY_TAGS);
+        const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE (fd, 0) << file.getFullPathName();
+        const auto written = ::pwrite (fd, bytes, sizeof (bytes), offset);
+        ::close (fd);
+        ASSERT_EQ (written, (ssize_t) sizeof (bytes)) << file.getFullPathName();
     }
 
     juce::int64 nanosecondsFromNow (double seconds)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+
 // Changes to files as other programs make them, for tests of what the preset
 // code notices.
 namespace testing_support
@@ -14,6 +16,11 @@ namespace testing_support
     // copy over it does: its folder keeps its times (JUCE's own writers put a
     // new file in its place).
     void writeInPlace (const juce::File& file, const juce::MemoryBlock& bytes);
+
+    // Overwrites the tag bytes of an existing preset file where they are
+    // (parameters 10..15, set from these six masks), as a program that edits
+    // in place would: the file's folder keeps its times.
+    void rewriteTagsInPlace (const juce::File& file, const std::array<int, 6>& masks);
 
     // The real time this many seconds from now, in nanoseconds since the
     // epoch: a clock for code that asks how long ago a file changed, which a
