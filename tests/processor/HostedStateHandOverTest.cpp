@@ -166,14 +166,7 @@ juce::MemoryBlock stateIn (const juce::MemoryBlock& chunk, int L)
              (size_t) HostedStates::sizeOfState (chunk, L) };
 }
 
-float valueIn (const juce::MemoryBlock& chunk, int index)
-{
-    float value = 0.0f;
-    const auto bits = juce::ByteOrder::littleEndianInt (static_cast<const char*> (chunk.getData())
-                                                         + ChunkLayout::writtenValueOffset (index));
-    std::memcpy (&value, &bits, 4);
-    return value;
-}
+using HostedStates::valueIn;
 
 // The application hands the instruments their own states ten ticks after a
 // host chunk or a preset load is applied. A save before then (the
@@ -274,9 +267,9 @@ const std::vector<Sound> sounds {
     { "Other Two",     { "", "Quillo", "", "Tarvel" } },
 };
 
-using HostedStates::intAt;
 using HostedStates::layerNameIn;
 using HostedStates::layoutFaultOf;
+using HostedStates::sizeOfState;
 
 // What is wrong with a saved chunk, "" when nothing: beyond its layout, it is
 // one of the sounds (by its preset name), its layers name that sound's
@@ -300,7 +293,7 @@ std::string faultOf (const juce::MemoryBlock& chunk)
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
         const auto named = layerNameIn (chunk, L);
-        const auto size = intAt (chunk, ChunkLayout::sizesOffset + 4 * L);
+        const auto size = sizeOfState (chunk, L);
         const auto where = std::string (sound->name) + ", layer " + std::to_string (L);
 
         if (named != sound->instruments[(size_t) L])
@@ -320,7 +313,7 @@ std::string faultOf (const juce::MemoryBlock& chunk)
 bool holdsAState (const juce::MemoryBlock& chunk)
 {
     for (int L = 0; L < NUM_LAYERS; ++L)
-        if (intAt (chunk, ChunkLayout::sizesOffset + 4 * L) > 0)
+        if (sizeOfState (chunk, L) > 0)
             return true;
 
     return false;
@@ -370,16 +363,6 @@ protected:
         }
 
         return chunks;
-    }
-
-    juce::PluginDescription descriptionOf (const juce::String& name)
-    {
-        for (const auto& d : p().knownPlugins.getTypes())
-            if (d.name == name)
-                return d;
-
-        ADD_FAILURE() << name << " is not known";
-        return {};
     }
 
     // Two host threads save over and over, each judging what it gets with
@@ -490,7 +473,7 @@ TEST_P (HostSavesWhileStatesApply, SavesWhileALayerChangesItsInstrument)
 
             if (choice.isNotEmpty())
             {
-                changing.pendingDescription = descriptionOf (choice);
+                changing.pendingDescription = HostedStates::knownInstrument (p(), choice).value_or (juce::PluginDescription());
                 changing.loadCountdown = 3;
             }
 
