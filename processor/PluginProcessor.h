@@ -401,8 +401,10 @@ private:
     // none waits); under deferredChunkLock.
     std::array<juce::MemoryBlock, NUM_LAYERS> statesWaitingForInstruments() const;
     // The chunk of the layers and values as they stand, an instrument whose
-    // state waits to be handed over saved with that state.
-    void writeCurrentState (juce::MemoryBlock& destData, const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates);
+    // state waits to be handed over saved with that state; changesSeen is
+    // soundChangesBegun as the save began.
+    void writeCurrentState (juce::MemoryBlock& destData, const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates,
+                            juce::uint64 changesSeen);
     void reloadPresetFromFile();
     // The file of bankName/presetName, when it is a plain file of a sane size
     // that begins as a state chunk.

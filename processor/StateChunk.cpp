@@ -258,7 +258,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
             waitingStates = statesWaitingForInstruments();
         }
 
-        writeCurrentState (destData, waitingStates);
+        writeCurrentState (destData, waitingStates, changesSeen);
 
         const juce::ScopedLock sl (deferredChunkLock);
 
@@ -309,7 +309,8 @@ std::array<juce::MemoryBlock, NUM_LAYERS> PluginProcessor::statesWaitingForInstr
 }
 
 void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
-                                         const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates)
+                                         const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates,
+                                         juce::uint64 changesSeen)
 {
     destData.reset();
     juce::MemoryOutputStream out (destData, false);
@@ -359,11 +360,20 @@ void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
             if (layer->hostedStateSize != 0)
                 instrument->getStateInformation (states[(size_t) L]);
 
-            // The chunk carries the program each instrument is on now.
+            // The chunk carries the program each instrument is on now. Once a
+            // chunk or a preset has begun to replace the sound since this save
+            // began, the layer's value is theirs: the instrument asked here may
+            // be on its way out, and the one they load takes its program from
+            // that value. This save is then taken again anyway.
             const auto programs = instrument->getNumPrograms();
 
             if (programs >= 1)
-                setParameter (layerBase (L) + LAYER_PROGRAM, (float) instrument->getCurrentProgram() / (float) programs);
+            {
+                const juce::ScopedLock sl (deferredChunkLock);
+
+                if (soundChangesBegun == changesSeen)
+                    setParameter (layerBase (L) + LAYER_PROGRAM, (float) instrument->getCurrentProgram() / (float) programs);
+            }
         }
 
         out.writeInt ((int) states[(size_t) L].getSize());

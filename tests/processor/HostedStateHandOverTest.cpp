@@ -7,6 +7,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
 #include "support/BuildProcessorFixture.h"
+#include "support/FakeInstrument.h"
 #include "support/HostedStates.h"
 #include "support/MultiOutputProcessor.h"
 #include "support/SavedDeviceSetup.h"
@@ -489,6 +490,65 @@ TEST_P (HostSavesWhileStatesApply, SavesWhileALayerChangesItsInstrument)
         EXPECT_EQ (saves[k].faults, 0) << "the first: " << saves[k].firstFault;
     }
 
+    EXPECT_TRUE (dialogs.shown().empty());
+}
+
+// A save that began before a chunk came, held inside a layer's old
+// instrument (its delayed unload, after its editor window was closed, still
+// counting down) until the chunk's values are in place: the instrument the
+// chunk brings into that layer is put on the chunk's program, not on the old
+// one's, and the stored value agrees with it.
+TEST_P (HostSavesWhileStatesApply, ASaveUnderWayLeavesTheChunksProgramAlone)
+{
+    constexpr int L = 1;
+    const int program = layerBase (L) + LAYER_PROGRAM;
+
+    // The chunk: Tarvel on program 2 of 4.
+    ASSERT_TRUE (HostedStates::loadByName (p(), L, "Tarvel"));
+    instrument (L).setCurrentProgram (2);
+    juce::MemoryBlock chunk;
+    p().getStateInformation (chunk);
+    ASSERT_EQ (valueIn (chunk, program), 0.5f);
+    layer (L).unloadPluginNow();
+
+    // Before it: another instrument on program 3 of 4, on its way out.
+    std::atomic<bool> asked { false };
+    auto old = std::make_unique<FakeInstrument> (juce::StringArray { "Level" }, 4);
+    old->setCurrentProgram (3);
+    old->whenStateAsked = [this, &asked, program]
+    {
+        asked = true;
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
+
+        while (p().parameterValues[(size_t) program].load() != 0.5f && juce::Time::getMillisecondCounter() < giveUpAt)
+            std::this_thread::yield();
+    };
+    layer (L).hostedPlugin = std::move (old);
+    layer (L).hostedStateSize = 8;
+    layer (L).unloading = true;
+    layer (L).unloadCountdown = 5;
+    p().setParameter (program, 0.75f);
+
+    std::thread host ([this]
+    {
+        juce::MemoryBlock state;
+        p().getStateInformation (state);
+    });
+
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
+    while (! asked && juce::Time::getMillisecondCounter() < giveUpAt)
+        std::this_thread::yield();
+
+    EXPECT_TRUE (asked) << "the host's save never reached the old instrument";
+    p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+    host.join();
+
+    if (! p().multiOutputBuild)
+        tick (10);
+
+    ASSERT_EQ (layer (L).pluginName, "Tarvel");
+    EXPECT_EQ (instrument (L).getCurrentProgram(), 2);
+    EXPECT_EQ (p().getParameter (program), 0.5f);
     EXPECT_TRUE (dialogs.shown().empty());
 }
 
