@@ -343,7 +343,11 @@ void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
         if (layer != nullptr)
             holdInstance.emplace (layer->lifetimeLock);
 
-        auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr;
+        // An instrument on its way out (its editor window closed, its unload
+        // counting down) no longer belongs to the sound: its layer's name may
+        // already be reset or name the next instrument, so it is saved as the
+        // empty layer it is about to be.
+        auto* instrument = layer != nullptr && ! layer->unloading ? layer->hostedPlugin.get() : nullptr;
 
         // An instrument whose own state waits to be handed over still holds
         // its defaults: it is saved with the state and program it is about

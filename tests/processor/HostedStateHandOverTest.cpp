@@ -493,11 +493,12 @@ TEST_P (HostSavesWhileStatesApply, SavesWhileALayerChangesItsInstrument)
     EXPECT_TRUE (dialogs.shown().empty());
 }
 
-// A save that began before a chunk came, held inside a layer's old
-// instrument (its delayed unload, after its editor window was closed, still
-// counting down) until the chunk's values are in place: the instrument the
-// chunk brings into that layer is put on the chunk's program, not on the old
-// one's, and the stored value agrees with it.
+// A save that began before a chunk came, held inside the instrument a layer
+// holds until the chunk's values are in place: the instrument the chunk
+// brings into that layer is put on the chunk's program, not on the one the
+// save found, and the stored value agrees with it. The chunk is one that
+// waited for an editor window, applied by the timer; meanwhile the layer page
+// has put another instrument into the layer.
 TEST_P (HostSavesWhileStatesApply, ASaveUnderWayLeavesTheChunksProgramAlone)
 {
     constexpr int L = 1;
@@ -511,11 +512,11 @@ TEST_P (HostSavesWhileStatesApply, ASaveUnderWayLeavesTheChunksProgramAlone)
     ASSERT_EQ (valueIn (chunk, program), 0.5f);
     layer (L).unloadPluginNow();
 
-    // Before it: another instrument on program 3 of 4, on its way out.
+    // The other instrument, on program 3 of 4.
     std::atomic<bool> asked { false };
-    auto old = std::make_unique<FakeInstrument> (juce::StringArray { "Level" }, 4);
-    old->setCurrentProgram (3);
-    old->whenStateAsked = [this, &asked, program]
+    auto other = std::make_unique<FakeInstrument> (juce::StringArray { "Level" }, 4);
+    other->setCurrentProgram (3);
+    other->whenStateAsked = [this, &asked, program]
     {
         asked = true;
         const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
@@ -523,10 +524,8 @@ TEST_P (HostSavesWhileStatesApply, ASaveUnderWayLeavesTheChunksProgramAlone)
         while (p().parameterValues[(size_t) program].load() != 0.5f && juce::Time::getMillisecondCounter() < giveUpAt)
             std::this_thread::yield();
     };
-    layer (L).hostedPlugin = std::move (old);
+    layer (L).hostedPlugin = std::move (other);
     layer (L).hostedStateSize = 8;
-    layer (L).unloading = true;
-    layer (L).unloadCountdown = 5;
     p().setParameter (program, 0.75f);
 
     std::thread host ([this]
@@ -539,8 +538,15 @@ TEST_P (HostSavesWhileStatesApply, ASaveUnderWayLeavesTheChunksProgramAlone)
     while (! asked && juce::Time::getMillisecondCounter() < giveUpAt)
         std::this_thread::yield();
 
-    EXPECT_TRUE (asked) << "the host's save never reached the old instrument";
-    p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_TRUE (asked) << "the host's save never reached the instrument";
+
+    {
+        const juce::ScopedLock sl (p().deferredChunkLock);
+        p().deferredChunk = chunk;
+        p().deferredChunkCountdown = 0;
+    }
+
+    tick();
     host.join();
 
     if (! p().multiOutputBuild)
