@@ -466,6 +466,14 @@ void PluginProcessor::reloadPresetFromFile()
         return;
     }
 
+    // The values go back to their defaults one by one: a save that reads
+    // them meanwhile holds part of the sound before, and is taken again
+    // (the count goes up once more when the file is in hand).
+    {
+        const juce::ScopedLock sl (deferredChunkLock);
+        ++soundChangesBegun;
+    }
+
     setDefaultVariables();
 
     juce::MemoryBlock bytes;
