@@ -239,6 +239,7 @@ public:
     // chunk and its countdown change together under deferredChunkLock, which
     // a host saving on a thread of its own takes to read them (the countdown
     // is atomic for those who only look). The audio thread never takes it.
+    // Only a chunk the reader accepts waits here.
     juce::CriticalSection deferredChunkLock;
     juce::MemoryBlock deferredChunk;
     // True for a chunk whose host call could not reach the message thread in
@@ -255,6 +256,7 @@ public:
     // The preset a load is on its way to, as it will be in place (read when
     // the load was asked for, under deferredChunkLock): until the reload has
     // applied it, a host that saves gets it rather than the emptied layers.
+    // Empty unless the file is a whole chunk the reader accepts.
     juce::MemoryBlock presetBeingLoaded;
     // Counts, under deferredChunkLock, the chunks and preset loads that began
     // to change the layers and values (each putting up applyingChunk or

@@ -432,10 +432,12 @@ juce::MemoryBlock PluginProcessor::withCurrentControllerMap (const juce::MemoryB
 
 void PluginProcessor::noteLoadRequest()
 {
+    // A file cut short is no sound to hand back: a save meanwhile writes the
+    // sound as it stands.
     juce::MemoryBlock bytes;
-    const bool read = readPresetFile (bytes);
+    const bool whole = readPresetFile (bytes) && isWholeStateChunk (bytes);
     const juce::ScopedLock sl (deferredChunkLock);
-    presetBeingLoaded = read ? withCurrentControllerMap (bytes) : juce::MemoryBlock();
+    presetBeingLoaded = whole ? withCurrentControllerMap (bytes) : juce::MemoryBlock();
     presetReloadSuperseded = false;
     ++soundChangesBegun;
 

@@ -279,7 +279,7 @@ bool PluginProcessor::copySoundOnItsWay (juce::MemoryBlock& destData) const
         return true;
     }
 
-    if (deferredChunkCountdown >= 0 && isWholeStateChunk (deferredChunk))
+    if (deferredChunkCountdown >= 0 && ! deferredChunk.isEmpty())
     {
         destData = deferredChunk;
         return true;
@@ -287,7 +287,7 @@ bool PluginProcessor::copySoundOnItsWay (juce::MemoryBlock& destData) const
 
     // A preset load on its way: the layers are emptied, the file is what
     // they will hold.
-    if (isWholeStateChunk (presetBeingLoaded))
+    if (! presetBeingLoaded.isEmpty())
     {
         destData = presetBeingLoaded;
         return true;
