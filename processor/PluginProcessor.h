@@ -239,6 +239,7 @@ public:
     // chunk and its countdown change together under deferredChunkLock, which
     // a host saving on a thread of its own takes to read them (the countdown
     // is atomic for those who only look). The audio thread never takes it.
+    // Only a chunk the reader accepts waits here.
     juce::CriticalSection deferredChunkLock;
     juce::MemoryBlock deferredChunk;
     // True for a chunk whose host call could not reach the message thread in
@@ -255,6 +256,7 @@ public:
     // The preset a load is on its way to, as it will be in place (read when
     // the load was asked for, under deferredChunkLock): until the reload has
     // applied it, a host that saves gets it rather than the emptied layers.
+    // Empty unless the file is a whole chunk the reader accepts.
     juce::MemoryBlock presetBeingLoaded;
     // Counts, under deferredChunkLock, the chunks and preset loads that began
     // to change the layers and values (each putting up applyingChunk or
@@ -401,8 +403,10 @@ private:
     // none waits); under deferredChunkLock.
     std::array<juce::MemoryBlock, NUM_LAYERS> statesWaitingForInstruments() const;
     // The chunk of the layers and values as they stand, an instrument whose
-    // state waits to be handed over saved with that state.
-    void writeCurrentState (juce::MemoryBlock& destData, const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates);
+    // state waits to be handed over saved with that state; changesSeen is
+    // soundChangesBegun as the save began.
+    void writeCurrentState (juce::MemoryBlock& destData, const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates,
+                            juce::uint64 changesSeen);
     void reloadPresetFromFile();
     // The file of bankName/presetName, when it is a plain file of a sane size
     // that begins as a state chunk.

@@ -432,10 +432,12 @@ juce::MemoryBlock PluginProcessor::withCurrentControllerMap (const juce::MemoryB
 
 void PluginProcessor::noteLoadRequest()
 {
+    // A file cut short is no sound to hand back: a save meanwhile writes the
+    // sound as it stands.
     juce::MemoryBlock bytes;
-    const bool read = readPresetFile (bytes);
+    const bool whole = readPresetFile (bytes) && isWholeStateChunk (bytes);
     const juce::ScopedLock sl (deferredChunkLock);
-    presetBeingLoaded = read ? withCurrentControllerMap (bytes) : juce::MemoryBlock();
+    presetBeingLoaded = whole ? withCurrentControllerMap (bytes) : juce::MemoryBlock();
     presetReloadSuperseded = false;
     ++soundChangesBegun;
 
@@ -464,6 +466,14 @@ void PluginProcessor::reloadPresetFromFile()
         fadeOutActive = false;
         loadEndCountdown = loadEndTicks();
         return;
+    }
+
+    // The values go back to their defaults one by one: a save that reads
+    // them meanwhile holds part of the sound before, and is taken again
+    // (the count goes up once more when the file is in hand).
+    {
+        const juce::ScopedLock sl (deferredChunkLock);
+        ++soundChangesBegun;
     }
 
     setDefaultVariables();

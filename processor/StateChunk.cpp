@@ -258,7 +258,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
             waitingStates = statesWaitingForInstruments();
         }
 
-        writeCurrentState (destData, waitingStates);
+        writeCurrentState (destData, waitingStates, changesSeen);
 
         const juce::ScopedLock sl (deferredChunkLock);
 
@@ -279,7 +279,7 @@ bool PluginProcessor::copySoundOnItsWay (juce::MemoryBlock& destData) const
         return true;
     }
 
-    if (deferredChunkCountdown >= 0 && isWholeStateChunk (deferredChunk))
+    if (deferredChunkCountdown >= 0 && ! deferredChunk.isEmpty())
     {
         destData = deferredChunk;
         return true;
@@ -287,7 +287,7 @@ bool PluginProcessor::copySoundOnItsWay (juce::MemoryBlock& destData) const
 
     // A preset load on its way: the layers are emptied, the file is what
     // they will hold.
-    if (isWholeStateChunk (presetBeingLoaded))
+    if (! presetBeingLoaded.isEmpty())
     {
         destData = presetBeingLoaded;
         return true;
@@ -309,7 +309,8 @@ std::array<juce::MemoryBlock, NUM_LAYERS> PluginProcessor::statesWaitingForInstr
 }
 
 void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
-                                         const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates)
+                                         const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates,
+                                         juce::uint64 changesSeen)
 {
     destData.reset();
     juce::MemoryOutputStream out (destData, false);
@@ -342,7 +343,11 @@ void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
         if (layer != nullptr)
             holdInstance.emplace (layer->lifetimeLock);
 
-        auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr;
+        // An instrument on its way out (its editor window closed, its unload
+        // counting down) no longer belongs to the sound: its layer's name may
+        // already be reset or name the next instrument, so it is saved as the
+        // empty layer it is about to be.
+        auto* instrument = layer != nullptr && ! layer->unloading ? layer->hostedPlugin.get() : nullptr;
 
         // An instrument whose own state waits to be handed over still holds
         // its defaults: it is saved with the state and program it is about
@@ -359,11 +364,20 @@ void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
             if (layer->hostedStateSize != 0)
                 instrument->getStateInformation (states[(size_t) L]);
 
-            // The chunk carries the program each instrument is on now.
+            // The chunk carries the program each instrument is on now. Once a
+            // chunk or a preset has begun to replace the sound since this save
+            // began, the layer's value is theirs: the instrument asked here may
+            // be on its way out, and the one they load takes its program from
+            // that value. This save is then taken again anyway.
             const auto programs = instrument->getNumPrograms();
 
             if (programs >= 1)
-                setParameter (layerBase (L) + LAYER_PROGRAM, (float) instrument->getCurrentProgram() / (float) programs);
+            {
+                const juce::ScopedLock sl (deferredChunkLock);
+
+                if (soundChangesBegun == changesSeen)
+                    setParameter (layerBase (L) + LAYER_PROGRAM, (float) instrument->getCurrentProgram() / (float) programs);
+            }
         }
 
         out.writeInt ((int) states[(size_t) L].getSize());

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "editor/SubhostView.h"
+#include "layerui/PluginWindow.h"
 #include "params/ParameterIndex.h"
 #include "support/BankTree.h"
 #include "support/ComponentProbe.h"
+#include "support/Display.h"
 #include "support/FolderTimes.h"
 #include "support/HostedStates.h"
 #include "support/ProcessorFixture.h"
+#include "support/XErrors.h"
 #include "widgets/myLabel2.h"
 
 #include <atomic>
@@ -794,6 +797,45 @@ TEST_F (PresetCommands, AHostSavingWhileACommandEmptiesTheLayersGetsAWholeSound)
 
         for (size_t k = 0; k < 2; ++k)
             EXPECT_EQ (faults[k], 0) << "host thread " << k << ", the first: " << firstFault[k];
+    }
+}
+
+// "New" with an instrument's editor window open: the window closes and the
+// instrument goes ten of its layer's ticks later, while the layer's name is
+// already reset. The new preset's file and a host's save meanwhile hold that
+// layer empty, without a name and without a state, and read back they leave
+// it empty without a word.
+TEST_F (PresetCommands, ANewPresetSavesALayerWhoseInstrumentIsLeavingAsEmpty)
+{
+    if (! testing_support::hasDisplay())
+        GTEST_SKIP() << "an editor window needs an X display (DISPLAY is not set); run under xvfb-run";
+
+    ASSERT_EQ (installAndScan ({ "Tarvel" }), 1);
+    open();
+    ASSERT_TRUE (HostedStates::loadByName (processor, 0, "Tarvel"));
+    tolerateXErrors();
+    activePluginWindows.add (new PluginWindow ("Tarvel", layer (0).hostedPlugin.get()));
+
+    dialogs.queueText ("Fresh");
+    view->newPreset();
+    ASSERT_TRUE (layer (0).hasInstrument()) << "the instrument was to stay for ten ticks";
+    ASSERT_TRUE (layer (0).unloading);
+
+    juce::MemoryBlock hostSave;
+    processor.getStateInformation (hostSave);
+
+    for (const auto& [what, saved] : { std::pair { "the preset file", bytesOf (presetFile ("01 Keys", "Fresh")) },
+                                       std::pair { "a host's save", hostSave } })
+    {
+        SCOPED_TRACE (what);
+        EXPECT_EQ (HostedStates::layoutFaultOf (saved), "");
+        EXPECT_EQ (HostedStates::layerNameIn (saved, 0), "");
+        EXPECT_EQ (HostedStates::sizeOfState (saved, 0), 0);
+
+        processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_FALSE (layer (0).hasInstrument());
+        EXPECT_FALSE (layer (0).pluginMissing);
+        EXPECT_TRUE (dialogs.messages().isEmpty());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
 #include "support/BuildProcessorFixture.h"
+#include "support/FakeInstrument.h"
 #include "support/HostedStates.h"
 #include "support/MultiOutputProcessor.h"
 #include "support/SavedDeviceSetup.h"
@@ -166,14 +167,7 @@ juce::MemoryBlock stateIn (const juce::MemoryBlock& chunk, int L)
              (size_t) HostedStates::sizeOfState (chunk, L) };
 }
 
-float valueIn (const juce::MemoryBlock& chunk, int index)
-{
-    float value = 0.0f;
-    const auto bits = juce::ByteOrder::littleEndianInt (static_cast<const char*> (chunk.getData())
-                                                         + ChunkLayout::writtenValueOffset (index));
-    std::memcpy (&value, &bits, 4);
-    return value;
-}
+using HostedStates::valueIn;
 
 // The application hands the instruments their own states ten ticks after a
 // host chunk or a preset load is applied. A save before then (the
@@ -274,9 +268,9 @@ const std::vector<Sound> sounds {
     { "Other Two",     { "", "Quillo", "", "Tarvel" } },
 };
 
-using HostedStates::intAt;
 using HostedStates::layerNameIn;
 using HostedStates::layoutFaultOf;
+using HostedStates::sizeOfState;
 
 // What is wrong with a saved chunk, "" when nothing: beyond its layout, it is
 // one of the sounds (by its preset name), its layers name that sound's
@@ -300,7 +294,7 @@ std::string faultOf (const juce::MemoryBlock& chunk)
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
         const auto named = layerNameIn (chunk, L);
-        const auto size = intAt (chunk, ChunkLayout::sizesOffset + 4 * L);
+        const auto size = sizeOfState (chunk, L);
         const auto where = std::string (sound->name) + ", layer " + std::to_string (L);
 
         if (named != sound->instruments[(size_t) L])
@@ -320,7 +314,7 @@ std::string faultOf (const juce::MemoryBlock& chunk)
 bool holdsAState (const juce::MemoryBlock& chunk)
 {
     for (int L = 0; L < NUM_LAYERS; ++L)
-        if (intAt (chunk, ChunkLayout::sizesOffset + 4 * L) > 0)
+        if (sizeOfState (chunk, L) > 0)
             return true;
 
     return false;
@@ -370,16 +364,6 @@ protected:
         }
 
         return chunks;
-    }
-
-    juce::PluginDescription descriptionOf (const juce::String& name)
-    {
-        for (const auto& d : p().knownPlugins.getTypes())
-            if (d.name == name)
-                return d;
-
-        ADD_FAILURE() << name << " is not known";
-        return {};
     }
 
     // Two host threads save over and over, each judging what it gets with
@@ -490,7 +474,7 @@ TEST_P (HostSavesWhileStatesApply, SavesWhileALayerChangesItsInstrument)
 
             if (choice.isNotEmpty())
             {
-                changing.pendingDescription = descriptionOf (choice);
+                changing.pendingDescription = HostedStates::knownInstrument (p(), choice).value_or (juce::PluginDescription());
                 changing.loadCountdown = 3;
             }
 
@@ -506,6 +490,71 @@ TEST_P (HostSavesWhileStatesApply, SavesWhileALayerChangesItsInstrument)
         EXPECT_EQ (saves[k].faults, 0) << "the first: " << saves[k].firstFault;
     }
 
+    EXPECT_TRUE (dialogs.shown().empty());
+}
+
+// A save that began before a chunk came, held inside the instrument a layer
+// holds until the chunk's values are in place: the instrument the chunk
+// brings into that layer is put on the chunk's program, not on the one the
+// save found, and the stored value agrees with it. The chunk is one that
+// waited for an editor window, applied by the timer; meanwhile the layer page
+// has put another instrument into the layer.
+TEST_P (HostSavesWhileStatesApply, ASaveUnderWayLeavesTheChunksProgramAlone)
+{
+    constexpr int L = 1;
+    const int program = layerBase (L) + LAYER_PROGRAM;
+
+    // The chunk: Tarvel on program 2 of 4.
+    ASSERT_TRUE (HostedStates::loadByName (p(), L, "Tarvel"));
+    instrument (L).setCurrentProgram (2);
+    juce::MemoryBlock chunk;
+    p().getStateInformation (chunk);
+    ASSERT_EQ (valueIn (chunk, program), 0.5f);
+    layer (L).unloadPluginNow();
+
+    // The other instrument, on program 3 of 4.
+    std::atomic<bool> asked { false };
+    auto other = std::make_unique<FakeInstrument> (juce::StringArray { "Level" }, 4);
+    other->setCurrentProgram (3);
+    other->whenStateAsked = [this, &asked, program]
+    {
+        asked = true;
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
+
+        while (p().parameterValues[(size_t) program].load() != 0.5f && juce::Time::getMillisecondCounter() < giveUpAt)
+            std::this_thread::yield();
+    };
+    layer (L).hostedPlugin = std::move (other);
+    layer (L).hostedStateSize = 8;
+    p().setParameter (program, 0.75f);
+
+    std::thread host ([this]
+    {
+        juce::MemoryBlock state;
+        p().getStateInformation (state);
+    });
+
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
+    while (! asked && juce::Time::getMillisecondCounter() < giveUpAt)
+        std::this_thread::yield();
+
+    EXPECT_TRUE (asked) << "the host's save never reached the instrument";
+
+    {
+        const juce::ScopedLock sl (p().deferredChunkLock);
+        p().deferredChunk = chunk;
+        p().deferredChunkCountdown = 0;
+    }
+
+    tick();
+    host.join();
+
+    if (! p().multiOutputBuild)
+        tick (10);
+
+    ASSERT_EQ (layer (L).pluginName, "Tarvel");
+    EXPECT_EQ (instrument (L).getCurrentProgram(), 2);
+    EXPECT_EQ (p().getParameter (program), 0.5f);
     EXPECT_TRUE (dialogs.shown().empty());
 }
 

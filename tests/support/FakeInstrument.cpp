@@ -136,6 +136,9 @@ void FakeInstrument::changeProgramName (int index, const juce::String& newName)
 
 void FakeInstrument::getStateInformation (juce::MemoryBlock& destData)
 {
+    if (whenStateAsked)
+        whenStateAsked();
+
     juce::MemoryOutputStream out (destData, false);
     out.writeInt (currentProgram);
     out.writeInt (getParameters().size());

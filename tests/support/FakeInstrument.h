@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 // An in-process stand-in for a hosted instrument: it is silent unless told to
@@ -98,6 +99,11 @@ public:
     // What it plays: every sample of channel c is outputLevels[c]; channels past
     // the list are silent. Empty (the default): silence.
     std::vector<float> outputLevels;
+
+    // Run first whenever the instrument is asked for its state, on the asking
+    // thread: a test holds a save there to put it at a chosen point of
+    // another thread's work. Set before any thread asks.
+    std::function<void()> whenStateAsked;
 
 private:
     const juce::String name;

@@ -125,16 +125,22 @@ namespace HostedStates
         return (juce::int32) juce::ByteOrder::littleEndianInt (static_cast<const char*> (chunk.getData()) + offset);
     }
 
+    // The value of parameter index in a saved chunk, as stored.
+    inline float valueIn (const juce::MemoryBlock& chunk, int index)
+    {
+        const auto bits = (juce::uint32) intAt (chunk, ChunkLayout::writtenValueOffset (index));
+        float value = 0.0f;
+        std::memcpy (&value, &bits, 4);
+        return value;
+    }
+
     // The instrument name that layer L's values hold in a saved chunk.
     inline juce::String layerNameIn (const juce::MemoryBlock& chunk, int L)
     {
         float values[NAME_SLOTS];
 
         for (int i = 0; i < NAME_SLOTS; ++i)
-        {
-            const auto bits = (juce::uint32) intAt (chunk, ChunkLayout::writtenValueOffset (layerBase (L) + LAYER_PLUGIN_NAME + i));
-            std::memcpy (&values[i], &bits, 4);
-        }
+            values[i] = valueIn (chunk, layerBase (L) + LAYER_PLUGIN_NAME + i);
 
         return ParameterEncoding::decodeText (values, NAME_SLOTS);
     }
@@ -151,7 +157,7 @@ namespace HostedStates
         juce::int64 statesSize = 0;
 
         for (int L = 0; L < NUM_LAYERS; ++L)
-            statesSize += intAt (chunk, ChunkLayout::sizesOffset + 4 * L);
+            statesSize += sizeOfState (chunk, L);
 
         if ((juce::int64) chunk.getSize() != valuesEnd + statesSize)
             return "states of " + std::to_string (statesSize) + " bytes in a chunk of " + std::to_string (chunk.getSize());
