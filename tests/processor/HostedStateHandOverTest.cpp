@@ -502,7 +502,7 @@ TEST_P (HostSavesWhileStatesApply, SavesWhileALayerChangesItsInstrument)
 TEST_P (HostSavesWhileStatesApply, ASaveUnderWayLeavesTheChunksProgramAlone)
 {
     constexpr int L = 1;
-    const int program = layerBase (L) + LAYER_PROGRAM;
+    constexpr int program = layerBase (L) + LAYER_PROGRAM;
 
     // The chunk: Tarvel on program 2 of 4.
     ASSERT_TRUE (HostedStates::loadByName (p(), L, "Tarvel"));
@@ -516,7 +516,7 @@ TEST_P (HostSavesWhileStatesApply, ASaveUnderWayLeavesTheChunksProgramAlone)
     std::atomic<bool> asked { false };
     auto other = std::make_unique<FakeInstrument> (juce::StringArray { "Level" }, 4);
     other->setCurrentProgram (3);
-    other->whenStateAsked = [this, &asked, program]
+    other->whenStateAsked = [this, &asked]
     {
         asked = true;
         const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
