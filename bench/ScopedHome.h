@@ -15,7 +15,7 @@ public:
         if (const char* h = std::getenv ("HOME"))
         {
             hadHome = true;
-            previousHome = h;
+            previousHome = juce::String::fromUTF8 (h);
         }
 
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);

@@ -1,28 +1,45 @@
 #include "platform/KaleonFolders.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
     const char* const makerName   = "Velmorane";
     const char* const productName = "Kaleon";
+
+    // An absolute folder named by the environment. Its bytes are UTF-8, as
+    // every Linux desktop writes them (juce::String's plain char constructor
+    // would read them as Latin-1 and name another folder); a relative path
+    // counts as none, as the XDG rules say.
+    std::optional<juce::File> absoluteFolderFromEnvironment (const char* variable)
+    {
+        const char* value = std::getenv (variable);
+
+        if (value == nullptr)
+            return std::nullopt;
+
+        const auto path = juce::String::fromUTF8 (value);
+
+        if (! juce::File::isAbsolutePath (path))
+            return std::nullopt;
+
+        return juce::File (path);
+    }
 }
 
 juce::File KaleonFolders::homeFolder()
 {
-    if (const char* home = std::getenv ("HOME"))
-        if (juce::File::isAbsolutePath (home))
-            return juce::File (home);
+    if (auto home = absoluteFolderFromEnvironment ("HOME"))
+        return *home;
 
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
 juce::File KaleonFolders::xdgFolder (const char* variable, const char* fallbackBelowHome)
 {
-    // The XDG rules ignore a relative path in these variables.
-    if (const char* value = std::getenv (variable))
-        if (*value != 0 && juce::File::isAbsolutePath (value))
-            return juce::File (value);
+    if (auto folder = absoluteFolderFromEnvironment (variable))
+        return *folder;
 
     return homeFolder().getChildFile (fallbackBelowHome);
 }

@@ -7,7 +7,7 @@ TempHome::TempHome()
     if (const char* h = std::getenv ("HOME"))
     {
         hadHome = true;
-        previousHome = h;
+        previousHome = juce::String::fromUTF8 (h);
     }
 
     home = juce::File::createTempFile ("kaleon-home");

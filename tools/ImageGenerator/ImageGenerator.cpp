@@ -1069,11 +1069,11 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     if (argc == 4 && String (argv[1]) == "--contact-sheet")
-        return contactSheet (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]),
-                             juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
+        return contactSheet (juce::File::getCurrentWorkingDirectory().getChildFile (String::fromUTF8 (argv[2])),
+                             juce::File::getCurrentWorkingDirectory().getChildFile (String::fromUTF8 (argv[3])));
 
     if (argc == 2)
-        return drawAll (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+        return drawAll (juce::File::getCurrentWorkingDirectory().getChildFile (String::fromUTF8 (argv[1])));
 
     std::fprintf (stderr, "usage: %s <image folder>\n       %s --contact-sheet <image folder> <sheet.png>\n", argv[0], argv[0]);
     return 2;
