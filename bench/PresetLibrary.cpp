@@ -6,6 +6,7 @@
 #include "params/ParameterIndex.h"
 #include "platform/AtomicFile.h"
 #include "processor/ChunkLayout.h"
+#include "processor/PresetTagCache.h"
 
 #include <chrono>
 #include <cstring>
@@ -70,11 +71,11 @@ PresetLibrary::PresetLibrary (std::vector<int> sizes, int starredCount, Making m
     make (starredCount, making);
     madeInSeconds = secondsSince (start);
 
-    // Files and folders changed within a second of a scan are read again at
-    // the next one, as a change in the same clock tick would not show in
-    // their times. A player's library has long settled; the benchmarks
-    // measure that, not the second after it was made.
-    juce::Thread::sleep (1100);
+    // Files and folders changed shortly before a scan are read again at the
+    // next one, as a change in the same clock tick would not show in their
+    // times. A player's library has long settled; the benchmarks measure
+    // that, not the moments after it was made.
+    juce::Thread::sleep ((int) (PresetTagCache::settleNanoseconds / 1000000) + 100);
 }
 
 void PresetLibrary::make (int starredCount, Making making)

@@ -96,10 +96,6 @@ namespace
     // costs about what a few dozen statuses do.
     constexpr size_t statusesPerThread = 1000;
 
-    // Times closer than this to the moment a file or folder was read may
-    // still change within the same clock tick without its stamp showing it.
-    constexpr juce::int64 settleNanoseconds = 1000000000;
-
     juce::int64 nanosecondsOf (juce::int64 seconds, juce::int64 nanoseconds)
     {
         return seconds * 1000000000 + nanoseconds;
@@ -116,7 +112,7 @@ namespace
     {
         const auto latest = juce::jmax (nanosecondsOf (stamp.modifiedSeconds, stamp.modifiedNanos),
                                         nanosecondsOf (stamp.changedSeconds, stamp.changedNanos));
-        return latest + settleNanoseconds >= readAt;
+        return latest + PresetTagCache::settleNanoseconds >= readAt;
     }
 
     // Whether a folder with this stamp, read at this moment, has to be listed

@@ -41,9 +41,11 @@ struct presetBankTag;
 //
 // File-system times are coarse (a clock tick), so a file or folder changed in
 // the same tick as it was read would keep its stamp (as does a file written
-// through a memory mapping after its first write). One whose times are not at
-// least a second older than the moment it was read is therefore read again at
-// the next scan as well, each file by its own times.
+// through a memory mapping after its first write). The coarsest tick is two
+// seconds: FAT and exFAT sticks, which a bank may be a link to, stamp times
+// that way. One whose times are not at least settleNanoseconds older than the
+// moment it was read is therefore read again at the next scan as well, each
+// file by its own times.
 //
 // The listing of one bank: the preset names of the bank last asked for, by
 // date and by name, for the preset table. A bank switch asks for the same bank
@@ -98,6 +100,12 @@ public:
     };
 
     PresetTagCache();
+
+    // How much older than the moment it was read a file's or folder's times
+    // must be before its stamp alone is trusted: a two-second tick, and a
+    // second more for the kernel's file clock, which runs behind the real
+    // time, and for a stamp rounded up rather than down.
+    static constexpr juce::int64 settleNanoseconds = 3000000000;
 
     // Brings the banks up to date with the bank root: its bank folders in
     // listing order (safe names only), each with the ".prm" presets of safe

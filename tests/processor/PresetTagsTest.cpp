@@ -533,6 +533,9 @@ using testing_support::rowsOf;
 using testing_support::letFolderTimesSettle;
 using testing_support::rewriteTagsInPlace;
 
+// Long enough after a change for the library to trust a stamp alone.
+constexpr juce::int64 settled = PresetTagCache::settleNanoseconds + 1000000000;
+
 juce::int64 changedNanos (const juce::File& file)
 {
     const auto stamp = PresetPaths::stampOf (file);
@@ -582,7 +585,7 @@ TEST_F (PresetTags, APresetRewrittenInPlaceShowsItsNewTagsAndDateAtTheNextScan)
 
     // Every scan comes long after any change but the rewrites, as far as the
     // cache can tell: nothing is read again for being recent.
-    const auto settledAt = lastChangeUnder (root) + 2000000000;
+    const auto settledAt = lastChangeUnder (root) + settled;
     processor.presetTagCache.setClock ([settledAt] { return settledAt; });
     rescan();
 
@@ -632,7 +635,8 @@ TEST_F (PresetTags, APresetRewrittenInPlaceShowsItsNewTagsAndDateAtTheNextScan)
 
 // Every file is asked for its status at each scan and read again only when
 // it changed: an unchanged library reads no file. What changed within a
-// second of the scan that read it is read once more at the next.
+// clock tick of the coarsest file systems (and a margin) of the scan that read
+// it is read once more at the next.
 TEST_F (PresetTags, AScanReadsAgainOnlyTheFilesThatChanged)
 {
     for (auto* bank : { "A", "B", "C" })
@@ -650,10 +654,15 @@ TEST_F (PresetTags, AScanReadsAgainOnlyTheFilesThatChanged)
     const std::vector<Step> steps = {
         { "first scan",                     0.1, [] {},                                                      3, 6 },
         { "unchanged, all recent",          0.1, [] {},                                                      3, 6 },
-        { "unchanged, settled",             2.0, [] {},                                                      3, 6 },
-        { "unchanged",                      2.0, [] {},                                                      0, 0 },
-        { "B/Two rewritten in place",       2.0, [&] { rewriteTagsInPlace (two, { 8, 0, 0, 0, 0, 0 }); },     0, 1 },
-        { "unchanged again",                2.0, [] {},                                                      0, 0 },
+        // A FAT or exFAT stick stamps times in two-second steps: a rewrite
+        // in place of the same size, later in the tick, would leave the
+        // stamp as it is, so nothing read within the tick is trusted yet.
+        { "unchanged, in a two-second tick", 1.9, [] {},                                                     3, 6 },
+        { "unchanged, still in the tick",   1.9, [] {},                                                      3, 6 },
+        { "unchanged, settled",             3.1, [] {},                                                      3, 6 },
+        { "unchanged",                      3.1, [] {},                                                      0, 0 },
+        { "B/Two rewritten in place",       3.1, [&] { rewriteTagsInPlace (two, { 8, 0, 0, 0, 0, 0 }); },     0, 1 },
+        { "unchanged again",                3.1, [] {},                                                      0, 0 },
     };
 
     for (auto& step : steps)
@@ -685,7 +694,7 @@ TEST_F (PresetTags, ALargeLibraryGivesTheTablesOfAFreshReadAfterRewritesInPlace)
     for (int p = 0; p < 2500; ++p)
         setModified (writePreset ("Big", presetOf (p), { p % 2048, 0, 0, 0, 0, 0 }), t0 + 1000 * p);
 
-    const auto settledAt = [this] { return lastChangeUnder (root) + 2000000000; };
+    const auto settledAt = [this] { return lastChangeUnder (root) + settled; };
     auto clock = settledAt();
     processor.presetTagCache.setClock ([&clock] { return clock; });
     rescan();
@@ -759,7 +768,7 @@ TEST_F (PresetTags, AFileChangedWithoutANewStampIsReadAgainWhileItsChangeIsRecen
     EXPECT_EQ (setTags (*find ("Keys", "Mapped")), std::vector<int> { 2 });
 
     // Once settled, it is read no more.
-    processor.presetTagCache.setClock ([changed] { return changed + 2000000000; });
+    processor.presetTagCache.setClock ([changed] { return changed + settled; });
     rescan();
     rescan();
     EXPECT_EQ (processor.presetTagCache.filesReadByLastRefresh(), 0);
