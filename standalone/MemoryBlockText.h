@@ -9,9 +9,17 @@
 // character table (what juce::MemoryBlock::toBase64Encoding writes; not
 // standard Base64).
 //
-// JUCE's own reader sizes its block from the count and then writes every
-// character it finds, so a count that is negative, huge or shorter than the
-// text writes outside the block. Text from a file goes through decode instead.
+// JUCE's own reader (MemoryBlock::fromBase64Encoding) keeps its writes within
+// the size it gave the block, but it takes whatever the text holds. It
+// allocates as many bytes as the count says before it looks at the
+// characters: two thousand million ask for 2 GB, and a negative count wraps
+// to a size no allocation can give, after which the block keeps that size
+// with no memory behind it and the first character is written through a null
+// pointer. It fills with zeros what a text cut short leaves out, drops
+// characters past the count, skips those outside its table, and reports
+// success in every case, so a damaged value would reach the processor as a
+// chunk of zeros or a cut one. Text from a file goes through decode instead,
+// which takes only what encode writes.
 class MemoryBlockText
 {
 public:
