@@ -92,6 +92,24 @@ namespace
             && areTemporaryDigits (name + length - digitCount);
     }
 
+    // The name juce::TemporaryFile gives the temporary file of a save of the
+    // target: the target's name without its extension, "_temp", a random
+    // 32-bit number in lower-case hexadecimal (no leading zero), and the
+    // extension.
+    bool isJuceTemporaryName (const char* name, const std::string& prefix, const std::string& suffix)
+    {
+        const auto length = std::strlen (name);
+
+        if (length <= prefix.size() + suffix.size()
+            || std::strncmp (name, prefix.c_str(), prefix.size()) != 0
+            || std::strcmp (name + length - suffix.size(), suffix.c_str()) != 0)
+            return false;
+
+        const char* digits = name + prefix.size();
+        const auto count = length - prefix.size() - suffix.size();
+        return count <= 8 && std::strspn (digits, lowerHexDigits) >= count && (digits[0] != '0' || count == 1);
+    }
+
     // Whether any program holds a record lock (fcntl, of the process or of
     // the open file) on any part of the open file. When that cannot be told,
     // it counts as held.
@@ -115,9 +133,9 @@ namespace
     // given time, that no running write holds. A write of Kaleon's (another
     // thread, or the application and the plug-in at once) holds a lock
     // (flock) on its temporary file from just after making it until it is
-    // renamed, and the age covers the moment in between: no write takes a
-    // minute. A file that some program holds a record lock on is in use, and
-    // stays too.
+    // renamed, and the age covers the moment in between, as it covers the
+    // writes of JUCE's that hold none: no write takes a minute. A file that
+    // some program holds a record lock on is in use, and stays too.
     void removeIfLeftover (const std::string& path, time_t changedBefore)
     {
         struct stat named;
@@ -278,4 +296,25 @@ void removeLeftoverTemporaryFiles (const juce::File& folder, bool subFolders)
         return;
 
     removeOldLeftovers (folder.getFullPathName().toStdString(), leftoverCutoff(), subFolders);
+}
+
+void removeLeftoverJuceTemporaryFiles (const juce::File& target)
+{
+    if (target.getFullPathName().isEmpty())
+        return;
+
+    const auto folder = target.getParentDirectory().getFullPathName().toStdString();
+    const auto prefix = (target.getFileNameWithoutExtension() + "_temp").toStdString();
+    const auto suffix = target.getFileExtension().toStdString();
+    const auto changedBefore = leftoverCutoff();
+    DIR* dir = ::opendir (folder.c_str());
+
+    if (dir == nullptr)
+        return;
+
+    while (const auto* entry = ::readdir (dir))
+        if (isJuceTemporaryName (entry->d_name, prefix, suffix))
+            removeIfLeftover (folder + "/" + entry->d_name, changedBefore);
+
+    ::closedir (dir);
 }

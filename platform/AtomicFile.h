@@ -33,3 +33,11 @@ bool writeFileAtomically (const juce::File& target, const juce::String& text);
 // programs and of earlier forms of Kaleon's own included; a missing folder is
 // no error.
 void removeLeftoverTemporaryFiles (const juce::File& folder, bool subFolders = false);
+
+// The same for the temporary files that JUCE's own writers (juce::TemporaryFile,
+// through which juce::PropertiesFile saves) leave beside a target when cut
+// short: the target's name without its extension + "_temp" + a number of one to
+// eight lower-case hexadecimal digits with no leading zero + the extension
+// ("Kaleon_temp1a2b3c.settings" for "Kaleon.settings"). Nothing else in the
+// folder is looked at; the same age and lock rules apply.
+void removeLeftoverJuceTemporaryFiles (const juce::File& target);

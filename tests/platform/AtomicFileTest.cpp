@@ -445,4 +445,56 @@ TEST (AtomicFile, TheSweepRemovesOldLeftoversOfAnyFileAndNothingElse)
     removeLeftoverTemporaryFiles (home.folder().getChildFile ("missing"), true);
 }
 
+// The settings are saved by JUCE's properties object through a temporary file
+// of JUCE's own naming, "Kaleon_temp" + a random number in hexadecimal +
+// ".settings"; a save killed part-way leaves it. Old ones of exactly that form
+// go, by the same rules; nothing else in the folder is looked at.
+TEST (AtomicFile, JuceTemporaryFilesOfTheSettingsGoInTheirExactFormOnly)
+{
+    TempHome home;
+    const auto folder = home.folder().getChildFile ("config");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto target = folder.getChildFile ("Kaleon.settings");
+
+    struct Case { const char* name; double age; bool removed; };
+    const Case cases[] = {
+        { "Kaleon_temp1a2b3c.settings",     twoHours,    true },
+        { "Kaleon_tempffffffff.settings",   twoDays,     true },
+        { "Kaleon_temp0.settings",          twoHours,    true },
+        { "Kaleon_temp5e1f.settings",       0,           false },   // a save may be running
+        { "Kaleon_temp5e20.settings",       aMinute / 2, false },
+        { "Kaleon.settings",                twoHours,    false },
+        { "Kaleon_temp.settings",           twoHours,    false },
+        { "Kaleon_temp1A2B.settings",       twoHours,    false },
+        { "Kaleon_temp01a2.settings",       twoHours,    false },   // JUCE writes no leading zero
+        { "Kaleon_temp123456789.settings",  twoHours,    false },   // more than 32 bits
+        { "Kaleon_temp1a2b.settings.bak",   twoHours,    false },
+        { "Kaleon_temp1a2b.xml",            twoHours,    false },
+        { ".Kaleon_temp1a2b.settings",      twoHours,    false },
+        { "Other_temp1a2b.settings",        twoHours,    false },
+        { "MyKaleon_temp1a2b.settings",     twoHours,    false },
+        { ".todo.tmp7",                     twoHours,    false },
+    };
+
+    for (const auto& c : cases)
+        makeFile (folder.getChildFile (c.name), c.age);
+
+    const NotFilesOfOurs notOurs (folder.getChildFile ("Kaleon_tempabc.settings"),
+                                  folder.getChildFile ("Kaleon_tempabd.settings"),
+                                  folder.getChildFile ("Kaleon_tempabe.settings"));
+
+    removeLeftoverJuceTemporaryFiles (target);
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (folder.getChildFile (c.name).exists(), ! c.removed) << c.name;
+
+        if (! c.removed)
+        {
+            EXPECT_TRUE (isUntouched (folder.getChildFile (c.name))) << c.name;
+        }
+    }
+
+    notOurs.expectUntouched();
+}
 } // namespace atomicFileTest

@@ -557,6 +557,10 @@ namespace processorStartupTest
         ".Pad.prm.kaleon-tmp-00000000000001a2~",
     };
 
+    // JUCE's temporary file of a settings save: Kaleon's only beside its
+    // settings file.
+    const char* const juceSettingsLeftover = "Kaleon_temp1a2b3c.settings";
+
     // Kaleon's own leftovers: an old one goes; a fresh one and an old one that
     // a running save holds stay.
     const char* const oldLeftover = ".Lead.prm.kaleon-tmp-00000000000001a2";
@@ -611,6 +615,7 @@ namespace processorStartupTest
                 for (int i = 0; i < count; ++i)
                     makeFile (folder.getChildFile (lookAlikes[i]), twoHours + (twoDays - twoHours) * i / (count - 1));
 
+                makeFile (folder.getChildFile (juceSettingsLeftover), twoDays);
                 makeFile (folder.getChildFile (oldLeftover), twoHours);
                 makeFile (folder.getChildFile (freshLeftover), 0);
                 makeFile (folder.getChildFile (heldLeftover), twoDays);
@@ -651,6 +656,7 @@ namespace processorStartupTest
                 for (const char* name : lookAlikes)
                     EXPECT_TRUE (isUntouched (folder.getChildFile (name))) << name;
 
+                EXPECT_EQ (isUntouched (folder.getChildFile (juceSettingsLeftover)), folder != settingsFolder);
                 EXPECT_FALSE (folder.getChildFile (oldLeftover).exists());
                 EXPECT_TRUE (isUntouched (folder.getChildFile (freshLeftover)));
                 EXPECT_TRUE (isUntouched (folder.getChildFile (heldLeftover)));
