@@ -1,11 +1,12 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits>
+#include <random>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -37,23 +38,41 @@ namespace
         return true;
     }
 
+    // The mark that tells Kaleon's temporary files from every other file: a
+    // word of the product's own and a fixed count of hexadecimal digits.
+    constexpr char temporaryMark[] = ".kaleon-tmp-";
+    constexpr size_t markLength = sizeof (temporaryMark) - 1;
+    constexpr size_t digitCount = 16;
+    constexpr char lowerHexDigits[] = "0123456789abcdef";
+
     // The name of the temporary file a write of the target uses: hidden, and
-    // without the target's extension, so that if the program dies mid-write
-    // the leftover is never taken for a preset or a list.
+    // without the target's extension at its end, so that if the program dies
+    // mid-write the leftover is never taken for a preset or a list.
     juce::String temporaryPrefix (const juce::File& target)
     {
-        return "." + target.getFileName() + ".tmp";
+        return "." + target.getFileName() + temporaryMark;
     }
 
+    // 64 random bits as 16 digits. Each thread draws from a generator of its
+    // own: writers of one file on several threads at once must never draw
+    // the same name, and JUCE's shared generator is not safe to call so.
     juce::String temporaryName (const juce::File& target)
     {
-        return temporaryPrefix (target) + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+        thread_local std::mt19937_64 generator = []
+        {
+            std::random_device device;
+            std::seed_seq seed { device(), device(), device(), device() };
+            return std::mt19937_64 (seed);
+        }();
+
+        char digits[digitCount + 1];
+        std::snprintf (digits, sizeof (digits), "%016llx", (unsigned long long) generator());
+        return temporaryPrefix (target) + juce::String (digits);
     }
 
     bool areTemporaryDigits (const char* digits)
     {
-        const auto n = std::strlen (digits);
-        return n >= 1 && n <= 16 && std::strspn (digits, "0123456789abcdef") == n;
+        return std::strlen (digits) == digitCount && std::strspn (digits, lowerHexDigits) == digitCount;
     }
 
     // A temporary file of this target's writes.
@@ -63,27 +82,65 @@ namespace
     }
 
     // A temporary file of any target's writes: "." + a name of at least one
-    // character + ".tmp" + the digits. The digits hold no full stop, so the
-    // ".tmp" begins at the last full stop of the name.
+    // character + the mark + the digits.
     bool isAnyTemporaryName (const char* name)
     {
-        if (name[0] != '.')
+        const auto length = std::strlen (name);
+
+        return name[0] == '.' && length >= 2 + markLength + digitCount
+            && std::memcmp (name + length - digitCount - markLength, temporaryMark, markLength) == 0
+            && areTemporaryDigits (name + length - digitCount);
+    }
+
+    // The name juce::TemporaryFile gives the temporary file of a save of the
+    // target: the target's name without its extension, "_temp", a random
+    // 32-bit number in lower-case hexadecimal (no leading zero), and the
+    // extension.
+    bool isJuceTemporaryName (const char* name, const std::string& prefix, const std::string& suffix)
+    {
+        const auto length = std::strlen (name);
+
+        if (length <= prefix.size() + suffix.size()
+            || std::strncmp (name, prefix.c_str(), prefix.size()) != 0
+            || std::strcmp (name + length - suffix.size(), suffix.c_str()) != 0)
             return false;
 
-        const char* tmp = std::strrchr (name, '.');
-        return tmp - name >= 2 && std::strncmp (tmp, ".tmp", 4) == 0 && areTemporaryDigits (tmp + 4);
+        const char* digits = name + prefix.size();
+        const auto count = length - prefix.size() - suffix.size();
+        return count <= 8 && std::strspn (digits, lowerHexDigits) >= count && (digits[0] != '0' || count == 1);
+    }
+
+    // Whether any program holds a record lock (fcntl, of the process or of
+    // the open file) on any part of the open file. When that cannot be told,
+    // it counts as held.
+    bool holdsRecordLock (int fd)
+    {
+        for (const int command : { F_OFD_GETLK, F_GETLK })
+        {
+            struct flock probe {};
+            probe.l_type = F_WRLCK;
+            probe.l_whence = SEEK_SET;
+
+            if (::fcntl (fd, command, &probe) == 0)
+                return probe.l_type != F_UNLCK;
+        }
+
+        return true;
     }
 
     // Removes one temporary file that a write cut short left: a regular file
     // (a link or a folder of that name is not ours), last changed before the
-    // given time, that no running write holds. A write still running (another
-    // thread, or the application and the plug-in at once) holds a lock on
-    // its temporary file, and that file is left to it.
+    // given time, that no running write holds. A write of Kaleon's (another
+    // thread, or the application and the plug-in at once) holds a lock
+    // (flock) on its temporary file from just after making it until it is
+    // renamed, and the age covers the moment in between, as it covers the
+    // writes of JUCE's that hold none: no write takes a minute. A file that
+    // some program holds a record lock on is in use, and stays too.
     void removeIfLeftover (const std::string& path, time_t changedBefore)
     {
-        struct stat info;
+        struct stat named;
 
-        if (::lstat (path.c_str(), &info) != 0 || ! S_ISREG (info.st_mode) || info.st_mtime >= changedBefore)
+        if (::lstat (path.c_str(), &named) != 0 || ! S_ISREG (named.st_mode) || named.st_mtime >= changedBefore)
             return;
 
         const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -91,10 +148,22 @@ namespace
         if (fd < 0)
             return;
 
-        if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+        // The file opened is the one looked at, and still as old.
+        struct stat opened;
+
+        if (::fstat (fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino
+            && S_ISREG (opened.st_mode) && opened.st_mtime < changedBefore
+            && ::flock (fd, LOCK_EX | LOCK_NB) == 0 && ! holdsRecordLock (fd))
             ::unlink (path.c_str());
 
         ::close (fd);
+    }
+
+    // Files last changed before this are old enough to be what a write cut
+    // short left: over a minute ago.
+    time_t leftoverCutoff()
+    {
+        return std::time (nullptr) - 60;
     }
 
     // Removes what earlier writes of this target left when they were cut
@@ -104,6 +173,7 @@ namespace
     {
         const auto folder = target.getParentDirectory().getFullPathName().toStdString();
         const auto prefix = temporaryPrefix (target).toStdString();
+        const auto changedBefore = leftoverCutoff();
         DIR* dir = ::opendir (folder.c_str());
 
         if (dir == nullptr)
@@ -111,7 +181,7 @@ namespace
 
         while (const auto* entry = ::readdir (dir))
             if (isTemporaryName (entry->d_name, prefix))
-                removeIfLeftover (folder + "/" + entry->d_name, std::numeric_limits<time_t>::max());
+                removeIfLeftover (folder + "/" + entry->d_name, changedBefore);
 
         ::closedir (dir);
     }
@@ -146,8 +216,9 @@ namespace
     // The bytes in a new file, on the disk before the call returns: the rename
     // that follows must never put a name on data still in the page cache,
     // which a power cut would leave as an empty or partial file. The file
-    // stays open, and locked against removeLeftovers, until the caller has
-    // renamed it; the descriptor is returned, or -1 when the write failed.
+    // stays open, and locked against the removal of leftovers, until the
+    // caller has renamed it; the descriptor is returned, or -1 when the write
+    // failed.
     int writeDurably (const juce::File& file, const void* data, size_t numBytes)
     {
         const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -224,5 +295,26 @@ void removeLeftoverTemporaryFiles (const juce::File& folder, bool subFolders)
     if (folder.getFullPathName().isEmpty())
         return;
 
-    removeOldLeftovers (folder.getFullPathName().toStdString(), std::time (nullptr) - 60, subFolders);
+    removeOldLeftovers (folder.getFullPathName().toStdString(), leftoverCutoff(), subFolders);
+}
+
+void removeLeftoverJuceTemporaryFiles (const juce::File& target)
+{
+    if (target.getFullPathName().isEmpty())
+        return;
+
+    const auto folder = target.getParentDirectory().getFullPathName().toStdString();
+    const auto prefix = (target.getFileNameWithoutExtension() + "_temp").toStdString();
+    const auto suffix = target.getFileExtension().toStdString();
+    const auto changedBefore = leftoverCutoff();
+    DIR* dir = ::opendir (folder.c_str());
+
+    if (dir == nullptr)
+        return;
+
+    while (const auto* entry = ::readdir (dir))
+        if (isJuceTemporaryName (entry->d_name, prefix, suffix))
+            removeIfLeftover (folder + "/" + entry->d_name, changedBefore);
+
+    ::closedir (dir);
 }

@@ -220,6 +220,10 @@ void PluginProcessor::removeLeftoverTemporaryFilesOnce() const
     removeLeftoverTemporaryFiles (zmrFolder);
     removeLeftoverTemporaryFiles (layoutsFolder);
     removeLeftoverTemporaryFiles (sessionsFolder);
+
+    // The settings are saved by JUCE's properties object, through a temporary
+    // file of JUCE's naming.
+    removeLeftoverJuceTemporaryFiles (settingsFile);
 }
 
 void PluginProcessor::readSettings()

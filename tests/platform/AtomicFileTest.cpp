@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/AtomicFile.h"
+#include "support/LeftoverFiles.h"
 #include "support/TempHome.h"
 
 #include <fcntl.h>
@@ -8,9 +9,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <map>
+#include <memory>
+#include <thread>
 #include <vector>
 
 // Replacing a file as one step: the new content or the old one, never a
@@ -191,52 +195,112 @@ TEST (AtomicFile, AWriteThatFailsPartWayKeepsTheOldFileAndRemovesTheTemporaryOne
     EXPECT_EQ (namesIn (folder), juce::StringArray ("installedPlugins.xml"));
 }
 
+namespace atomicFileTest
+{
+constexpr double aMinute = 60.0, twoHours = 2 * 3600.0, twoDays = 48 * 3600.0;
+
+// A file in place holding a line of its own, last changed this long ago.
+void makeFile (const juce::File& file, double age)
+{
+    ASSERT_TRUE (file.replaceWithText ("a line of " + file.getFileName() + "\n", false, false, nullptr));
+    testing_support::setModifiedAgo (file, age);
+}
+
+bool isUntouched (const juce::File& file)
+{
+    return file.existsAsFile() && ! file.isSymbolicLink()
+        && file.loadFileAsString() == "a line of " + file.getFileName() + "\n";
+}
+
+// Entries of a temporary file's form that are no file of Kaleon's to remove:
+// a folder, a link (to a file of the user's), and a file that another program
+// holds a record lock on; all old. Checked by untouched().
+struct NotFilesOfOurs
+{
+    NotFilesOfOurs (const juce::File& folderNamed, const juce::File& linkNamed, const juce::File& lockedNamed)
+        : folder (folderNamed), link (linkNamed), locked (lockedNamed)
+    {
+        EXPECT_TRUE (folder.createDirectory().wasOk());
+        makeFile (folder.getChildFile ("inside"), twoHours);
+        testing_support::setModifiedAgo (folder, twoHours);
+
+        makeFile (linkedFile(), twoHours);
+        EXPECT_TRUE (linkedFile().createSymbolicLink (link, true));
+        testing_support::setModifiedAgo (link, twoHours);
+
+        makeFile (locked, twoDays);
+        lock = std::make_unique<testing_support::RecordLocksInOtherProcess> (juce::Array<juce::File> { locked });
+        EXPECT_TRUE (lock->holding());
+    }
+
+    juce::File linkedFile() const { return link.getSiblingFile ("notes.txt"); }
+
+    void expectUntouched() const
+    {
+        EXPECT_TRUE (isUntouched (folder.getChildFile ("inside"))) << folder.getFullPathName();
+        EXPECT_TRUE (link.isSymbolicLink()) << link.getFullPathName();
+        EXPECT_EQ (link.getLinkedTarget(), linkedFile());
+        EXPECT_TRUE (isUntouched (linkedFile()));
+        EXPECT_TRUE (isUntouched (locked)) << locked.getFullPathName();
+    }
+
+    juce::File folder, link, locked;
+    std::unique_ptr<testing_support::RecordLocksInOtherProcess> lock;
+};
+
 // A write killed part-way leaves its hidden temporary file beside the target;
-// the next write of the same target removes it, and touches nothing else.
-TEST (AtomicFile, TheNextWriteRemovesWhatAKilledWriteOfTheSameFileLeft)
+// the next write of the same target removes it once it is over a minute old,
+// and touches nothing else: not a fresh one (another write of the same file may
+// be running), not another target's, not a file of another form.
+TEST (AtomicFile, TheNextWriteRemovesOnlyOldLeftoversOfItsOwnForm)
 {
     TempHome home;
     const auto folder = home.folder().getChildFile ("bank");
     ASSERT_TRUE (folder.createDirectory().wasOk());
     const auto target = folder.getChildFile ("Lead.prm");
 
-    const juce::StringArray leftovers { ".Lead.prm.tmp1a2b", ".Lead.prm.tmpffffffffffffffff", ".Lead.prm.tmp0" };
-    const juce::StringArray others {
-        "Lead.prm.tmp1a2b",                     // not hidden
-        ".Lead.prm.tmp",                        // no digits
-        ".Lead.prm.tmp1A2B",                    // not as we write them
-        ".Lead.prm.tmp12345678901234567",       // longer than any we write
-        ".Lead.prm.tmp1a2b.old",
-        ".Lead.prm.tmpxyz",
-        ".Lead.prm1.tmp1a2b",                   // another target's
-        ".Pad.prm.tmp1a2b",
-        ".Lead.prm.tmp1a2b.tmp3c",              // digits, then more
-        "Pad.prm",
+    struct Case { const char* name; double age; bool removed; };
+    const Case cases[] = {
+        { ".Lead.prm.kaleon-tmp-00000000000001a2",                             twoHours,      true },
+        { ".Lead.prm.kaleon-tmp-ffffffffffffffff",                             twoDays,       true },
+        { ".Lead.prm.kaleon-tmp-0000000000005e1f",                             0,             false },   // fresh
+        { ".Lead.prm.kaleon-tmp-00000000000000ab",                             aMinute / 2,   false },
+        { ".Lead.prm.tmp1a2b",                                                 twoHours,      false },   // an earlier form
+        { ".Lead.prm.tmp0",                                                    twoHours,      false },
+        { "Lead.prm.kaleon-tmp-00000000000001a2",                              twoHours,      false },   // not hidden
+        { ".Lead.prm.kaleon-tmp-",                                             twoHours,      false },   // no digits
+        { ".Lead.prm.kaleon-tmp-1a2b",                                         twoHours,      false },   // too few
+        { ".Lead.prm.kaleon-tmp-000000000000001a2",                            twoHours,      false },   // too many
+        { ".Lead.prm.kaleon-tmp-00000000000001A2",                             twoHours,      false },   // capitals
+        { ".Lead.prm.kaleon-tmp-00000000000001a2.old",                         twoHours,      false },
+        { ".Lead.prm.kaleon-tmp-00000000000001a2.kaleon-tmp-0000000000000003", twoHours,      false },   // another target's
+        { ".Lead.prm1.kaleon-tmp-00000000000001a2",                            twoHours,      false },
+        { ".Pad.prm.kaleon-tmp-00000000000001a2",                              twoHours,      false },
+        { "Pad.prm",                                                           twoHours,      false },
     };
 
-    for (auto& name : leftovers)
-        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("half written"));
+    for (const auto& c : cases)
+        makeFile (folder.getChildFile (c.name), c.age);
 
-    for (auto& name : others)
-        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("kept"));
-
-    // A folder of our pattern is no temporary file of ours either.
-    ASSERT_TRUE (folder.getChildFile (".Lead.prm.tmpabc").createDirectory().wasOk());
-    ASSERT_TRUE (folder.getChildFile (".Lead.prm.tmpabc/inside").replaceWithText ("kept"));
+    const NotFilesOfOurs notOurs (folder.getChildFile (".Lead.prm.kaleon-tmp-000000000000abcd"),
+                                  folder.getChildFile (".Lead.prm.kaleon-tmp-000000000000abce"),
+                                  folder.getChildFile (".Lead.prm.kaleon-tmp-000000000000abcf"));
 
     ASSERT_TRUE (writeFileAtomically (target, juce::String ("new")));
-
-    auto expected = others;
-    expected.add ("Lead.prm");
-    expected.add (".Lead.prm.tmpabc");
-    expected.sort (false);
-
-    EXPECT_EQ (namesIn (folder), expected);
     EXPECT_EQ (target.loadFileAsString(), "new");
-    EXPECT_EQ (folder.getChildFile (".Lead.prm.tmpabc/inside").loadFileAsString(), "kept");
 
-    for (auto& name : others)
-        EXPECT_EQ (folder.getChildFile (name).loadFileAsString(), "kept") << name;
+    for (const auto& c : cases)
+        EXPECT_EQ (folder.getChildFile (c.name).exists(), ! c.removed) << c.name;
+
+    for (const auto& c : cases)
+    {
+        if (! c.removed)
+        {
+            EXPECT_TRUE (isUntouched (folder.getChildFile (c.name))) << c.name;
+        }
+    }
+
+    notOurs.expectUntouched();
 }
 
 TEST (AtomicFile, ATemporaryFileStillBeingWrittenIsLeftToItsWriter)
@@ -247,9 +311,11 @@ TEST (AtomicFile, ATemporaryFileStillBeingWrittenIsLeftToItsWriter)
     const auto target = folder.getChildFile ("installedPlugins.xml");
 
     // Another writer of the same file (the plug-in while the application
-    // saves) holds the lock on its temporary file as it writes.
-    const auto running = folder.getChildFile (".installedPlugins.xml.tmp5e1f");
-    const int fd = ::open (running.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // saves) holds the lock on its temporary file as it writes, however long
+    // that takes.
+    const auto running = folder.getChildFile (".installedPlugins.xml.kaleon-tmp-0000000000005e1f");
+    makeFile (running, twoHours);
+    const int fd = ::open (running.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE (fd, 0);
     ASSERT_EQ (::flock (fd, LOCK_EX | LOCK_NB), 0);
 
@@ -262,85 +328,173 @@ TEST (AtomicFile, ATemporaryFileStillBeingWrittenIsLeftToItsWriter)
     EXPECT_EQ (namesIn (folder), juce::StringArray ("installedPlugins.xml"));
 }
 
-namespace atomicFileTest
+// Several writers of one file at once (the application, the plug-in and a
+// second instance of it, or threads of one) each find the others' temporary
+// files beside the target as they begin; none may take another's for a
+// leftover, so every write succeeds.
+TEST (AtomicFile, WritersOfOneFileAtOnceAllSucceed)
 {
-// A file in place, last changed an hour ago or just now.
-void makeFile (const juce::File& file, bool old)
-{
-    ASSERT_TRUE (file.replaceWithText ("content"));
+    TempHome home;
+    const auto folder = home.folder().getChildFile ("data");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto target = folder.getChildFile ("Star.txt");
 
-    if (old)
-    {
-        ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
-    }
+    constexpr int writers = 4, writesEach = 400;
+    std::atomic<int> failed { 0 };
+    std::vector<std::thread> threads;
+
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back ([&, w]
+        {
+            for (int i = 0; i < writesEach; ++i)
+                if (! writeFileAtomically (target, "Bank||writer " + juce::String (w) + " write " + juce::String (i) + "\n"))
+                    ++failed;
+        });
+
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_EQ (failed.load(), 0);
+    EXPECT_EQ (namesIn (folder), juce::StringArray ("Star.txt"));
+    EXPECT_TRUE (target.loadFileAsString().matchesWildcard ("Bank||writer ? write *\n", false));
 }
 
 // At start the program sweeps the folders it writes for what saves killed
 // part-way left there, whatever file they were saving: old files of the
 // temporary files' exact form go; fresh ones (a save may be running in
-// another process), ones a running save holds, look-alikes and whatever lies
-// deeper than asked stay.
+// another process), ones a running save holds, look-alikes (other programs'
+// temporary files, the user's own, Kaleon's of an earlier form) and whatever
+// lies deeper than asked stay.
 TEST (AtomicFile, TheSweepRemovesOldLeftoversOfAnyFileAndNothingElse)
 {
     TempHome home;
     const auto folder = home.folder().getChildFile ("Bank Folder");
     const auto bank = folder.getChildFile ("Synths");
     const auto deeper = bank.getChildFile ("Old");
+    const auto elsewhere = home.folder().getChildFile ("Elsewhere");
+    const auto linkedBank = folder.getChildFile ("Linked");
     ASSERT_TRUE (deeper.createDirectory().wasOk());
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (linkedBank, true));
 
-    struct Case { const char* name; juce::File file; bool old; bool removed; };
+    struct Case { const char* name; juce::File file; double age; bool removed; };
     const Case cases[] = {
-        { "a preset's",                  bank.getChildFile (".Lead.prm.tmp1a2b"),                 true,  true },
-        { "sixteen digits",              bank.getChildFile (".Pad 2.prm.tmpffffffffffffffff"),    true,  true },
-        { "the star list's",             folder.getChildFile (".Star.txt.tmp0"),                  true,  true },
-        { "a name holding .tmp",         folder.getChildFile (".a.tmp1.tmp3c"),                   true,  true },
-        { "fresh",                       bank.getChildFile (".Bass.prm.tmp5e1f"),                 false, false },
-        { "not hidden",                  bank.getChildFile ("Lead.prm.tmp1a2b"),                  true,  false },
-        { "no name before .tmp",         bank.getChildFile (".tmp1a2b"),                          true,  false },
-        { "only a dot before .tmp",      bank.getChildFile ("..tmp1a2b"),                         true,  false },
-        { "no digits",                   bank.getChildFile (".Lead.prm.tmp"),                     true,  false },
-        { "capital digits",              bank.getChildFile (".Lead.prm.tmp1A2B"),                 true,  false },
-        { "seventeen digits",            bank.getChildFile (".Lead.prm.tmp12345678901234567"),    true,  false },
-        { "more after the digits",       bank.getChildFile (".Lead.prm.tmp1a2b.old"),             true,  false },
-        { "other letters",               bank.getChildFile (".Lead.prm.tmpxyz"),                  true,  false },
-        { "a user's preset",             bank.getChildFile ("Lead.prm"),                          true,  false },
-        { "two levels down",             deeper.getChildFile (".Lead.prm.tmp1a2b"),               true,  false },
+        { "a preset's",                 bank.getChildFile (".Lead.prm.kaleon-tmp-00000000000001a2"),        twoHours,   true },
+        { "a name with spaces",         bank.getChildFile (".Pad 2.prm.kaleon-tmp-ffffffffffffffff"),       twoDays,    true },
+        { "the star list's",            folder.getChildFile (".Star.txt.kaleon-tmp-0000000000000000"),      twoHours,   true },
+        { "in a linked bank",           elsewhere.getChildFile (".Lead.prm.kaleon-tmp-00000000000001a2"),   twoHours,   true },
+        { "a one-letter name",          bank.getChildFile (".a.kaleon-tmp-0123456789abcdef"),               twoHours,   true },
+        { "fresh",                      bank.getChildFile (".Bass.prm.kaleon-tmp-0000000000005e1f"),        0,          false },
+        { "under a minute old",         bank.getChildFile (".Bass.prm.kaleon-tmp-0000000000005e20"),        aMinute / 2, false },
+        { "notes",                      bank.getChildFile (".notes.tmp1"),                                  twoHours,   false },
+        { "a backup",                   bank.getChildFile (".backup.tmpcafe"),                              twoDays,    false },
+        { "a preset's, earlier form",   bank.getChildFile (".Pad.prm.tmp2f"),                               twoHours,   false },
+        { "in a linked bank, a user's", elsewhere.getChildFile (".mine.tmp42"),                             twoDays,    false },
+        { "in the root, a user's",      folder.getChildFile (".todo.tmp7"),                                 twoHours,   false },
+        { "not hidden",                 bank.getChildFile ("Lead.prm.kaleon-tmp-00000000000001a2"),         twoHours,   false },
+        { "no name before the mark",    bank.getChildFile (".kaleon-tmp-00000000000001a2"),                 twoHours,   false },
+        { "only a dot before the mark", bank.getChildFile ("..kaleon-tmp-00000000000001a2"),                twoHours,   false },
+        { "no digits",                  bank.getChildFile (".Lead.prm.kaleon-tmp-"),                        twoHours,   false },
+        { "fifteen digits",             bank.getChildFile (".Lead.prm.kaleon-tmp-0000000000001a2"),         twoHours,   false },
+        { "seventeen digits",           bank.getChildFile (".Lead.prm.kaleon-tmp-000000000000001a2"),       twoHours,   false },
+        { "capital digits",             bank.getChildFile (".Lead.prm.kaleon-tmp-00000000000001A2"),        twoHours,   false },
+        { "more after the digits",      bank.getChildFile (".Lead.prm.kaleon-tmp-00000000000001a2.old"),    twoHours,   false },
+        { "another word",               bank.getChildFile (".Lead.prm.other-tmp-00000000000001a2"),         twoHours,   false },
+        { "a user's preset",            bank.getChildFile ("Lead.prm"),                                     twoHours,   false },
+        { "two levels down",            deeper.getChildFile (".Lead.prm.kaleon-tmp-00000000000001a2"),      twoHours,   false },
     };
 
     for (const auto& c : cases)
-        makeFile (c.file, c.old);
+        makeFile (c.file, c.age);
 
-    // A folder and a link of the form are no temporary files of ours.
-    const auto folderOfTheForm = bank.getChildFile (".Keys.prm.tmpabc");
-    ASSERT_TRUE (folderOfTheForm.createDirectory().wasOk());
-    ASSERT_TRUE (folderOfTheForm.getChildFile ("inside").replaceWithText ("kept"));
-    const auto linkOfTheForm = bank.getChildFile (".Link.prm.tmpabc");
-    ASSERT_TRUE (bank.getChildFile ("Lead.prm").createSymbolicLink (linkOfTheForm, true));
+    const NotFilesOfOurs notOurs (bank.getChildFile (".Keys.prm.kaleon-tmp-0000000000000abc"),
+                                  bank.getChildFile (".Link.prm.kaleon-tmp-0000000000000abc"),
+                                  bank.getChildFile (".Held.prm.kaleon-tmp-0000000000000abc"));
 
     // An old one that a running save still holds.
-    const auto held = bank.getChildFile (".Choir.prm.tmp77");
-    makeFile (held, true);
+    const auto held = bank.getChildFile (".Choir.prm.kaleon-tmp-0000000000000077");
+    makeFile (held, twoHours);
     const int fd = ::open (held.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE (fd, 0);
     ASSERT_EQ (::flock (fd, LOCK_EX | LOCK_NB), 0);
 
     // Without sub-folders the bank's files are not looked at.
     removeLeftoverTemporaryFiles (folder);
-    EXPECT_TRUE (bank.getChildFile (".Lead.prm.tmp1a2b").existsAsFile());
-    EXPECT_FALSE (folder.getChildFile (".Star.txt.tmp0").existsAsFile());
+    EXPECT_TRUE (bank.getChildFile (".Lead.prm.kaleon-tmp-00000000000001a2").existsAsFile());
+    EXPECT_FALSE (folder.getChildFile (".Star.txt.kaleon-tmp-0000000000000000").existsAsFile());
 
     removeLeftoverTemporaryFiles (folder, true);
 
     for (const auto& c : cases)
-        EXPECT_EQ (c.file.existsAsFile(), ! c.removed) << c.name;
+    {
+        EXPECT_EQ (c.file.exists(), ! c.removed) << c.name;
 
-    EXPECT_EQ (folderOfTheForm.getChildFile ("inside").loadFileAsString(), "kept");
-    EXPECT_TRUE (linkOfTheForm.isSymbolicLink());
-    EXPECT_TRUE (held.existsAsFile());
+        if (! c.removed)
+        {
+            EXPECT_TRUE (isUntouched (c.file)) << c.name;
+        }
+    }
+
+    notOurs.expectUntouched();
+    EXPECT_TRUE (isUntouched (held));
+    EXPECT_TRUE (linkedBank.isSymbolicLink());
 
     ::close (fd);
 
     // A missing folder is no error.
     removeLeftoverTemporaryFiles (home.folder().getChildFile ("missing"), true);
 }
+
+// The settings are saved by JUCE's properties object through a temporary file
+// of JUCE's own naming, "Kaleon_temp" + a random number in hexadecimal +
+// ".settings"; a save killed part-way leaves it. Old ones of exactly that form
+// go, by the same rules; nothing else in the folder is looked at.
+TEST (AtomicFile, JuceTemporaryFilesOfTheSettingsGoInTheirExactFormOnly)
+{
+    TempHome home;
+    const auto folder = home.folder().getChildFile ("config");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const auto target = folder.getChildFile ("Kaleon.settings");
+
+    struct Case { const char* name; double age; bool removed; };
+    const Case cases[] = {
+        { "Kaleon_temp1a2b3c.settings",     twoHours,    true },
+        { "Kaleon_tempffffffff.settings",   twoDays,     true },
+        { "Kaleon_temp0.settings",          twoHours,    true },
+        { "Kaleon_temp5e1f.settings",       0,           false },   // a save may be running
+        { "Kaleon_temp5e20.settings",       aMinute / 2, false },
+        { "Kaleon.settings",                twoHours,    false },
+        { "Kaleon_temp.settings",           twoHours,    false },
+        { "Kaleon_temp1A2B.settings",       twoHours,    false },
+        { "Kaleon_temp01a2.settings",       twoHours,    false },   // JUCE writes no leading zero
+        { "Kaleon_temp123456789.settings",  twoHours,    false },   // more than 32 bits
+        { "Kaleon_temp1a2b.settings.bak",   twoHours,    false },
+        { "Kaleon_temp1a2b.xml",            twoHours,    false },
+        { ".Kaleon_temp1a2b.settings",      twoHours,    false },
+        { "Other_temp1a2b.settings",        twoHours,    false },
+        { "MyKaleon_temp1a2b.settings",     twoHours,    false },
+        { ".todo.tmp7",                     twoHours,    false },
+    };
+
+    for (const auto& c : cases)
+        makeFile (folder.getChildFile (c.name), c.age);
+
+    const NotFilesOfOurs notOurs (folder.getChildFile ("Kaleon_tempabc.settings"),
+                                  folder.getChildFile ("Kaleon_tempabd.settings"),
+                                  folder.getChildFile ("Kaleon_tempabe.settings"));
+
+    removeLeftoverJuceTemporaryFiles (target);
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (folder.getChildFile (c.name).exists(), ! c.removed) << c.name;
+
+        if (! c.removed)
+        {
+            EXPECT_TRUE (isUntouched (folder.getChildFile (c.name))) << c.name;
+        }
+    }
+
+    notOurs.expectUntouched();
 }
+} // namespace atomicFileTest

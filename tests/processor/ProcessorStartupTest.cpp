@@ -3,12 +3,17 @@
 #include "params/ParameterIndex.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
+#include "support/LeftoverFiles.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -532,37 +537,164 @@ TEST_F (ProcessorStartup, APluginListThatCannotBeWrittenIsReportedOnEveryScan)
 }
 
 //==============================================================================
-// Saves killed part-way leave their hidden temporary files behind. A start
-// removes the old ones from every folder Kaleon writes, and nothing else.
-TEST_F (ProcessorStartup, StartRemovesOldLeftoverTemporaryFilesFromEveryFolderKaleonWrites)
+// Saves killed part-way leave their hidden temporary files behind, marked as
+// Kaleon's own. A start removes the old ones from every folder Kaleon writes,
+// a save those of its own file beside it, and nothing else: every other file
+// stays as it was, whoever made it, in every folder visited, and whether the
+// folders are reached through links or not.
+namespace processorStartupTest
 {
-    const auto anHourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
-    const juce::File folders[] = {
-        bankFolder, bankFolder.getChildFile ("01 Synths"), bankFolder.getChildFile ("99 Default Preset"),
-        settingsFolder, product.getChildFile ("ZMR"), product.getChildFile ("Layouts"), product.getChildFile ("Sessions"),
+    // Files that only look like temporary files: the user's own and other
+    // programs', Kaleon's of an earlier form, and near misses of its mark.
+    const char* const lookAlikes[] = {
+        ".notes.tmp1", ".backup.tmpcafe", ".Pad.prm.tmp2f", ".todo.tmp7", ".mine.tmp42", ".draft.tmp2a", ".someapp.tmp3",
+        ".Pad.prm.tmp00000000000001a2",             // Kaleon's earlier form
+        ".Pad.prm.kaleon-tmp-00000000000001a",      // fifteen digits
+        ".Pad.prm.kaleon-tmp-00000000000001a2b",    // seventeen
+        ".Pad.prm.kaleon-tmp-00000000000001A2",     // capitals
+        ".kaleon-tmp-00000000000001a2",             // no name
+        "Pad.prm.kaleon-tmp-00000000000001a2",      // not hidden
+        ".Pad.prm.kaleon-tmp-00000000000001a2~",
     };
 
-    for (const auto& folder : folders)
-    {
-        ASSERT_TRUE (folder.createDirectory().wasOk());
+    // JUCE's temporary file of a settings save: Kaleon's only beside its
+    // settings file.
+    const char* const juceSettingsLeftover = "Kaleon_temp1a2b3c.settings";
 
-        for (const char* name : { ".Lead.prm.tmp1a2b", ".notes.tmp", "Lead.prm.tmp1a2b" })
+    // Kaleon's own leftovers: an old one goes; a fresh one and an old one that
+    // a running save holds stay.
+    const char* const oldLeftover = ".Lead.prm.kaleon-tmp-00000000000001a2";
+    const char* const freshLeftover = ".Bass.prm.kaleon-tmp-0000000000005e1f";
+    const char* const heldLeftover = ".Choir.prm.kaleon-tmp-0000000000000077";
+
+    // Entries of Kaleon's form that are no files of its own to remove.
+    const char* const folderOfTheForm = ".Keys.prm.kaleon-tmp-0000000000000abc";
+    const char* const linkOfTheForm = ".Link.prm.kaleon-tmp-0000000000000abc";
+    const char* const lockedOfTheForm = ".Held.prm.kaleon-tmp-0000000000000abc";   // another program's record lock
+
+    juce::String lineOf (const juce::File& file)
+    {
+        return "a line of the user's own, in " + file.getFullPathName() + "\n";
+    }
+
+    bool isUntouched (const juce::File& file)
+    {
+        return file.existsAsFile() && ! file.isSymbolicLink() && file.loadFileAsString() == lineOf (file);
+    }
+
+    class StartAndSavesBesideLookAlikes : public ProcessorStartup
+    {
+    protected:
+        const juce::File outside = home.folder().getChildFile ("Outside/Elsewhere");
+
+        ~StartAndSavesBesideLookAlikes() override
         {
-            ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("half written"));
-            ASSERT_TRUE (folder.getChildFile (name).setLastModificationTime (anHourAgo));
+            for (const int fd : heldBySaves)
+                ::close (fd);
         }
 
-        ASSERT_TRUE (folder.getChildFile (".Pad.prm.tmp3c").replaceWithText ("being written"));
-    }
+        void makeFile (const juce::File& file, double secondsAgo)
+        {
+            ASSERT_TRUE (file.replaceWithText (lineOf (file), false, false, nullptr));
+            testing_support::setModifiedAgo (file, secondsAgo);
+        }
 
-    auto p = start();
+        // Places every kind of file in each folder, old ones aged two hours
+        // to two days; starts the processor; saves a preset "Pad" into each
+        // bank and the settings; and checks what became of every file.
+        void run (const std::vector<juce::File>& folders, const juce::StringArray& banks)
+        {
+            const double twoHours = 2 * 3600.0, twoDays = 48 * 3600.0;
+            const int count = (int) std::size (lookAlikes);
+            juce::Array<juce::File> locked;
 
-    for (const auto& folder : folders)
+            for (const auto& folder : folders)
+            {
+                ASSERT_TRUE (folder.createDirectory().wasOk());
+
+                for (int i = 0; i < count; ++i)
+                    makeFile (folder.getChildFile (lookAlikes[i]), twoHours + (twoDays - twoHours) * i / (count - 1));
+
+                makeFile (folder.getChildFile (juceSettingsLeftover), twoDays);
+                makeFile (folder.getChildFile (oldLeftover), twoHours);
+                makeFile (folder.getChildFile (freshLeftover), 0);
+                makeFile (folder.getChildFile (heldLeftover), twoDays);
+                heldBySaves.push_back (::open (folder.getChildFile (heldLeftover).getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC));
+                ASSERT_EQ (::flock (heldBySaves.back(), LOCK_EX | LOCK_NB), 0);
+
+                const auto inside = folder.getChildFile (folderOfTheForm).getChildFile ("inside");
+                ASSERT_TRUE (inside.getParentDirectory().createDirectory().wasOk());
+                makeFile (inside, twoHours);
+                testing_support::setModifiedAgo (inside.getParentDirectory(), twoHours);
+
+                makeFile (folder.getChildFile ("notes.txt"), twoHours);
+                ASSERT_TRUE (folder.getChildFile ("notes.txt").createSymbolicLink (folder.getChildFile (linkOfTheForm), true));
+                testing_support::setModifiedAgo (folder.getChildFile (linkOfTheForm), twoHours);
+
+                makeFile (folder.getChildFile (lockedOfTheForm), twoDays);
+                locked.add (folder.getChildFile (lockedOfTheForm));
+            }
+
+            const testing_support::RecordLocksInOtherProcess otherProgram (locked);
+            ASSERT_TRUE (otherProgram.holding());
+
+            auto p = start();
+
+            for (auto& bank : banks)
+            {
+                p->bankName = bank;
+                EXPECT_TRUE (p->SaveMasterPreset ("Pad", true)) << bank;
+            }
+
+            p->setScale (0.625f);
+            EXPECT_TRUE (dialogs.shown().empty());
+
+            for (const auto& folder : folders)
+            {
+                SCOPED_TRACE (folder.getFullPathName());
+
+                for (const char* name : lookAlikes)
+                    EXPECT_TRUE (isUntouched (folder.getChildFile (name))) << name;
+
+                EXPECT_EQ (isUntouched (folder.getChildFile (juceSettingsLeftover)), folder != settingsFolder);
+                EXPECT_FALSE (folder.getChildFile (oldLeftover).exists());
+                EXPECT_TRUE (isUntouched (folder.getChildFile (freshLeftover)));
+                EXPECT_TRUE (isUntouched (folder.getChildFile (heldLeftover)));
+                EXPECT_TRUE (isUntouched (folder.getChildFile (folderOfTheForm).getChildFile ("inside")));
+                EXPECT_TRUE (folder.getChildFile (linkOfTheForm).isSymbolicLink());
+                EXPECT_EQ (folder.getChildFile (linkOfTheForm).getLinkedTarget(), folder.getChildFile ("notes.txt"));
+                EXPECT_TRUE (isUntouched (folder.getChildFile ("notes.txt")));
+                EXPECT_TRUE (isUntouched (folder.getChildFile (lockedOfTheForm)));
+            }
+        }
+
+    private:
+        std::vector<int> heldBySaves;
+    };
+
+    TEST_F (StartAndSavesBesideLookAlikes, RemoveOnlyKaleonsOwnOldLeftovers)
     {
-        SCOPED_TRACE (folder.getFullPathName());
-        EXPECT_FALSE (folder.getChildFile (".Lead.prm.tmp1a2b").exists());
-        EXPECT_TRUE (folder.getChildFile (".notes.tmp").existsAsFile());
-        EXPECT_TRUE (folder.getChildFile ("Lead.prm.tmp1a2b").existsAsFile());
-        EXPECT_TRUE (folder.getChildFile (".Pad.prm.tmp3c").existsAsFile());
+        ASSERT_TRUE (outside.createDirectory().wasOk());
+        ASSERT_TRUE (bankFolder.createDirectory().wasOk());
+        ASSERT_TRUE (outside.createSymbolicLink (bankFolder.getChildFile ("Linked"), true));
+
+        run ({ bankFolder, bankFolder.getChildFile ("01 Synths"), bankFolder.getChildFile ("99 Default Preset"), outside,
+               settingsFolder, product.getChildFile ("ZMR"), product.getChildFile ("Layouts"), product.getChildFile ("Sessions") },
+             { "01 Synths", "99 Default Preset", "Linked" });
     }
-}
+
+    // "Bank Folder" a link to the home folder: every folder in it is taken for
+    // a bank, the user's documents and configuration included.
+    TEST_F (StartAndSavesBesideLookAlikes, RemoveOnlyKaleonsOwnOldLeftoversWhenTheBankFolderIsALinkToHome)
+    {
+        ASSERT_TRUE (outside.createDirectory().wasOk());
+        ASSERT_TRUE (bankFolder.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (home.folder().createSymbolicLink (bankFolder, true));
+        ASSERT_TRUE (outside.createSymbolicLink (home.folder().getChildFile ("Linked"), true));
+
+        run ({ home.folder(), home.folder().getChildFile ("01 Synths"), home.folder().getChildFile ("Documents"),
+               home.folder().getChildFile (".config"), outside,
+               settingsFolder, product.getChildFile ("ZMR"), product.getChildFile ("Layouts"), product.getChildFile ("Sessions") },
+             { "01 Synths", "Documents", "Linked" });
+    }
+} // namespace processorStartupTest
