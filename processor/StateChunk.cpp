@@ -13,6 +13,7 @@
 #include "params/ParameterEncoding.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageThreadCall.h"
+#include "processor/ChunkExtent.h"
 #include "processor/ChunkLayout.h"
 
 #include <cstring>
@@ -22,11 +23,6 @@
 namespace
 {
     using ChunkLayout::nameFieldSize;
-
-    juce::int32 intAt (const unsigned char* bytes, juce::int64 offset)
-    {
-        return (juce::int32) juce::ByteOrder::littleEndianInt (bytes + offset);
-    }
 
     float floatAt (const unsigned char* bytes, juce::int64 offset)
     {
@@ -147,56 +143,26 @@ namespace
     {
         using Verdict = CheckedChunk::Verdict;
         CheckedChunk chunk;
+        const auto extent = ChunkExtent::of (data, sizeInBytes);
 
         // Not a chunk of ours (or of a format we do not know): ignored quietly.
-        if (data == nullptr || sizeInBytes < ChunkLayout::fixedHeaderSize)
+        if (extent.kind == ChunkExtent::Kind::notAChunk)
             return chunk;
 
-        const auto* bytes = static_cast<const unsigned char*> (data);
-
-        if (std::memcmp (bytes, ChunkLayout::magic, 4) != 0
-            || intAt (bytes, ChunkLayout::versionOffset) != ChunkLayout::version)
-            return chunk;
-
-        const auto N = intAt (bytes, ChunkLayout::numParametersOffset);
-        const auto L = intAt (bytes, ChunkLayout::numLayersOffset);
-
-        if (N < 0 || L < 0 || L > NUM_LAYERS)
-            return chunk;
-
-        // From here on the header is ours and the body must hold what it says.
+        // The header is ours and the body must hold what it says.
         chunk.verdict = Verdict::tooShort;
 
-        const juce::int64 size = sizeInBytes;
-        const juce::int64 valuesOffset = ChunkLayout::valuesOffset (L);
-        const juce::int64 statesOffset = ChunkLayout::statesOffset (L, N);
-
-        if (size < statesOffset)
-            return chunk;
-
-        juce::int64 total = 0;
-
-        for (int l = 0; l < L; ++l)
-        {
-            const auto s = intAt (bytes, ChunkLayout::sizesOffset + 4 * l);
-
-            if (s < 0)
-                return chunk;
-
-            chunk.stateSizes[(size_t) l] = s;
-            total += s;
-        }
-
-        if (total > size - statesOffset)
+        if (extent.kind == ChunkExtent::Kind::cutShort || extent.length > sizeInBytes)
             return chunk;
 
         chunk.verdict = Verdict::accepted;
-        chunk.bytes = bytes;
-        chunk.numValues = N;
-        chunk.numLayers = L;
-        chunk.valuesOffset = valuesOffset;
-        chunk.statesOffset = statesOffset;
-        chunk.statesSize = total;
+        chunk.bytes = static_cast<const unsigned char*> (data);
+        chunk.numValues = extent.numValues;
+        chunk.numLayers = extent.numLayers;
+        chunk.stateSizes = extent.stateSizes;
+        chunk.valuesOffset = ChunkLayout::valuesOffset (extent.numLayers);
+        chunk.statesOffset = ChunkLayout::statesOffset (extent.numLayers, extent.numValues);
+        chunk.statesSize = extent.length - chunk.statesOffset;
         return chunk;
     }
 
