@@ -17,7 +17,6 @@
 #include "processor/ChunkLayout.h"
 
 #include <cstring>
-#include <limits>
 #include <optional>
 
 namespace
@@ -498,7 +497,7 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
     if (chunk.verdict != CheckedChunk::Verdict::accepted)
     {
         if (chunk.verdict == CheckedChunk::Verdict::tooShort)
-            tellUser ("restoring chunk too short");
+            tellUser (chunkTooShortMessage);
 
         // The wait text goes away as after a chunk that was applied.
         if (! fromFile)
@@ -730,18 +729,4 @@ void PluginProcessor::finishChunkLoad (bool fromFile, const std::array<bool, NUM
 
     if (! fromFile)
         loadEndCountdown = loadEndTicks();
-}
-
-bool PluginProcessor::isWholeStateChunk (const juce::MemoryBlock& bytes)
-{
-    return bytes.getSize() <= (size_t) std::numeric_limits<int>::max()
-           && checkChunk (bytes.getData(), (int) bytes.getSize()).verdict == CheckedChunk::Verdict::accepted;
-}
-
-bool PluginProcessor::beginsAsStateChunk (const juce::MemoryBlock& bytes)
-{
-    if (bytes.getSize() > (size_t) std::numeric_limits<int>::max())
-        return false;
-
-    return checkChunk (bytes.getData(), (int) bytes.getSize()).verdict != CheckedChunk::Verdict::ignored;
 }
