@@ -15,6 +15,7 @@
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PresetChunkFile.h"
 #include "processor/PresetPaths.h"
 #include "widgets/myLabel2.h"
 
@@ -344,13 +345,24 @@ void SubhostView::pastePreset()
     const auto source = PresetPaths::presetFile (p.bankFolder, p.clipboardBankName, preset);
     const auto target = PresetPaths::presetFile (p.bankFolder, p.bankName, preset + "_copy");
 
-    if (! PresetPaths::isRegularFile (source) || target == juce::File())
+    if (! source.exists() || target == juce::File())
         return;
+
+    // The source is read as a load reads it. What a load would refuse is
+    // refused here, in the load's own words, before anything is written. Of
+    // a file that holds more than its chunk only the chunk is copied: the
+    // rest is nothing a load reads, and copying it would cost as much as it
+    // weighs (gigabytes, for a preset padded out so).
+    const auto read = PresetChunkFile::read (source);
+    if (read.kind() != PresetChunkFile::Kind::whole)
+    {
+        MessageString (PluginProcessor::presetLoadRefusal (read, p.clipboardBankName, preset));
+        return;
+    }
 
     // Written beside the target and renamed over it: a copy that fails half
     // way leaves an earlier copy of the same name whole.
-    juce::MemoryBlock bytes;
-    if (! source.loadFileAsData (bytes) || ! writeFileAtomically (target, bytes))
+    if (! writeFileAtomically (target, read.bytes()))
         return;
 
     p.requestPresetLoad (preset + "_copy");

@@ -6,6 +6,7 @@
 #include "dsp/TParaEQ.h"
 #include "params/ParameterIndex.h"
 #include "params/RelaxedAtomic.h"
+#include "processor/PresetChunkFile.h"
 #include "processor/PresetTagCache.h"
 #include "processor/SharedName.h"
 
@@ -118,19 +119,25 @@ public:
     // window is open.
     void setStateInformationNow (const void* data, int sizeInBytes);
 
-    // Preset loading: a request unloads the instruments and fades out; the
-    // timer then reads the preset file and fades back in.
+    // Preset loading: a request reads the preset file, unloads the
+    // instruments and fades out; the timer then applies the file and fades
+    // back in.
     void loadPreset (const juce::String& name);
     void loadPreset (int index);
     // The editor's load of a preset of the current bank. Unlike loadPreset it
-    // takes the name even while a load runs (that load then reads this
-    // preset, when it has not read its file yet), starts a load only when
+    // takes the name even while a load runs (that load then brings this
+    // preset, when it has not applied its file yet), starts a load only when
     // none runs, keeps the preset selection and unloads nothing itself: the
     // commands that want the instruments gone say so themselves, after the
     // request, so that a host saving meanwhile gets the preset on its way.
     void requestPresetLoad (const juce::String& name);
     bool loadBank (int index);
     void UnloadAllPlugins();
+    // What a preset load says of the file of bank / preset when it cannot use
+    // it as it was read; empty when it can. A paste says the same of a file
+    // that it will not copy.
+    static juce::String presetLoadRefusal (const PresetChunkFile& read, const juce::String& bank,
+                                           const juce::String& preset);
     // Runs steps that replace the sound in place without a load (the layers
     // emptied, the values set one by one): a host that saves meanwhile on a
     // thread of its own gets the sound as it was before, whole.
@@ -408,14 +415,14 @@ private:
     void writeCurrentState (juce::MemoryBlock& destData, const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates,
                             juce::uint64 changesSeen);
     void reloadPresetFromFile();
-    // The file of bankName/presetName, when it is a plain file of a sane size
-    // that begins as a state chunk.
-    bool readPresetFile (juce::MemoryBlock& bytes) const;
-    // Whether the bytes begin as a state chunk of ours (magic, version and
-    // counts), whole or cut short: what the chunk reader does not ignore.
-    static bool beginsAsStateChunk (const juce::MemoryBlock& bytes);
-    // Whether the bytes are a chunk the reader accepts (whole, not cut short).
-    static bool isWholeStateChunk (const juce::MemoryBlock& bytes);
+    // What the chunk reader says of a chunk that ends before its own header
+    // says it does; a preset load says it of such a file.
+    static constexpr const char* chunkTooShortMessage = "restoring chunk too short";
+    // The file of bankName/presetName, read as a load reads it.
+    PresetChunkFile readPresetFile() const;
+    // The preset file as the load request read it, for the reload to apply
+    // (message thread only): each load reads its file once.
+    PresetChunkFile requestedPresetFile;
     // Preset bytes with the controller map the reload keeps in place of theirs.
     juce::MemoryBlock withCurrentControllerMap (const juce::MemoryBlock& presetBytes) const;
     void handleIncomingMidi (juce::MidiBuffer& midi);

@@ -1,12 +1,12 @@
 // Loading a preset exchanges the instruments of all four layers, which cannot
 // happen while they play, so a load runs in stages:
 //
-//   request    (message thread) the names are recorded, every instrument
-//              starts to unload and the fade-out starts;
+//   request    (message thread) the names are recorded, the preset file is
+//              read, every instrument starts to unload and the fade-out starts;
 //   fade-out   (audio thread) the master fades to silence over 101 blocks,
 //              then arms fadeOutCountdown (1 tick; after a closed window 10, 50 in the plug-in);
-//   reload     (timer) the preset file is read and applied as a state chunk,
-//              which loads the instruments again by name;
+//   reload     (timer) the file as the request read it is applied as a state
+//              chunk, which loads the instruments again by name;
 //   end        (timer, 10 ticks later, 20 in the plug-in) the wait text goes
 //              and the fade-in starts; the application hands the instruments
 //              their own states and programs at the same time, the plug-in
@@ -34,7 +34,6 @@
 #include "processor/PresetPaths.h"
 
 #include <cstring>
-#include <limits>
 #include <optional>
 #include <utility>
 
@@ -380,22 +379,29 @@ void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t s
         tellUser (HostedStateCheck::refusedStatesMessage (refused));
 }
 
-bool PluginProcessor::readPresetFile (juce::MemoryBlock& bytes) const
+PresetChunkFile PluginProcessor::readPresetFile() const
 {
     // Names come from users and from chunks: only a preset and bank that are
-    // single names inside the bank folder are read. Only a plain file of a
-    // sane size is read: a named pipe would block the message thread for
-    // good, and a huge file cannot be a preset. A file that is no chunk at
-    // all (empty, or of another format) is one the load cannot use, and the
-    // chunk reader would pass it over without a word: it counts as unread,
-    // so the load says so. A chunk cut short is read; the reader says that.
-    const auto file = PresetPaths::presetFile (bankFolder, bankName, presetName);
-    return file != juce::File()
-           && PresetPaths::isRegularFile (file)
-           && file.getSize() <= (juce::int64) std::numeric_limits<int>::max()
-           && file.loadFileAsData (bytes)
-           && bytes.getSize() <= (size_t) std::numeric_limits<int>::max()
-           && beginsAsStateChunk (bytes);
+    // single names inside the bank folder are read (any other gives no file,
+    // which reads as missing).
+    return PresetChunkFile::read (PresetPaths::presetFile (bankFolder, bankName, presetName));
+}
+
+juce::String PluginProcessor::presetLoadRefusal (const PresetChunkFile& read, const juce::String& bank,
+                                                 const juce::String& preset)
+{
+    // A file that is no chunk at all (empty, or of another format) is one the
+    // load cannot use, and the chunk reader would pass it over without a
+    // word: the load says it could not load the file. A chunk cut short goes
+    // to the reader, which says so.
+    switch (read.kind())
+    {
+        case PresetChunkFile::Kind::whole:    return {};
+        case PresetChunkFile::Kind::cutShort: return chunkTooShortMessage;
+        case PresetChunkFile::Kind::unread:   break;
+    }
+
+    return "Could not load Presert file: " + bank + "/" + preset;
 }
 
 juce::MemoryBlock PluginProcessor::withCurrentControllerMap (const juce::MemoryBlock& presetBytes) const
@@ -432,12 +438,13 @@ juce::MemoryBlock PluginProcessor::withCurrentControllerMap (const juce::MemoryB
 
 void PluginProcessor::noteLoadRequest()
 {
-    // A file cut short is no sound to hand back: a save meanwhile writes the
-    // sound as it stands.
-    juce::MemoryBlock bytes;
-    const bool whole = readPresetFile (bytes) && isWholeStateChunk (bytes);
+    // The file is read here, once: the reload applies these bytes, and a host
+    // that saves until then gets them. A file cut short is no sound to hand
+    // back: a save meanwhile writes the sound as it stands.
+    requestedPresetFile = readPresetFile();
+    const bool whole = requestedPresetFile.kind() == PresetChunkFile::Kind::whole;
     const juce::ScopedLock sl (deferredChunkLock);
-    presetBeingLoaded = whole ? withCurrentControllerMap (bytes) : juce::MemoryBlock();
+    presetBeingLoaded = whole ? withCurrentControllerMap (requestedPresetFile.bytes()) : juce::MemoryBlock();
     presetReloadSuperseded = false;
     ++soundChangesBegun;
 
@@ -457,6 +464,10 @@ void PluginProcessor::reloadPresetFromFile()
     // The controller map belongs to the player, not to the preset.
     for (int k = 0; k < NUM_ZMR_ENTRIES; ++k)
         zmrBackup[(size_t) k] = getParameter (PARAM_ZMR_MAP + k);
+
+    // What the request read, when it read the file this load is for; a
+    // reload that no request of this preset came before reads it now.
+    auto preset = std::exchange (requestedPresetFile, PresetChunkFile());
 
     // A host state that came while this load was on its way is newer: the
     // file is left alone and the load ends with the host's sound.
@@ -478,14 +489,19 @@ void PluginProcessor::reloadPresetFromFile()
 
     setDefaultVariables();
 
-    juce::MemoryBlock bytes;
-    const bool read = readPresetFile (bytes);
+    const auto file = PresetPaths::presetFile (bankFolder, bankName, presetName);
+
+    if (preset.file() != file)
+        preset = readPresetFile();
+
+    const auto& bytes = preset.bytes();
+    const bool read = preset.kind() != PresetChunkFile::Kind::unread;
 
     // Until the file is in place, a host that saves (on a thread of its own)
     // gets the file's sound rather than a half-loaded one. A file cut short is
     // no sound to hand back: the reader refuses it, and a save meanwhile
     // writes the sound as it stands.
-    const bool whole = read && isWholeStateChunk (bytes);
+    const bool whole = preset.kind() == PresetChunkFile::Kind::whole;
 
     {
         const juce::ScopedLock sl (deferredChunkLock);
@@ -496,6 +512,8 @@ void PluginProcessor::reloadPresetFromFile()
 
     if (read)
     {
+        // Only the chunk's own bytes: whatever followed it in the file was
+        // never read.
         originalState = bytes;
         editedState.reset();
         setStateInformation (bytes.getData(), (int) bytes.getSize());
@@ -511,7 +529,7 @@ void PluginProcessor::reloadPresetFromFile()
     }
     else
     {
-        tellUser ("Could not load Presert file: " + bankName + "/" + presetName);
+        tellUser (presetLoadRefusal (preset, bankName, presetName));
     }
 
     {

@@ -13,20 +13,15 @@
 #include "params/ParameterEncoding.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageThreadCall.h"
+#include "processor/ChunkExtent.h"
 #include "processor/ChunkLayout.h"
 
 #include <cstring>
-#include <limits>
 #include <optional>
 
 namespace
 {
     using ChunkLayout::nameFieldSize;
-
-    juce::int32 intAt (const unsigned char* bytes, juce::int64 offset)
-    {
-        return (juce::int32) juce::ByteOrder::littleEndianInt (bytes + offset);
-    }
 
     float floatAt (const unsigned char* bytes, juce::int64 offset)
     {
@@ -147,56 +142,26 @@ namespace
     {
         using Verdict = CheckedChunk::Verdict;
         CheckedChunk chunk;
+        const auto extent = ChunkExtent::of (data, sizeInBytes);
 
         // Not a chunk of ours (or of a format we do not know): ignored quietly.
-        if (data == nullptr || sizeInBytes < ChunkLayout::fixedHeaderSize)
+        if (extent.kind == ChunkExtent::Kind::notAChunk)
             return chunk;
 
-        const auto* bytes = static_cast<const unsigned char*> (data);
-
-        if (std::memcmp (bytes, ChunkLayout::magic, 4) != 0
-            || intAt (bytes, ChunkLayout::versionOffset) != ChunkLayout::version)
-            return chunk;
-
-        const auto N = intAt (bytes, ChunkLayout::numParametersOffset);
-        const auto L = intAt (bytes, ChunkLayout::numLayersOffset);
-
-        if (N < 0 || L < 0 || L > NUM_LAYERS)
-            return chunk;
-
-        // From here on the header is ours and the body must hold what it says.
+        // The header is ours and the body must hold what it says.
         chunk.verdict = Verdict::tooShort;
 
-        const juce::int64 size = sizeInBytes;
-        const juce::int64 valuesOffset = ChunkLayout::valuesOffset (L);
-        const juce::int64 statesOffset = ChunkLayout::statesOffset (L, N);
-
-        if (size < statesOffset)
-            return chunk;
-
-        juce::int64 total = 0;
-
-        for (int l = 0; l < L; ++l)
-        {
-            const auto s = intAt (bytes, ChunkLayout::sizesOffset + 4 * l);
-
-            if (s < 0)
-                return chunk;
-
-            chunk.stateSizes[(size_t) l] = s;
-            total += s;
-        }
-
-        if (total > size - statesOffset)
+        if (extent.kind == ChunkExtent::Kind::cutShort || extent.length > sizeInBytes)
             return chunk;
 
         chunk.verdict = Verdict::accepted;
-        chunk.bytes = bytes;
-        chunk.numValues = N;
-        chunk.numLayers = L;
-        chunk.valuesOffset = valuesOffset;
-        chunk.statesOffset = statesOffset;
-        chunk.statesSize = total;
+        chunk.bytes = static_cast<const unsigned char*> (data);
+        chunk.numValues = extent.numValues;
+        chunk.numLayers = extent.numLayers;
+        chunk.stateSizes = extent.stateSizes;
+        chunk.valuesOffset = ChunkLayout::valuesOffset (extent.numLayers);
+        chunk.statesOffset = ChunkLayout::statesOffset (extent.numLayers, extent.numValues);
+        chunk.statesSize = extent.length - chunk.statesOffset;
         return chunk;
     }
 
@@ -532,7 +497,7 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
     if (chunk.verdict != CheckedChunk::Verdict::accepted)
     {
         if (chunk.verdict == CheckedChunk::Verdict::tooShort)
-            tellUser ("restoring chunk too short");
+            tellUser (chunkTooShortMessage);
 
         // The wait text goes away as after a chunk that was applied.
         if (! fromFile)
@@ -764,18 +729,4 @@ void PluginProcessor::finishChunkLoad (bool fromFile, const std::array<bool, NUM
 
     if (! fromFile)
         loadEndCountdown = loadEndTicks();
-}
-
-bool PluginProcessor::isWholeStateChunk (const juce::MemoryBlock& bytes)
-{
-    return bytes.getSize() <= (size_t) std::numeric_limits<int>::max()
-           && checkChunk (bytes.getData(), (int) bytes.getSize()).verdict == CheckedChunk::Verdict::accepted;
-}
-
-bool PluginProcessor::beginsAsStateChunk (const juce::MemoryBlock& bytes)
-{
-    if (bytes.getSize() > (size_t) std::numeric_limits<int>::max())
-        return false;
-
-    return checkChunk (bytes.getData(), (int) bytes.getSize()).verdict != CheckedChunk::Verdict::ignored;
 }

@@ -9,15 +9,21 @@
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
 #include "support/Display.h"
+#include "support/FileEdits.h"
 #include "support/HostedStates.h"
 #include "support/ProcessorFixture.h"
 #include "support/SavedDeviceSetup.h"
+#include "support/SparseFiles.h"
 #include "support/TestInstruments.h"
 #include "support/XErrors.h"
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 // The deferred preset load: requests, the fade-out and fade-in counted in
 // audio blocks, the reload and the end of the load counted in timer ticks,
@@ -618,6 +624,210 @@ TEST_F (PresetLoad, ADirectChunkDuringAFadeOutDoesNotStallTheLoad)
 
     EXPECT_FALSE (processor.loadInProgress);
     EXPECT_FLOAT_EQ (processor.mixGains[PluginProcessor::FADE_GAIN], 1.0f);
+}
+
+//==============================================================================
+// Preset files far larger than a preset: a load reads what the chunk's header
+// says the chunk is and keeps only that. Sparse files of gigabytes cost no
+// disk; what the process reads while it loads them shows whether they were
+// read.
+
+// Reading a preset, however it is read, costs far less than this; a huge file
+// read whole costs far more.
+constexpr juce::int64 kSmallRead = 4 * 1024 * 1024;
+
+// A chunk header (the 104 bytes up to the values) that claims this many
+// values and no instrument states.
+juce::MemoryBlock chunkHeaderClaiming (juce::int32 numValues)
+{
+    juce::MemoryOutputStream out;
+    out.write ("ztvq", 4);
+    for (auto value : { 0, 1, (int) numValues, NUM_LAYERS, 1 })
+        out.writeInt (value);
+    out.writeRepeatedByte (0, 64 + 4 * NUM_LAYERS);
+    return out.getMemoryBlock();
+}
+
+// Counts the times a file is opened through the kernel's file events, so the
+// code under test needs no seam. The closes are watched as well: the kernel
+// merges an event into the one before it when the two are alike, and an open
+// always has its close between it and the next open.
+class OpenCount
+{
+public:
+    explicit OpenCount (const juce::File& file)
+        : events (::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (events >= 0)
+            watch = ::inotify_add_watch (events, file.getFullPathName().toRawUTF8(),
+                                         IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
+    }
+
+    ~OpenCount()
+    {
+        if (events >= 0)
+            ::close (events);
+    }
+
+    bool watching() const { return watch >= 0; }
+
+    // The opens since the watch began.
+    int opens()
+    {
+        alignas (inotify_event) char buffer[4096];
+
+        for (;;)
+        {
+            const auto got = ::read (events, buffer, sizeof (buffer));
+            if (got <= 0)
+                return count;
+
+            for (ssize_t at = 0; at < got;)
+            {
+                const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
+                count += (event->mask & IN_OPEN) != 0 ? 1 : 0;
+                at += (ssize_t) sizeof (inotify_event) + (ssize_t) event->len;
+            }
+        }
+    }
+
+private:
+    int events = -1, watch = -1;
+    int count = 0;
+};
+
+TEST_F (PresetLoad, HugeFilesThatALoadRefusesAreRefusedWithoutBeingRead)
+{
+    // The sound before, and the original that it keeps.
+    ASSERT_TRUE (load (0, "Tarvel"));
+    const auto original = saveAs (kDefaultBank, "Before");
+    processor.originalState = original;
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock head;
+        juce::int64 size;
+        juce::String message;
+    };
+
+    const auto bank = kDefaultBank;
+    const std::vector<Case> cases {
+        { "2 GB of zeros", {}, std::numeric_limits<int>::max(),
+          "Could not load Presert file: " + bank + "/Huge" },
+        { "a chunk that says it is longer than its 2 GB file", chunkHeaderClaiming (std::numeric_limits<int>::max()),
+          std::numeric_limits<int>::max(), "restoring chunk too short" },
+        { "a good chunk in a file larger than any chunk", original, 3'000'000'000LL,
+          "Could not load Presert file: " + bank + "/Huge" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto file = PresetPaths::presetFile (processor.bankFolder, kDefaultBank, "Huge");
+        ASSERT_TRUE (makeSparseFile (file, c.head, c.size));
+        dialogs.clear();
+
+        const auto readBefore = bytesReadByThisProcess();
+        ASSERT_GE (readBefore, 0);
+
+        processor.loadPreset ("Huge");
+        ASSERT_TRUE (fadeOut());
+        ASSERT_EQ (ticksUntilReload(), 3);
+
+        EXPECT_LT (bytesReadByThisProcess() - readBefore, kSmallRead);
+        EXPECT_EQ (dialogs.messages().joinIntoString ("; "), c.message);
+        EXPECT_LT (processor.originalState.getSize(), (size_t) kSmallRead);
+        EXPECT_FALSE (layer (0).hasInstrument());
+
+        finishLoad();
+        EXPECT_FALSE (processor.loadInProgress);
+        ASSERT_TRUE (file.deleteFile());
+    }
+}
+
+TEST_F (PresetLoad, AGoodPresetFollowedByAHugeTailLoadsAsItsChunkAlone)
+{
+    // The preset: Tarvel with a parameter of its own, padded with zeros to
+    // 2,000,000,000 bytes.
+    ASSERT_TRUE (load (0, "Tarvel"));
+    layer (0).hostedPlugin->getParameters()[7]->setValue (0.4f);
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.5f);
+    const auto saved = stateOf (0);
+    juce::MemoryBlock chunk;
+    processor.getStateInformation (chunk);
+    const auto file = PresetPaths::presetFile (processor.bankFolder, kDefaultBank, "Padded");
+    ASSERT_TRUE (makeSparseFile (file, chunk, 2'000'000'000LL));
+
+    // The sound before: nothing in layer 0.
+    layer (0).unloadPluginNow();
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.8f);
+
+    const auto readBefore = bytesReadByThisProcess();
+    ASSERT_GE (readBefore, 0);
+    processor.loadPreset ("Padded");
+
+    {
+        const juce::ScopedLock sl (processor.deferredChunkLock);
+        EXPECT_EQ (processor.presetBeingLoaded.getSize(), chunk.getSize()) << "a host saving now gets the chunk";
+    }
+
+    ASSERT_TRUE (fadeOut());
+    ASSERT_EQ (ticksUntilReload(), 3);
+    EXPECT_LT (bytesReadByThisProcess() - readBefore, (juce::int64) chunk.getSize() + kSmallRead);
+    EXPECT_TRUE (dialogs.shown().empty()) << dialogs.messages().joinIntoString ("; ");
+    EXPECT_EQ (processor.originalState.getSize(), chunk.getSize());
+    EXPECT_TRUE (processor.originalState == chunk);
+    EXPECT_FLOAT_EQ (processor.getParameter (PARAM_MASTER_VOLUME), 0.5f);
+    EXPECT_EQ (layer (0).pluginName, "Tarvel");
+
+    finishLoad();
+    EXPECT_EQ (stateOf (0).parameters, saved.parameters);
+    EXPECT_FALSE (processor.loadInProgress);
+}
+
+// The file is read when the load is asked for; the reload applies those bytes,
+// which is also what a host that saves during the fade-out is given.
+TEST_F (PresetLoad, APresetFileIsOpenedOncePerLoad)
+{
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.5f);
+    const auto asked = saveAs (kDefaultBank, "Pad");
+    const auto file = PresetPaths::presetFile (processor.bankFolder, kDefaultBank, "Pad");
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.3f);
+    const auto rewritten = saveAs (kDefaultBank, "Rewritten");
+
+    struct Case
+    {
+        const char* what;
+        bool rewriteAfterRequest;
+    };
+
+    for (const Case c : { Case { "the file as it is", false },
+                          Case { "the file rewritten after the request", true } })
+    {
+        SCOPED_TRACE (c.what);
+        writeInPlace (file, asked);
+        processor.setParameter (PARAM_MASTER_VOLUME, 0.8f);
+        OpenCount count (file);
+        ASSERT_TRUE (count.watching());
+
+        processor.loadPreset ("Pad");
+        if (c.rewriteAfterRequest)
+            writeInPlace (file, rewritten);
+
+        juce::MemoryBlock savedByHost;
+        processor.getStateInformation (savedByHost);
+
+        ASSERT_TRUE (fadeOut());
+        ASSERT_EQ (ticksUntilReload(), 3);
+        finishLoad();
+
+        EXPECT_EQ (count.opens(), c.rewriteAfterRequest ? 2 : 1) << "the test's own rewrite opens it once";
+        EXPECT_FLOAT_EQ (processor.getParameter (PARAM_MASTER_VOLUME), 0.5f);
+        EXPECT_TRUE (processor.originalState == asked);
+        EXPECT_TRUE (savedByHost == asked);
+        EXPECT_TRUE (dialogs.shown().empty());
+    }
 }
 
 } // namespace presetLoadTest
