@@ -328,7 +328,8 @@ TEST_F (DamagedFiles, SettingsCutShortAreSetAsideInsteadOfOverwritten)
         { "inside the nested device state", cutAfter ("<DEVICESETUP deviceType=\"AL") },
         { "inside a value",                 cutAfter ("val=\"24.VAAAA") },
         { "between two values",             cutAfter ("val=\"0.75\"/>") },
-        { "inside the last closing tag",    cutAfter ("</PROPERTIE") },
+        { "after a nested closing tag",     cutAfter ("</DEVICESETUP>") },
+        { "at the start of the last tag",   whole.substr (0, whole.rfind ("</") + 1) },
     };
 
     for (const auto& c : cases)
@@ -347,12 +348,16 @@ TEST_F (DamagedFiles, SettingsCutShortAreSetAsideInsteadOfOverwritten)
 }
 
 // Every place a settings file can be cut, through the store both owners open
-// it with; the whole file, with or without its last line end, is read.
-TEST_F (DamagedFiles, EveryCutOfASettingsFileIsSetAside)
+// it with: what JUCE's properties reader reads of it is what the store holds
+// (the whole file, with or without its last line end, and a file cut inside a
+// closing tag, which the reader takes for closed); a cut from which the reader
+// gets no value is set aside whole and the store starts empty.
+TEST_F (DamagedFiles, EveryCutOfASettingsFileIsReadAsTheReaderReadsItOrSetAside)
 {
     const auto whole = settingsAsARunLeavesThem();
-    const auto end = whole.rfind ('>') + 1;
     const auto aside = settingsFolder.getChildFile ("Kaleon.settings.damaged");
+    const auto probe = home.folder().getChildFile ("probe.settings");
+    int readCuts = 0;
 
     for (size_t length = 0; length <= whole.size(); ++length)
     {
@@ -361,18 +366,72 @@ TEST_F (DamagedFiles, EveryCutOfASettingsFileIsSetAside)
         const auto bytes = whole.substr (0, length);
         write (settingsFile, bytes);
 
+        // JUCE's own reader over the same bytes elsewhere (plain text, nothing
+        // in it that could trouble the reader).
+        write (probe, bytes);
+        juce::PropertiesFile reader (probe, juce::PropertiesFile::Options());
+        reader.setNeedsToBeSaved (false);
+
         const auto store = SettingsStore::open (settingsFile, juce::PropertiesFile::Options());
 
-        if (length < end)
+        if (reader.isValidFile() && reader.getAllProperties().size() > 0)
         {
-            EXPECT_TRUE (aside.existsAsFile());
-            EXPECT_EQ (store->getAllProperties().size(), 0);
+            ++readCuts;
+            EXPECT_FALSE (aside.exists());
+            EXPECT_EQ (store->getAllProperties(), reader.getAllProperties());
         }
         else
         {
-            EXPECT_FALSE (aside.existsAsFile());
-            EXPECT_EQ (store->getValue ("tempo"), "96");
+            juce::MemoryBlock kept;
+            ASSERT_TRUE (aside.loadFileAsData (kept));
+            EXPECT_EQ (kept, juce::MemoryBlock (bytes.data(), bytes.size()));
+            EXPECT_EQ (store->getAllProperties().size(), 0);
         }
+    }
+
+    // The whole file, its last line end left out, and a cut inside each
+    // closing tag at the end of the elements still open (the last closing tag
+    // and the ones of the nested device state).
+    EXPECT_GT (readCuts, 2 + (int) std::string ("</PROPERTIES").size());
+}
+
+// A file that the reader reads whole, with every value, is used as it is:
+// text after the last tag, or a cut inside the last closing tag, which the
+// reader takes for closed. The start opens at the stored scale with no word
+// and nothing set aside.
+TEST_F (DamagedFiles, SettingsTheReaderReadsWholeStartWithTheirValuesAndNoWord)
+{
+    const std::string stored = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                               "  <VALUE name=\"pluginsType\" val=\"VST\"/>\n  <VALUE name=\"scale\" val=\"0.75\"/>\n"
+                               "</PROPERTIES>\n";
+    const auto lastTag = stored.rfind ("</PROPERTIES>");
+
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        { "a line of text after the last tag", stored + "a line of text\n" },
+        { "markup after the last tag",         stored + "<unclosed \"\n" },
+        { "cut inside the last closing tag",   stored.substr (0, lastTag + std::string ("</PROPERTIE").size()) },
+        { "cut just after its \"</\"",         stored.substr (0, lastTag + 2) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialogs.clear();
+        auto p = startWithSettings (c.bytes);
+
+        EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.75f);
+        EXPECT_EQ (p->settings->getDoubleValue ("scale"), 0.75);
+        EXPECT_EQ (p->settings->getValue ("pluginsType"), "VST");
+        EXPECT_TRUE (dialogs.shown().empty());
+        EXPECT_FALSE (settingsAside.exists());
+
+        // Saved from here on as the writer writes it, with the same values.
+        p->setScale (0.625f);
+        p.reset();
+        juce::PropertiesFile again (settingsFile, juce::PropertiesFile::Options());
+        EXPECT_EQ (again.getDoubleValue ("scale"), 0.625);
+        EXPECT_EQ (again.getValue ("pluginsType"), "VST");
     }
 }
 
