@@ -276,28 +276,34 @@ void PluginProcessor::readKnownPluginList()
 
     // Through the guarded reader: the file may have been damaged or edited.
     bool nestingRefused = false;
+    const auto xml = XmlReading::parse (installedPluginsFile, &nestingRefused);
 
-    if (auto xml = XmlReading::parse (installedPluginsFile, &nestingRefused))
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase ("KNOWNPLUGINS"))
     {
         knownPlugins.recreateFromXml (*xml);
         knownPlugins.sort (juce::KnownPluginList::sortAlphabetically, true);
+        return;
     }
-    else if (nestingRefused)
-    {
-        // Nested past anything a scan writes and past what the reader can
-        // take (or in a way it cannot be followed): no list of ours. Set
-        // aside, like a damaged settings file, and made anew as if missing.
-        // One that cannot be moved is kept as it is: the new list then lives
-        // in memory only.
-        const auto setAside = setAsideAsDamaged (installedPluginsFile);
-        keepPluginListFile = setAside.outcome == SetAsideFile::Outcome::leftInPlace;
+
+    // No list of ours: set aside, like a damaged settings file, so that the
+    // user keeps it and no scan writes over it. One nested past anything a
+    // scan writes and past what the reader can take (or in a way it cannot be
+    // followed) is made anew as if missing; one the reader gets nothing from
+    // (cut short, not text, not a list) leaves the list empty until the user
+    // rescans. One that cannot be moved is kept as it is: the scans then keep
+    // their list in memory only.
+    const auto setAside = setAsideAsDamaged (installedPluginsFile);
+    keepPluginListFile = setAside.outcome == SetAsideFile::Outcome::leftInPlace;
+
+    if (nestingRefused)
         rescanPlugins (false);
 
-        if (const auto notice = damagedFileNotice ("The plugin list file", installedPluginsFile, setAside,
-                                                   "A new list was made by a scan of the instruments");
-            notice.isNotEmpty())
-            MessageStringWithoutWaiting (notice);
-    }
+    const auto instead = nestingRefused ? "A new list was made by a scan of the instruments"
+                                        : "Kaleon starts with no instruments known; Re-scan Plug-Ins makes a new list";
+
+    if (const auto notice = damagedFileNotice ("The plugin list file", installedPluginsFile, setAside, instead);
+        notice.isNotEmpty())
+        MessageStringWithoutWaiting (notice);
 }
 
 //==============================================================================
