@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/KaleonFolders.h"
 #include "platform/RegularFile.h"
+#include "platform/StartNotices.h"
 #include "platform/XmlReading.h"
 #include "processor/SettingsStore.h"
 
@@ -237,9 +238,9 @@ void PluginProcessor::readSettings()
 
     // A damaged file set aside is told once, without waiting: the plug-in
     // starts inside a host's call, and the application inside its window's
-    // construction.
+    // construction, which holds the notice until the window is on screen.
     if (const auto notice = SettingsStore::takeDamageNotice (settingsFile); notice.isNotEmpty())
-        MessageStringWithoutWaiting (notice);
+        StartNotices::tell (notice);
 
     // A new file's defaults are written by setScale below, together with the
     // scale, so that a file that cannot be written is reported once.
@@ -303,7 +304,7 @@ void PluginProcessor::readKnownPluginList()
 
     if (const auto notice = damagedFileNotice ("The plugin list file", installedPluginsFile, setAside, instead);
         notice.isNotEmpty())
-        MessageStringWithoutWaiting (notice);
+        StartNotices::tell (notice);
 }
 
 //==============================================================================
