@@ -1,14 +1,18 @@
 // Feeds arbitrary bytes as a session file (".ksess") to the session reader
 // that "Load session" uses. These must hold: a file refused comes with a
-// reason; each key of a session read is either left out or usable on its own
-// (a device state that is an element, a state that is not empty, a tempo a
-// play head takes: positive, finite, no faster than the fastest tap); and
-// written back as the application writes sessions, it reads in again to the
-// same contents.
+// reason; the file is read exactly when JUCE's properties reader gets a value
+// from it, and with the values that reader reads (checked wherever that
+// reader can be given the bytes safely); each key of a session read is either
+// left out or usable on its own (a device state that is an element, a state
+// that is not empty, a tempo a play head takes: positive, finite, no faster
+// than the fastest tap); and written back as the application writes
+// sessions, it reads in again to the same contents.
 //
 // Only the entry point is defined here: the build links it with libFuzzer, or
 // with a small driver that replays the files given on the command line.
 
+#include "platform/PropertiesReading.h"
+#include "platform/XmlReading.h"
 #include "standalone/SessionFile.h"
 #include "standalone/StandalonePluginHolder.h"
 
@@ -16,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace
@@ -39,6 +44,31 @@ namespace
         }();
 
         return *made;
+    }
+
+    // Whether JUCE's own properties reader may be given these bytes: its binary
+    // forms once the guarded reading found every string clean; XML that is
+    // already the text the reader takes (well-formed UTF-8, no stray
+    // instruction), short enough that the reader's first look at the file
+    // sees all of it, nested within the limit and with no element after text.
+    bool juceReaderMayRead (const uint8_t* data, size_t size, bool readByTheGuard)
+    {
+        const bool binaryForm = size >= 4 && (std::memcmp (data, "PROP", 4) == 0 || std::memcmp (data, "CPRP", 4) == 0);
+
+        if (binaryForm)
+            return readByTheGuard;
+
+        if (size >= 8192)
+            return false;
+
+        const auto text = XmlReading::readableText (data, size);
+
+        if (! text.has_value() || text->getNumBytesAsUTF8() != size || std::memcmp (text->toRawUTF8(), data, size) != 0
+            || ! XmlReading::nestsWithin (*text, XmlReading::maxDepth))
+            return false;
+
+        const auto doc = juce::parseXML (*text);
+        return doc == nullptr || ! XmlReading::hasElementAfterText (*doc);
     }
 
     // What the device manager reads of a device state: its tag and attributes.
@@ -66,6 +96,23 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         fail ("could not write the input file");
 
     const auto result = SessionFile::read (input);
+    const auto read = PropertiesReading::read (juce::MemoryBlock (data, size));
+
+    if (read.has_value() != result.contents.has_value())
+        fail ("a session read otherwise than its properties");
+
+    if (juceReaderMayRead (data, size, read.has_value()))
+    {
+        juce::PropertiesFile juceReader (input, juce::PropertiesFile::Options());
+        juceReader.setNeedsToBeSaved (false);
+        const bool juceReads = juceReader.isValidFile() && juceReader.getAllProperties().size() > 0;
+
+        if (juceReads != read.has_value())
+            fail ("a session refused that JUCE's reader reads, or the reverse");
+
+        if (read.has_value() && juceReader.getAllProperties() != read->values)
+            fail ("a session read with other values than JUCE's reader reads");
+    }
 
     if (! result.contents.has_value())
     {

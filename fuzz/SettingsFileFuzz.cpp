@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes as "Kaleon.settings" (the processor's settings: the
 // window scale and the plug-in type) to the processor's settings reader, the
-// same one its start-up runs. These must hold: the window scale parameter is
-// one an editor can use (0.5 to 1), the settings object holds that same
-// scale, and the file is left readable with it.
+// same one its start-up runs. These must hold: a file set aside is kept
+// whole; the window scale parameter is one an editor can use (0.5 to 1), the
+// settings object holds that same scale, and the file is left readable with
+// it.
 //
 // Only the entry point is defined here: the build links it with libFuzzer, or
 // with a small driver that replays the files given on the command line.
@@ -22,6 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     p.settings.reset();
     writeInput (p.settingsFile, data, size);
     p.readSettings();
+
+    const auto aside = p.settingsFile.getSiblingFile (p.settingsFile.getFileName() + ".damaged");
+    juce::MemoryBlock kept;
+
+    if (aside.existsAsFile() && (! aside.loadFileAsData (kept) || kept != juce::MemoryBlock (data, size)))
+        fail ("a settings file set aside otherwise than whole", (int) kept.getSize());
+
     removeSetAsideCopies (p.settingsFile);
 
     const float scale = p.parameterValues[(size_t) PARAM_SCALE].load();

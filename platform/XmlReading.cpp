@@ -6,8 +6,6 @@
 
 namespace
 {
-    // Well-formed UTF-8 without zero bytes: no stray continuation bytes, no
-    // sequence cut short, no overlong forms, surrogates or values past U+10FFFF.
     bool isCleanUtf8 (const juce::uint8* p, size_t n)
     {
         size_t i = 0;
@@ -641,6 +639,11 @@ bool XmlReading::nestsWithin (const juce::String& text, int limit)
 {
     const auto depth = nestingDepth (text, limit);
     return depth.has_value() && *depth <= limit;
+}
+
+bool XmlReading::isWellFormedUtf8 (const void* data, size_t numBytes)
+{
+    return isCleanUtf8 (static_cast<const juce::uint8*> (data), numBytes);
 }
 
 std::optional<juce::String> XmlReading::readableText (const void* data, size_t numBytes)

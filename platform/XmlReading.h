@@ -47,6 +47,12 @@ namespace XmlReading
     // The text nests no deeper than the limit, and can be followed.
     bool nestsWithin (const juce::String& text, int limit);
 
+    // Well-formed UTF-8 with no zero byte: no stray continuation byte, no
+    // sequence cut short, no overlong form, surrogate or value past U+10FFFF.
+    // JUCE steps over a UTF-8 sequence by the length its first byte
+    // announces, so only such text keeps it inside its bytes.
+    bool isWellFormedUtf8 (const void* data, size_t numBytes);
+
     // The text the given bytes hold, in a form the reader can take: UTF-16
     // with a byte-order mark is converted, UTF-8 (with or without a byte-order
     // mark) must be well formed and hold no zero byte, and every processing

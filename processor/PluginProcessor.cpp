@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/KaleonFolders.h"
 #include "platform/RegularFile.h"
+#include "platform/StartNotices.h"
 #include "platform/XmlReading.h"
 #include "processor/SettingsStore.h"
 
@@ -241,9 +242,9 @@ void PluginProcessor::readSettings()
 
     // A damaged file set aside is told once, without waiting: the plug-in
     // starts inside a host's call, and the application inside its window's
-    // construction.
+    // construction, which holds the notice until the window is on screen.
     if (const auto notice = SettingsStore::takeDamageNotice (settingsFile); notice.isNotEmpty())
-        MessageStringWithoutWaiting (notice);
+        StartNotices::tell (notice);
 
     // A new file's defaults are written by setScale below, together with the
     // scale, so that a file that cannot be written is reported once.
@@ -280,28 +281,34 @@ void PluginProcessor::readKnownPluginList()
 
     // Through the guarded reader: the file may have been damaged or edited.
     bool nestingRefused = false;
+    const auto xml = XmlReading::parse (installedPluginsFile, &nestingRefused);
 
-    if (auto xml = XmlReading::parse (installedPluginsFile, &nestingRefused))
+    if (xml != nullptr && xml->getTagName().equalsIgnoreCase ("KNOWNPLUGINS"))
     {
         knownPlugins.recreateFromXml (*xml);
         knownPlugins.sort (juce::KnownPluginList::sortAlphabetically, true);
+        return;
     }
-    else if (nestingRefused)
-    {
-        // Nested past anything a scan writes and past what the reader can
-        // take (or in a way it cannot be followed): no list of ours. Set
-        // aside, like a damaged settings file, and made anew as if missing.
-        // One that cannot be moved is kept as it is: the new list then lives
-        // in memory only.
-        const auto setAside = setAsideAsDamaged (installedPluginsFile);
-        keepPluginListFile = setAside.outcome == SetAsideFile::Outcome::leftInPlace;
+
+    // No list of ours: set aside, like a damaged settings file, so that the
+    // user keeps it and no scan writes over it. One nested past anything a
+    // scan writes and past what the reader can take (or in a way it cannot be
+    // followed) is made anew as if missing; one the reader gets nothing from
+    // (cut short, not text, not a list) leaves the list empty until the user
+    // rescans. One that cannot be moved is kept as it is: the scans then keep
+    // their list in memory only.
+    const auto setAside = setAsideAsDamaged (installedPluginsFile);
+    keepPluginListFile = setAside.outcome == SetAsideFile::Outcome::leftInPlace;
+
+    if (nestingRefused)
         rescanPlugins (false);
 
-        if (const auto notice = damagedFileNotice ("The plugin list file", installedPluginsFile, setAside,
-                                                   "A new list was made by a scan of the instruments");
-            notice.isNotEmpty())
-            MessageStringWithoutWaiting (notice);
-    }
+    const auto instead = nestingRefused ? "A new list was made by a scan of the instruments"
+                                        : "Kaleon starts with no instruments known; Re-scan Plug-Ins makes a new list";
+
+    if (const auto notice = damagedFileNotice ("The plugin list file", installedPluginsFile, setAside, instead);
+        notice.isNotEmpty())
+        StartNotices::tell (notice);
 }
 
 //==============================================================================

@@ -2,10 +2,11 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/DamagedFile.h"
+#include "platform/PropertiesReading.h"
 #include "platform/RegularFile.h"
 #include "platform/XmlReading.h"
 
-#include <cstring>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -17,12 +18,13 @@ namespace
     // damaged file can send past the end of its text, into an endless loop or
     // (nested deep enough) off its stack; and it opens whatever lies at the
     // path, so a pipe there would make it wait for ever. So the file is
-    // checked first: one in JUCE's binary form is left to it when all its
-    // strings are clean text; text is rewritten in the form the reader can
-    // take when it differs (stray processing instructions dropped, UTF-16 made
-    // UTF-8); anything else is no settings file and is set aside beside it, so
-    // start-up goes on without it. A folder in its place is left where it is:
-    // reading it does no harm, and it is the user's.
+    // checked first: what the properties object reads of it is used as it
+    // reads it, the XML form rewritten in the form the reader can take when
+    // it differs (stray processing instructions dropped, UTF-16 made UTF-8);
+    // a file it would get nothing from, or that would trouble it, is no
+    // settings file and is set aside beside it, so start-up goes on without
+    // it. A folder in its place is left where it is: reading it does no harm,
+    // and it is the user's.
 
     // A value as it may stay in the settings: text the XML reader can take,
     // nesting no deeper than the file may hold it. Saving as XML hands every
@@ -31,9 +33,9 @@ namespace
     // A value that holds XML with an element after text would crash JUCE's
     // single-line writer once a save has nested it as elements and a load
     // turns it back into text.
-    std::optional<juce::String> usableValue (const void* data, size_t numBytes)
+    std::optional<juce::String> usableValue (const juce::String& value)
     {
-        auto text = XmlReading::readableText (data, numBytes);
+        auto text = XmlReading::readableText (value.toRawUTF8(), value.getNumBytesAsUTF8());
 
         if (text.has_value() && ! XmlReading::nestsWithin (*text, XmlReading::maxValueDepth))
             return std::nullopt;
@@ -43,57 +45,6 @@ namespace
                 return std::nullopt;
 
         return text;
-    }
-
-    std::optional<juce::String> usableValue (const juce::String& value)
-    {
-        return usableValue (value.toRawUTF8(), value.getNumBytesAsUTF8());
-    }
-
-    // JUCE's binary form: a count, then that many keys and values, each a
-    // string ended by a zero byte.
-    bool binaryStringsAreUsable (juce::InputStream& in)
-    {
-        auto count = in.readInt();
-
-        while (--count >= 0 && ! in.isExhausted())
-        {
-            for (int k = 0; k < 2; ++k)
-            {
-                juce::MemoryOutputStream s;
-
-                for (char c; in.read (&c, 1) == 1 && c != 0;)
-                    s.writeByte (c);
-
-                if (! usableValue (s.getData(), s.getDataSize()).has_value())
-                    return false;
-            }
-        }
-
-        return true;
-    }
-
-    // Text the properties object reads whole: a complete document of the
-    // properties form, nesting no deeper than any outside file may, with
-    // every value that the file holds as an attribute usable. A file cut short
-    // anywhere is not one: the reader finds its elements unclosed or a quote
-    // unmatched, except when the cut falls inside the last closing tag, which
-    // the reader lets pass; so the text must also end as the writer ends it.
-    bool isWholeSettingsText (const juce::String& text)
-    {
-        if (! text.trimEnd().endsWithChar ('>') || ! XmlReading::nestsWithin (text, XmlReading::maxDepth))
-            return false;
-
-        const auto doc = juce::parseXMLIfTagMatches (text, "PROPERTIES");
-
-        if (doc == nullptr || XmlReading::hasElementAfterText (*doc))
-            return false;
-
-        for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
-            if (! usableValue (e->getStringAttribute ("val")).has_value())
-                return false;
-
-        return true;
     }
 
     // What became of the file when it had to be set aside; nothing when it
@@ -110,30 +61,15 @@ namespace
             if (! file.loadFileAsData (bytes))
                 return std::nullopt;   // unreadable: the properties object finds it so too
 
-            const bool binary = bytes.getSize() >= 4 && std::memcmp (bytes.getData(), "PROP", 4) == 0;
-            const bool compressed = bytes.getSize() >= 4 && std::memcmp (bytes.getData(), "CPRP", 4) == 0;
-
-            if (binary || compressed)
+            if (const auto read = PropertiesReading::read (bytes); read.has_value())
             {
-                juce::MemoryInputStream raw (bytes.begin() + 4, bytes.getSize() - 4, false);
+                const auto& values = read->values.getAllValues();
+                const bool usable = std::all_of (values.begin(), values.end(),
+                                                 [] (const auto& v) { return usableValue (v).has_value(); });
 
-                if (compressed)
-                {
-                    juce::GZIPDecompressorInputStream unpacked (raw);
-
-                    if (binaryStringsAreUsable (unpacked))
-                        return std::nullopt;
-                }
-                else if (binaryStringsAreUsable (raw))
-                {
-                    return std::nullopt;
-                }
-            }
-            else if (const auto text = XmlReading::readableText (bytes.getData(), bytes.getSize());
-                     text.has_value() && isWholeSettingsText (*text))
-            {
-                if (juce::MemoryBlock (text->toRawUTF8(), text->getNumBytesAsUTF8()) == bytes
-                    || writeFileAtomically (file, *text))
+                if (usable && (! read->text.has_value()
+                               || juce::MemoryBlock (read->text->toRawUTF8(), read->text->getNumBytesAsUTF8()) == bytes
+                               || writeFileAtomically (file, *read->text)))
                     return std::nullopt;
             }
         }

@@ -1,6 +1,8 @@
 #include "standalone/SessionFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/PropertiesReading.h"
+#include "platform/RegularFile.h"
 #include "platform/XmlReading.h"
 #include "standalone/MemoryBlockText.h"
 #include "standalone/StandalonePluginHolder.h"
@@ -15,40 +17,6 @@ namespace
         auto* e = doc.createNewChildElement (valueTag);
         e->setAttribute ("name", name);
         return e;
-    }
-
-    // A value as a properties file holds it: a nested element, or the text
-    // of the "val" attribute (empty when there is an element). Text inside
-    // the value is no element.
-    struct StoredValue
-    {
-        const juce::XmlElement* nested = nullptr;
-        juce::String text;
-    };
-
-    std::optional<StoredValue> find (const juce::XmlElement& doc, const juce::String& name)
-    {
-        for (auto* e : doc.getChildWithTagNameIterator (valueTag))
-        {
-            if (e->getStringAttribute ("name") == name)
-            {
-                StoredValue v;
-
-                for (auto* child : e->getChildIterator())
-                {
-                    if (! child->isTextElement())
-                    {
-                        v.nested = child;
-                        break;
-                    }
-                }
-
-                v.text = v.nested != nullptr ? juce::String() : e->getStringAttribute ("val");
-                return v;
-            }
-        }
-
-        return std::nullopt;
     }
 
     // A session's tempo goes to the play head as it was saved, however slow:
@@ -85,29 +53,33 @@ bool SessionFile::write (const juce::File& file, const juce::XmlElement* deviceS
 
 SessionFile::ReadResult SessionFile::read (const juce::File& file)
 {
-    auto doc = XmlReading::parse (file);
+    juce::MemoryBlock bytes;
+    std::optional<PropertiesReading::Contents> read;
 
-    if (doc == nullptr || ! doc->hasTagName (fileTag))
+    if (isRegularFile (file) && file.loadFileAsData (bytes))
+        read = PropertiesReading::read (bytes);
+
+    if (! read.has_value())
         return { std::nullopt, TRANS ("Couldn't read from the specified file!") };
 
     // Each key on its own: one that holds nothing usable leaves its part of
     // the running setup as it is, and the others still apply.
+    const auto& values = read->values;
     Contents contents;
 
-    // The application nests the device setup as an element; JUCE's
-    // properties files read XML kept as the value's text the same way.
-    if (const auto device = find (*doc, "audioSetup"); device.has_value())
-        contents.deviceState = device->nested != nullptr ? std::make_unique<juce::XmlElement> (*device->nested)
-                                                         : XmlReading::parseValue (device->text);
+    // The application nests the device setup as elements, which the reader
+    // turns into text; XML kept as the value's text reads the same way.
+    if (values.containsKey ("audioSetup"))
+        contents.deviceState = XmlReading::parseValue (values["audioSetup"]);
 
     // A state that decodes goes to the processor, whose own checks decide
     // whether it is a chunk it can apply.
-    if (const auto state = find (*doc, "filterState"); state.has_value())
-        if (auto decoded = MemoryBlockText::decode (state->text); decoded.has_value() && ! decoded->isEmpty())
+    if (values.containsKey ("filterState"))
+        if (auto decoded = MemoryBlockText::decode (values["filterState"]); decoded.has_value() && ! decoded->isEmpty())
             contents.processorState = std::move (*decoded);
 
-    if (const auto tempo = find (*doc, "tempo"); tempo.has_value())
-        contents.tempo = sessionTempo (tempo->text);
+    if (values.containsKey ("tempo"))
+        contents.tempo = sessionTempo (values["tempo"]);
 
     return { std::move (contents), {} };
 }

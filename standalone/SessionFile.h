@@ -6,7 +6,7 @@
 #include <optional>
 
 // A session file (".ksess"): the device state, the processor's state chunk and
-// the tempo, in JUCE's properties-file XML form:
+// the tempo, in JUCE's properties-file form, written as XML:
 //   <PROPERTIES>
 //     <VALUE name="audioSetup"><DEVICESETUP .../></VALUE>
 //     <VALUE name="filterState" val="1234.ABC..."/>
@@ -14,8 +14,9 @@
 //   </PROPERTIES>
 //
 // The file is read and written here rather than through juce::PropertiesFile,
-// so that a damaged file reaches JUCE's XML reader only through the guarded
-// reading of XmlReading.
+// so that a damaged file reaches JUCE's readers only through the guarded
+// reading of PropertiesReading, which reads what juce::PropertiesFile reads:
+// the XML form and JUCE's binary forms alike.
 class SessionFile
 {
 public:
@@ -31,8 +32,9 @@ public:
     static bool write (const juce::File& file, const juce::XmlElement* deviceState,
                        const juce::MemoryBlock& processorState, int tempo);
 
-    // The file's contents, or the reason it cannot be used: a file that is no
-    // properties file gives nothing at all. Each key is taken on its own, and
+    // The file's contents, or the reason it cannot be used: a file the
+    // properties reader gets nothing from (or that would trouble it, see
+    // PropertiesReading) gives nothing at all. Each key is taken on its own, and
     // one that is missing or holds nothing usable leaves its part of the
     // running setup as it is while the others apply: a device setup that
     // holds no element, a state that is empty, has no full stop or decodes to

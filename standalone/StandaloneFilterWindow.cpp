@@ -122,6 +122,22 @@ void StandaloneFilterWindow::resized()
     setupButton.setBounds (200, 4, 100, h - 6);
 }
 
+void StandaloneFilterWindow::broughtToFront()
+{
+    juce::DocumentWindow::broughtToFront();
+
+    // The first time the window goes up on the screen: the boxes open after
+    // it, so above it, once this event has been handled.
+    if (startNotices.hasEnded() || ! isShowing())
+        return;
+
+    juce::MessageManager::callAsync ([window = juce::Component::SafePointer<StandaloneFilterWindow> (this)]
+    {
+        if (window != nullptr)
+            window->startNotices.end();
+    });
+}
+
 void StandaloneFilterWindow::closeButtonPressed()
 {
     juce::MessageManager::getInstance()->stopDispatchLoop();

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "platform/StartNotices.h"
 #include "standalone/StandalonePluginHolder.h"
 
 #include <memory>
@@ -22,6 +23,7 @@ public:
     ~StandaloneFilterWindow() override;
 
     void resized() override;
+    void broughtToFront() override;
     void closeButtonPressed() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void buttonClicked (juce::Button*) override;
@@ -46,6 +48,10 @@ public:
     enum MenuIds { saveSessionId = 1, loadSessionId = 2, resetId = 3 };
 
 private:
+    // What the start has to tell (a damaged file set aside) waits until the
+    // window is on screen: a box shown before it would open under it.
+    StartNotices::Hold startNotices;
+
     void showEditor();
     void placeOnScreen();
     void showCurrentDeviceName();

@@ -328,7 +328,8 @@ TEST_F (DamagedFiles, SettingsCutShortAreSetAsideInsteadOfOverwritten)
         { "inside the nested device state", cutAfter ("<DEVICESETUP deviceType=\"AL") },
         { "inside a value",                 cutAfter ("val=\"24.VAAAA") },
         { "between two values",             cutAfter ("val=\"0.75\"/>") },
-        { "inside the last closing tag",    cutAfter ("</PROPERTIE") },
+        { "after a nested closing tag",     cutAfter ("</DEVICESETUP>") },
+        { "at the start of the last tag",   whole.substr (0, whole.rfind ("</") + 1) },
     };
 
     for (const auto& c : cases)
@@ -347,12 +348,16 @@ TEST_F (DamagedFiles, SettingsCutShortAreSetAsideInsteadOfOverwritten)
 }
 
 // Every place a settings file can be cut, through the store both owners open
-// it with; the whole file, with or without its last line end, is read.
-TEST_F (DamagedFiles, EveryCutOfASettingsFileIsSetAside)
+// it with: what JUCE's properties reader reads of it is what the store holds
+// (the whole file, with or without its last line end, and a file cut inside a
+// closing tag, which the reader takes for closed); a cut from which the reader
+// gets no value is set aside whole and the store starts empty.
+TEST_F (DamagedFiles, EveryCutOfASettingsFileIsReadAsTheReaderReadsItOrSetAside)
 {
     const auto whole = settingsAsARunLeavesThem();
-    const auto end = whole.rfind ('>') + 1;
     const auto aside = settingsFolder.getChildFile ("Kaleon.settings.damaged");
+    const auto probe = home.folder().getChildFile ("probe.settings");
+    int readCuts = 0;
 
     for (size_t length = 0; length <= whole.size(); ++length)
     {
@@ -361,18 +366,72 @@ TEST_F (DamagedFiles, EveryCutOfASettingsFileIsSetAside)
         const auto bytes = whole.substr (0, length);
         write (settingsFile, bytes);
 
+        // JUCE's own reader over the same bytes elsewhere (plain text, nothing
+        // in it that could trouble the reader).
+        write (probe, bytes);
+        juce::PropertiesFile reader (probe, juce::PropertiesFile::Options());
+        reader.setNeedsToBeSaved (false);
+
         const auto store = SettingsStore::open (settingsFile, juce::PropertiesFile::Options());
 
-        if (length < end)
+        if (reader.isValidFile() && reader.getAllProperties().size() > 0)
         {
-            EXPECT_TRUE (aside.existsAsFile());
-            EXPECT_EQ (store->getAllProperties().size(), 0);
+            ++readCuts;
+            EXPECT_FALSE (aside.exists());
+            EXPECT_EQ (store->getAllProperties(), reader.getAllProperties());
         }
         else
         {
-            EXPECT_FALSE (aside.existsAsFile());
-            EXPECT_EQ (store->getValue ("tempo"), "96");
+            juce::MemoryBlock kept;
+            ASSERT_TRUE (aside.loadFileAsData (kept));
+            EXPECT_EQ (kept, juce::MemoryBlock (bytes.data(), bytes.size()));
+            EXPECT_EQ (store->getAllProperties().size(), 0);
         }
+    }
+
+    // The whole file, its last line end left out, and a cut inside each
+    // closing tag at the end of the elements still open (the last closing tag
+    // and the ones of the nested device state).
+    EXPECT_GT (readCuts, 2 + (int) std::string ("</PROPERTIES").size());
+}
+
+// A file that the reader reads whole, with every value, is used as it is:
+// text after the last tag, or a cut inside the last closing tag, which the
+// reader takes for closed. The start opens at the stored scale with no word
+// and nothing set aside.
+TEST_F (DamagedFiles, SettingsTheReaderReadsWholeStartWithTheirValuesAndNoWord)
+{
+    const std::string stored = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                               "  <VALUE name=\"pluginsType\" val=\"VST\"/>\n  <VALUE name=\"scale\" val=\"0.75\"/>\n"
+                               "</PROPERTIES>\n";
+    const auto lastTag = stored.rfind ("</PROPERTIES>");
+
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        { "a line of text after the last tag", stored + "a line of text\n" },
+        { "markup after the last tag",         stored + "<unclosed \"\n" },
+        { "cut inside the last closing tag",   stored.substr (0, lastTag + std::string ("</PROPERTIE").size()) },
+        { "cut just after its \"</\"",         stored.substr (0, lastTag + 2) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialogs.clear();
+        auto p = startWithSettings (c.bytes);
+
+        EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.75f);
+        EXPECT_EQ (p->settings->getDoubleValue ("scale"), 0.75);
+        EXPECT_EQ (p->settings->getValue ("pluginsType"), "VST");
+        EXPECT_TRUE (dialogs.shown().empty());
+        EXPECT_FALSE (settingsAside.exists());
+
+        // Saved from here on as the writer writes it, with the same values.
+        p->setScale (0.625f);
+        p.reset();
+        juce::PropertiesFile again (settingsFile, juce::PropertiesFile::Options());
+        EXPECT_EQ (again.getDoubleValue ("scale"), 0.625);
+        EXPECT_EQ (again.getValue ("pluginsType"), "VST");
     }
 }
 
@@ -443,19 +502,79 @@ TEST_F (DamagedFiles, APluginListNestedPastTheLimitIsSetAsideAndScannedAnew)
     }
 }
 
-TEST_F (DamagedFiles, APluginListCutShortGivesAnEmptyListWithoutScan)
+// A list the reader gets nothing from (cut short, not UTF-8, not XML, or XML
+// of another kind) starts with no instruments and no scan, as before; but it
+// is kept whole under a name of its own, the user is told once, without
+// waiting, and the next rescan writes a new list beside the kept one. A list
+// the reader reads whole (text after it, a cut inside its last closing tag)
+// is used as it is, with no word.
+TEST_F (DamagedFiles, APluginListTheReaderCannotTakeIsSetAsideToldOnceAndNotRescannedOver)
 {
     const std::string list =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<KNOWNPLUGINS>\r\n"
-        "  <PLUGIN name=\"Tarvel\" format=\"VST\" category=\"Synth\" manufacturer=\"Velmorane\" versi";
-    write (pluginsFile, list);
+        "  <PLUGIN name=\"Tarvel\" format=\"VST\" category=\"Synth\" manufacturer=\"Velmorane\" version=\"1.0.0\""
+        " file=\"/nowhere/Tarvel.so\" uniqueId=\"5461726c\" isInstrument=\"1\" fileTime=\"0\" infoUpdateTime=\"0\""
+        " numInputs=\"0\" numOutputs=\"2\" isShell=\"0\" hasARAExtension=\"0\" uid=\"1\"/>\r\n</KNOWNPLUGINS>\r\n";
+    const auto lastTag = list.rfind ("</KNOWNPLUGINS>");
+    auto latin1 = list;
+    latin1.replace (latin1.find ("Velmorane"), 9, "Velmor\xe2ne");
 
-    auto p = std::make_unique<PluginProcessor>();
+    struct Case { const char* name; std::string bytes; bool read; };
+    const Case cases[] = {
+        { "cut short",                  list.substr (0, list.find ("versi") + 5),   false },
+        { "cut after the root's tag",   list.substr (0, list.find ("<KNOWNPLUGINS>") + 14), false },
+        { "invalid UTF-8",              latin1,                                      false },
+        { "plain text",                 "a plain text file, no list of instruments", false },
+        { "XML of another kind",        "<PRESET><PLUGIN name=\"Tarvel\"/></PRESET>",  false },
+        { "text after the last tag",    list + "a line of text\r\n",                 true },
+        { "cut inside the last tag",    list.substr (0, lastTag + 12),               true },
+    };
 
-    EXPECT_EQ (p->knownPlugins.getNumTypes(), 0);
-    EXPECT_TRUE (p->scanStatus.isEmpty());
-    EXPECT_EQ (pluginsFile.loadFileAsString().toStdString(), list);
-    EXPECT_FALSE (settingsFolder.getChildFile ("installedPlugins.xml.damaged").exists());
+    const auto aside = settingsFolder.getChildFile ("installedPlugins.xml.damaged");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        aside.deleteFile();
+        dialogs.clear();
+        write (pluginsFile, c.bytes);
+
+        auto p = std::make_unique<PluginProcessor>();
+
+        EXPECT_TRUE (p->scanStatus.isEmpty());   // no scan either way
+
+        if (c.read)
+        {
+            ASSERT_EQ (p->knownPlugins.getNumTypes(), 1);
+            EXPECT_EQ (p->knownPlugins.getTypes()[0].name, "Tarvel");
+            EXPECT_TRUE (dialogs.shown().empty());
+            EXPECT_FALSE (aside.exists());
+            continue;
+        }
+
+        EXPECT_EQ (p->knownPlugins.getNumTypes(), 0);
+        EXPECT_FALSE (pluginsFile.exists());
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (aside.loadFileAsData (kept));
+        EXPECT_EQ (kept, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+
+        ASSERT_EQ (dialogs.shown().size(), 1u);
+        EXPECT_FALSE (dialogs.shown()[0].waited);
+        EXPECT_EQ (dialogs.shown()[0].message,
+                   "The plugin list file " + pluginsFile.getFullPathName() + " could not be read. It was set aside as "
+                   + aside.getFullPathName() + ". Kaleon starts with no instruments known; Re-scan Plug-Ins makes "
+                   "a new list.");
+
+        // The rescan writes a new list in the file's place; the kept one stays.
+        EXPECT_TRUE (p->rescanPlugins (true));
+        const auto rescanned = XmlReading::parse (pluginsFile);
+        ASSERT_NE (rescanned, nullptr);
+        EXPECT_TRUE (rescanned->hasTagName ("KNOWNPLUGINS"));
+        juce::MemoryBlock keptAfterRescan;
+        ASSERT_TRUE (aside.loadFileAsData (keptAfterRescan));
+        EXPECT_EQ (keptAfterRescan, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ (dialogs.shown().size(), 1u);
+    }
 }
 
 TEST_F (DamagedFiles, APipeInThePluginListPlaceIsScannedOverUnopened)
@@ -541,47 +660,61 @@ TEST_F (DamagedFiles, DamagedFilesStartAfterStartAreAllKeptAndEachToldOnce)
 TEST_F (DamagedFiles, DamagedFilesThatCannotBeSetAsideAreLeftWholeAndNeverWrittenOver)
 {
     const std::string settingsBytes = "<PROPERTIES>\xff";
-    const std::string listBytes = "<KNOWNPLUGINS>" + nestedElements (30000) + "</KNOWNPLUGINS>";
-    write (settingsFile, settingsBytes);
-    write (pluginsFile, listBytes);
 
-    std::unique_ptr<PluginProcessor> p;
-    {
-        const ReadOnlyFolder readOnly (settingsFolder);
-        ASSERT_TRUE (readOnly.holds());
-        p = std::make_unique<PluginProcessor>();
-    }
-
-    const auto left = [] (const juce::String& whatItIs, const juce::File& file, const juce::String& instead)
-    {
-        return whatItIs + " " + file.getFullPathName() + " could not be read and could not be set aside, so it was "
-               "left where it is; nothing will be written over it. " + instead + ".";
+    // A list too deep for the reader is scanned anew; one it gets nothing
+    // from leaves the list empty until a rescan.
+    struct Case { const char* name; std::string listBytes; juce::String instead; juce::String statusAtStart; };
+    const Case cases[] = {
+        { "list nested past the limit", "<KNOWNPLUGINS>" + nestedElements (30000) + "</KNOWNPLUGINS>",
+          "A new list was made by a scan of the instruments", "Found 0 Velmorane Instruments" },
+        { "list cut short", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<KNOWNPLUGINS>\r\n  <PLUGIN name=\"Tar",
+          "Kaleon starts with no instruments known; Re-scan Plug-Ins makes a new list", {} },
     };
 
-    EXPECT_EQ (dialogs.messages(),
-               juce::StringArray (left ("The settings file", settingsFile, "Kaleon starts with the default settings"),
-                                  left ("The plugin list file", pluginsFile,
-                                        "A new list was made by a scan of the instruments")));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        dialogs.clear();
+        write (settingsFile, settingsBytes);
+        write (pluginsFile, c.listBytes);
 
-    for (const auto& shown : dialogs.shown())
-        EXPECT_FALSE (shown.waited);
+        std::unique_ptr<PluginProcessor> p;
+        {
+            const ReadOnlyFolder readOnly (settingsFolder);
+            ASSERT_TRUE (readOnly.holds());
+            p = std::make_unique<PluginProcessor>();
+        }
 
-    EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.5f);
-    EXPECT_EQ (p->scanStatus, "Found 0 Velmorane Instruments");
+        const auto left = [] (const juce::String& whatItIs, const juce::File& file, const juce::String& instead)
+        {
+            return whatItIs + " " + file.getFullPathName() + " could not be read and could not be set aside, so it was "
+                   "left where it is; nothing will be written over it. " + instead + ".";
+        };
 
-    // A new scale, a rescan and the processor's end all save what they would.
-    p->setScale (0.75f);
-    EXPECT_TRUE (p->rescanPlugins (true));
-    p.reset();
+        EXPECT_EQ (dialogs.messages(),
+                   juce::StringArray (left ("The settings file", settingsFile, "Kaleon starts with the default settings"),
+                                      left ("The plugin list file", pluginsFile, c.instead)));
 
-    juce::MemoryBlock settingsNow, listNow;
-    ASSERT_TRUE (settingsFile.loadFileAsData (settingsNow));
-    ASSERT_TRUE (pluginsFile.loadFileAsData (listNow));
-    EXPECT_TRUE (settingsNow == juce::MemoryBlock (settingsBytes.data(), settingsBytes.size()));
-    EXPECT_TRUE (listNow == juce::MemoryBlock (listBytes.data(), listBytes.size()));
-    EXPECT_EQ (settingsFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+        for (const auto& shown : dialogs.shown())
+            EXPECT_FALSE (shown.waited);
 
-    // No failed save is reported on top of what the start said.
-    EXPECT_EQ (dialogs.shown().size(), 2u);
+        EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.5f);
+        EXPECT_EQ (p->scanStatus, c.statusAtStart);
+
+        // A new scale, a rescan and the processor's end all save what they would.
+        p->setScale (0.75f);
+        EXPECT_TRUE (p->rescanPlugins (true));
+        p.reset();
+
+        juce::MemoryBlock settingsNow, listNow;
+        ASSERT_TRUE (settingsFile.loadFileAsData (settingsNow));
+        ASSERT_TRUE (pluginsFile.loadFileAsData (listNow));
+        EXPECT_TRUE (settingsNow == juce::MemoryBlock (settingsBytes.data(), settingsBytes.size()));
+        EXPECT_TRUE (listNow == juce::MemoryBlock (c.listBytes.data(), c.listBytes.size()));
+        EXPECT_EQ (settingsFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+
+        // No failed save is reported on top of what the start said.
+        EXPECT_EQ (dialogs.shown().size(), 2u);
+    }
 }
 }

@@ -266,8 +266,11 @@ TEST_F (ProcessorStartup, PluginListFileIsRescannedOnlyWhenMissingOrShorterThanT
         }
         else
         {
+            // No list: kept aside whole, and no scan writes over it.
             EXPECT_TRUE (p->scanStatus.isEmpty());
-            EXPECT_EQ (pluginsFile.loadFileAsString(), c.content);
+            EXPECT_FALSE (pluginsFile.exists());
+            EXPECT_EQ (pluginsFile.getSiblingFile ("installedPlugins.xml.damaged").loadFileAsString(), c.content);
+            pluginsFile.getSiblingFile ("installedPlugins.xml.damaged").deleteFile();
         }
     }
 }
@@ -317,15 +320,18 @@ TEST_F (ProcessorStartup, PluginListIsReadWhateverTheCaseOfItsRootAndSortedByNam
 
         auto p = start();
 
-        EXPECT_TRUE (p->scanStatus.isEmpty()) << "a readable list must not start a scan";
-        EXPECT_EQ (pluginsFile.loadFileAsString(), written);
+        EXPECT_TRUE (p->scanStatus.isEmpty()) << "a list or none, no scan starts";
 
         if (! c.read)
         {
+            // Not a list: kept aside whole.
             EXPECT_EQ (p->knownPlugins.getNumTypes(), 0);
             EXPECT_TRUE (p->knownPlugins.getBlacklistedFiles().isEmpty());
+            EXPECT_EQ (pluginsFile.getSiblingFile ("installedPlugins.xml.damaged").loadFileAsString(), written);
             continue;
         }
+
+        EXPECT_EQ (pluginsFile.loadFileAsString(), written);
 
         auto types = p->knownPlugins.getTypes();
         ASSERT_EQ (types.size(), 3);

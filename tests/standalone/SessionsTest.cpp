@@ -137,6 +137,71 @@ TEST_F (Sessions, SaveThenLoadRestoresStateTempoAndDevice)
     EXPECT_EQ (holder.sessionName, "Gig One");
 }
 
+// A session file that JUCE's properties reader reads loads whole: with text
+// after its last tag, cut inside its last closing tag (which the reader takes
+// for closed), or in the binary forms a properties file can be stored in,
+// plain ("PROP") and compressed ("CPRP").
+TEST_F (Sessions, ASessionTheReaderReadsLoadsInEachFormItTakes)
+{
+    ASSERT_TRUE (choose (holder.deviceManager, outputB).isEmpty());
+    holder.processor->setParameter (1, 0.3f);
+    holder.processor->customPlayHead->setBPM (99.0f);
+    const auto saved = chunk();
+    const auto model = sessionFile ("model.ksess");
+    saveAs (model);
+    const auto xml = model.loadFileAsString().toStdString();
+    const auto lastTag = xml.rfind ("</PROPERTIES>");
+
+    // The same keys as JUCE's own writer stores them in a binary form.
+    const auto stored = storedValues (model);
+    const auto binary = [&] (juce::PropertiesFile::StorageFormat format)
+    {
+        const auto file = home.folder().getChildFile ("binary.tmp");
+        juce::PropertiesFile::Options options;
+        options.storageFormat = format;
+        {
+            juce::PropertiesFile props (file, options);
+            for (const auto& key : stored.getAllKeys())
+                props.setValue (key, stored[key]);
+
+            EXPECT_TRUE (props.save());
+        }
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (file.loadFileAsData (bytes));
+        file.deleteFile();
+        return std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    };
+
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        { "text after the last tag",         xml + "a line of text\n" },
+        { "cut inside the last closing tag", xml.substr (0, lastTag + std::string ("</PROPERTIE").size()) },
+        { "binary",                          binary (juce::PropertiesFile::storeAsBinary) },
+        { "compressed binary",               binary (juce::PropertiesFile::storeAsCompressedBinary) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = sessionFile (juce::String (c.name).replaceCharacter (' ', '_') + ".ksess");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        ASSERT_TRUE (choose (holder.deviceManager, outputA).isEmpty());
+        holder.processor->setParameter (1, 0.9f);
+        holder.processor->customPlayHead->setBPM (140.0f);
+        holder.sessionName = "running";
+        dialogs.clear();
+
+        load (file);
+
+        EXPECT_TRUE (dialogs.shown().size() == 1 && dialogs.warnings().isEmpty()); // the chooser alone
+        EXPECT_EQ (holder.sessionName, file.getFileNameWithoutExtension());
+        EXPECT_EQ (device(), outputB);
+        EXPECT_EQ (chunk(), saved);
+        EXPECT_EQ (tempo(), 99.0);
+    }
+}
+
 // The sessions folder is the user's to make: the choosers open at the
 // nearest folder that is there, and neither a save nor a load makes one.
 TEST_F (Sessions, TheChoosersStartAtTheLastFileOrTheSessionsFolderAndMakeNoFolder)
@@ -226,7 +291,10 @@ TEST_F (Sessions, AFileThatIsNoSessionChangesNothing)
         { "folder", {}, true },
         { "not xml", "this is no session" },
         { "other xml", "<PRESET><VALUE name=\"tempo\" val=\"100\"/></PRESET>" },
+        { "XML cut short", "<PROPERTIES><VALUE name=\"tempo\" val=\"100\"/>" },
+        // The properties reader counts these as read, but gets no value.
         { "binary", juce::String::fromUTF8 ("PROP\x01\x02\x03") },
+        { "XML cut inside the root's tag", "<PROPERTIES" },
         // JUCE's single-line writer would crash on it when the device state is
         // stored in the settings at quit.
         { "device setup with an element after text",

@@ -7,6 +7,8 @@
 //                                  top-level windows are mapped (a diagnosis)
 //   XDriver find <title> <ms>      print "x y width height" of the mapped window
 //   XDriver count                  print the number of mapped top-level windows
+//   XDriver top                    print the title of the mapped top-level window
+//                                  that lies above all the others
 //   XDriver click <x> <y>          move the pointer there and click button 1
 //   XDriver key <keysym name>      press and release a key ("Escape")
 //
@@ -120,7 +122,7 @@ namespace
 
     int usage()
     {
-        std::fprintf (stderr, "usage: XDriver atoms | state | find <title> <ms> | count | click <x> <y> | key <name>\n");
+        std::fprintf (stderr, "usage: XDriver atoms | state | find <title> <ms> | count | top | click <x> <y> | key <name>\n");
         return 2;
     }
 }
@@ -188,6 +190,13 @@ int main (int argc, char** argv)
         int n = 0;
         forEachTopLevel (d, [&] (Window) { ++n; });
         std::printf ("%d\n", n);
+    }
+    else if (command == "top")
+    {
+        // The root's children come from the bottom of the stack to the top.
+        std::string title;
+        forEachTopLevel (d, [&] (Window w) { title = titleOf (d, w); });
+        std::printf ("%s\n", title.c_str());
     }
     else if (command == "click" && argc == 4)
     {

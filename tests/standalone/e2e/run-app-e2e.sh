@@ -176,6 +176,19 @@ expect windowX 50
 expect tempo 99
 note "close button: quit and settings kept"
 
+# --- A damaged settings file: set aside, and told above the main window --------
+damaged='<PROPERTIES><VALUE name="tempo" val="9'
+printf '%s' "$damaged" >"$settings"
+windows_before=$("$driver" count)
+start_app
+for _ in $(seq 1 50); do [ "$("$driver" count)" -gt "$((windows_before + 1))" ] && break; sleep 0.1; done
+[ "$("$driver" count)" -gt "$((windows_before + 1))" ] || fail "no notice was shown of the damaged settings file"
+[ "$("$driver" top)" != "Kaleon" ] || fail "the main window covers the notice of the damaged settings file"
+[ "$(cat "$settings.damaged")" = "$damaged" ] || fail "the damaged settings file was not kept whole beside it"
+stop_app TERM
+rm -f "$settings.damaged"
+note "damaged settings: set aside and told above the main window"
+
 # --- With a JACK server: the application opens it and names it ------------------
 if ! command -v jackd >/dev/null; then
     note "jackd is not installed: the run with an audio device is left out"
