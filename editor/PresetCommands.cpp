@@ -39,7 +39,7 @@ namespace
             return false;
 
         MessageString (juce::String (what) + " name \"" + name
-                       + "\" cannot be used: it must be one plain name, not empty, \".\", \"..\", starting with \"~\""
+                       + "\" cannot be used: it must be one plain name, not empty, \".\", \"..\""
                          " or holding a slash. Please select another name");
         return true;
     }

@@ -8,8 +8,10 @@ struct stat;
 
 // Preset and bank names come from users, from preset files and from state
 // chunks. Each is used as one path component inside its folder and nothing
-// else: a name that is empty, "." or "..", or holds a path separator (or a
-// character no file name may hold) never reaches a file operation.
+// else: a name that is empty, "." or "..", or holds the path separator "/"
+// (or a NUL, which ends a path) never reaches a file operation. Every other
+// name is one a folder can hold, a leading "~", a backslash or nothing but
+// spaces included, and is joined to its folder as text, never read as a path.
 namespace PresetPaths
 {
     bool isSafeName (const juce::String& name);
