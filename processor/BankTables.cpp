@@ -22,7 +22,8 @@ void PluginProcessor::loadBankTable()
     currentBankIndex = -1;
 
     // Every folder is a bank, hidden ones and names such as "~Favourites" or
-    // "..." included, as long as its name opens it again.
+    // "..." included; the listing leaves out only names that would not open
+    // the folder again (PresetPaths::listFolder).
     for (const auto& entry : PresetPaths::listFolder (bankFolder))
         if (entry.isDirectory && PresetPaths::isSafeName (entry.name))
             bankNames.add (entry.name);

@@ -17,6 +17,15 @@ namespace PresetPaths
                && ! name.containsChar (0);
     }
 
+    juce::String presetNameOf (const juce::String& fileName)
+    {
+        if (! fileName.endsWith (".prm"))
+            return {};
+
+        auto name = fileName.dropLastCharacters (4);
+        return isSafeName (name) ? name : juce::String();
+    }
+
     juce::String nameWithoutExtension (const juce::File& file)
     {
         return file.getFileName().dropLastCharacters (file.getFileExtension().length());

@@ -77,10 +77,19 @@ namespace PresetPaths
     };
 
     // Every entry of the folder but "." and "..", in the file system's own
-    // order; nothing for a folder that cannot be read. With withStamps, each
-    // entry's status is read as well (relative to the open folder, so the
-    // path is not walked again for each), and its kind taken from it.
+    // order; nothing for a folder that cannot be read. An entry whose name
+    // no text gives back (bytes that are no UTF-8, FileNames::shownName) is
+    // left out: whatever it were listed as would open another entry or none.
+    // With withStamps, each entry's status is read as well (relative to the
+    // open folder, so the path is not walked again for each), and its kind
+    // taken from it.
     std::vector<FolderEntry> listFolder (const juce::File& folder, bool withStamps = false);
+
+    // The preset a bank folder's entry of this name is, by its name: the name
+    // without ".prm" (exactly, so "Lead.PRM" is none), or the empty string
+    // when it is no preset (no ".prm", or a name that is not safe: ".prm",
+    // "..prm" and "...prm" make none). The entry's kind is the caller's to ask.
+    juce::String presetNameOf (const juce::String& fileName);
 
     // bankFolder / bank, or an invalid File when the name is not safe.
     juce::File bankDirectory (const juce::File& bankFolder, const juce::String& bank);

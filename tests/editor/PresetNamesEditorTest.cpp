@@ -13,6 +13,10 @@
 #include "widgets/myButton.h"
 #include "widgets/myLabel2.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
@@ -460,5 +464,57 @@ TEST_P (PresetNamesCommands, FoldersAreMadeRenamedAndDeletedWhereTheyAre)
 
 INSTANTIATE_TEST_SUITE_P (Builds, PresetNamesCommands, ::testing::Values (Build::application, Build::plugIn),
                           [] (const auto& info) { return info.param == Build::application ? "Application" : "PlugIn"; });
+
+//==============================================================================
+// After a delete the commands move on to the first preset or bank of a folder
+// listing: never to a name that no text gives back, which would name another
+// entry or none (JUCE reads the byte 0xff as U+000F, 0xfe as U+000E).
+class PresetNamesNoTextCommands : public BuildProcessorFixture
+{
+protected:
+    PresetNamesNoTextCommands() : BuildProcessorFixture (SavedDeviceSetup::kept) {}
+
+    ~PresetNamesNoTextCommands() override { view.reset(); }
+
+    std::unique_ptr<SubhostView> view;
+};
+
+TEST_F (PresetNamesNoTextCommands, DeletesMoveOnOnlyToNamesThatNameTheirEntry)
+{
+    auto& processor = makePrepared (Build::application, 0, kBlockSize);
+    const auto root = processor.bankFolder;
+    BankTree tree (processor);
+    tree.writePreset ("Odd", "Good");
+
+    const auto raw = root.getFullPathName().toStdString();
+    auto* f = std::fopen ((raw + "/Odd/\xff.prm").c_str(), "wb");
+    ASSERT_NE (f, nullptr);
+    std::fclose (f);
+    ASSERT_EQ (::mkdir ((raw + "/\xfe").c_str(), 0755), 0);
+
+    processor.bankName = "Odd";
+    processor.presetName = "Good";
+    processor.setScale (0.5f);
+    view = std::make_unique<SubhostView> (&processor);
+    dialogs.clear();
+
+    // The only preset left has such a name: nothing is loaded.
+    dialogs.queueMenuChoice (3);
+    dialogs.queueOkCancel (true);
+    pressOn (*view->presetMenuButton);
+    EXPECT_FALSE (presetFileOf (root, "Odd", "Good").exists());
+    EXPECT_EQ (processor.presetName, juce::String());
+    EXPECT_FALSE (processor.loadInProgress);
+    EXPECT_EQ (::access ((raw + "/Odd/\xff.prm").c_str(), F_OK), 0) << "the file stays";
+
+    // The only bank left has such a name: the names stay as they were.
+    dialogs.queueMenuChoice (3);
+    dialogs.queueOkCancel (true);
+    pressOn (*view->folderMenuButton);
+    EXPECT_FALSE (FileNames::child (root, "Odd").exists());
+    EXPECT_EQ (processor.bankName, "Odd");
+    EXPECT_EQ (processor.presetName, juce::String());
+    EXPECT_EQ (dialogs.messages(), juce::StringArray());
+}
 
 } // namespace presetNamesEditorTest
