@@ -117,7 +117,13 @@ protected:
         dialogs.clear();
     }
 
-    ~PresetNamesEditor() override { view.reset(); }
+    // JUCE's own listing, which empties the home folder afterwards, passes
+    // over a folder named of dots only.
+    ~PresetNamesEditor() override
+    {
+        view.reset();
+        FileNames::child (root, "...").deleteRecursively();
+    }
 
     // Makes this bank and preset current without loading, as a load leaves
     // them, and rebuilds the page and menus.

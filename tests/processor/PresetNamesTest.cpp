@@ -8,6 +8,7 @@
 #include "support/PresetTables.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -109,6 +110,10 @@ protected:
         processor.setParameter (PARAM_MASTER_VOLUME, 0.9f);
         dialogs.clear();
     }
+
+    // JUCE's own listing, which empties the home folder afterwards, passes
+    // over a folder named of dots only.
+    ~PresetNames() override { FileNames::child (root, "...").deleteRecursively(); }
 
     // The load under way from its fade-out to the end of its fade-in.
     bool finishLoad()
@@ -306,6 +311,15 @@ protected:
         writeRaw (odd + "/ok\xc0\x80", other);
         ASSERT_EQ (::mkdir ((root.getFullPathName().toStdString() + "/\xfe").c_str(), 0755), 0);
         writeRaw (root.getFullPathName().toStdString() + "/\xfe/Inner.prm", other);
+    }
+
+    // JUCE's own listing, which empties the home folder afterwards, cannot
+    // name the entries whose overlong NUL ends their name for it.
+    void TearDown() override
+    {
+        const auto odd = FileNames::child (root, "Odd").getFullPathName().toStdString();
+        ::unlink ((odd + "/ok\xc0\x80.prm").c_str());
+        ::unlink ((odd + "/ok\xc0\x80").c_str());
     }
 };
 
