@@ -40,7 +40,7 @@ namespace
             return false;
 
         MessageString (juce::String (what) + " name \"" + name
-                       + "\" cannot be used: it must be one plain name, not empty, \".\", \"..\", starting with \"~\""
+                       + "\" cannot be used: it must be one plain name, not empty, \".\", \"..\""
                          " or holding a slash. Please select another name");
         return true;
     }
@@ -58,13 +58,14 @@ namespace
         return file != juce::File() && folder != juce::File() && file.getParentDirectory() == folder;
     }
 
-    // The first preset of a bank folder in the order the folder lists its files.
+    // The first preset of a bank folder in the order the folder lists its
+    // files, by the listing the preset table is made from.
     juce::String firstPresetIn (const juce::File& bankDirectory)
     {
-        for (auto& file : bankDirectory.findChildFiles (juce::File::findFiles, false, "*"))
+        for (const auto& entry : PresetPaths::listFolder (bankDirectory))
         {
-            const auto name = PresetPaths::nameWithoutExtension (file);
-            if (file.getFileExtension() == ".prm" && PresetPaths::isSafeName (name))
+            const auto name = PresetPaths::presetNameOf (entry.name);
+            if (! entry.isDirectory && name.isNotEmpty())
                 return name;
         }
         return {};
@@ -515,13 +516,14 @@ void SubhostView::deleteFolder()
     if (! isDirectChild (folder, p.bankFolder) || ! folder.isDirectory() || ! folder.deleteRecursively())
         return;
 
-    for (auto& next : p.bankFolder.findChildFiles (juce::File::findDirectories, false, "*"))
+    // The banks as the bank table lists them.
+    for (const auto& next : PresetPaths::listFolder (p.bankFolder))
     {
-        if (! PresetPaths::isSafeName (next.getFileName()))
+        if (! next.isDirectory || ! PresetPaths::isSafeName (next.name))
             continue;
 
-        p.bankName = next.getFileName();
-        p.presetName = firstPresetIn (next);
+        p.bankName = next.name;
+        p.presetName = firstPresetIn (PresetPaths::bankDirectory (p.bankFolder, next.name));
         return;
     }
 }

@@ -7,6 +7,7 @@
 #include "params/SharedGlobals.h"
 #include "params/SharedTables.h"
 #include "platform/Dialogs.h"
+#include "platform/FileNames.h"
 #include "platform/KaleonFolders.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
@@ -795,7 +796,7 @@ juce::File VirtualInstrument::instrumentFolder() const
     if (! PresetPaths::isSafeName (pluginName))
         return {};
 
-    return KaleonFolders::makerApplicationsFolder().getChildFile (pluginName);
+    return FileNames::child (KaleonFolders::makerApplicationsFolder(), pluginName);
 }
 
 void VirtualInstrument::rebuildBankList()
@@ -841,8 +842,9 @@ void VirtualInstrument::listProgramFiles (const juce::String& bankName)
     if (folder == juce::File() || bankName.isEmpty() || ! PresetPaths::isSafeName (bankName))
         return;
 
-    const auto bank = folder.getChildFile (pluginName == ceranthName() ? "Ceranth3Banks" : "Bank Folder")
-                          .getChildFile (bankName);
+    // Joined as a name: a bank named "~..." is no home folder.
+    const auto banks = folder.getChildFile (pluginName == ceranthName() ? "Ceranth3Banks" : "Bank Folder");
+    const auto bank = FileNames::child (banks, bankName);
 
     for (const auto& entry : juce::RangedDirectoryIterator (bank, false, "*", juce::File::findFiles))
         if (entry.getFile().getFileName().endsWithIgnoreCase (".fxp"))

@@ -1,5 +1,7 @@
 #include "platform/JuceDialogService.h"
 
+#include "platform/ExactNameFileBrowser.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 void JuceDialogService::showMessage (const juce::String& title, const juce::String& message)
@@ -55,21 +57,48 @@ int JuceDialogService::showPopupMenu (const juce::PopupMenu& menu, juce::Compone
     return shown.showMenu (options);
 }
 
-// JUCE's own chooser window: on Linux there is no system dialog JUCE can rely
-// on being installed (zenity and kdialog are optional), and its own looks the
-// same on every desktop.
+namespace
+{
+    // JUCE's own chooser window, as juce::FileChooser shows it when asked for
+    // no system dialog: on Linux there is none JUCE can rely on being
+    // installed (zenity and kdialog are optional), and its own looks the same
+    // on every desktop. Its browser lists and chooses every entry by its own
+    // name (ExactNameFileBrowser), which juce::FileChooser's does not do for
+    // a name starting with "~".
+    juce::File chooseFile (const juce::String& title, const juce::File& initial, const juce::String& pattern,
+                           int flags)
+    {
+        // The focus goes back where it was, as juce::FileChooser leaves it.
+        const juce::WeakReference<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
+
+        const juce::WildcardFileFilter filter (pattern.containsNonWhitespaceChars() ? pattern : juce::String ("*"),
+                                               {}, {});
+        ExactNameFileBrowser browser (flags, initial, &filter);
+        juce::FileChooserDialogBox box (title, {}, browser, (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0,
+                                        browser.findColour (juce::AlertWindow::backgroundColourId), nullptr);
+
+        const bool chosen = box.show() && browser.getNumSelectedFiles() > 0;
+
+        if (focused != nullptr && focused->isShowing() && ! focused->isCurrentlyBlockedByAnotherModalComponent())
+            focused->grabKeyboardFocus();
+
+        return chosen ? browser.getSelectedFile (0) : juce::File();
+    }
+}
+
 juce::File JuceDialogService::chooseFileToOpen (const juce::String& title, const juce::File& initial,
                                                 const juce::String& pattern)
 {
-    juce::FileChooser chooser (title, initial, pattern, false);
-    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+    return chooseFile (title, initial, pattern,
+                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
 }
 
 juce::File JuceDialogService::chooseFileToSave (const juce::String& title, const juce::File& initial,
                                                 const juce::String& pattern)
 {
-    juce::FileChooser chooser (title, initial, pattern, false);
-    return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
+    return chooseFile (title, initial, pattern,
+                       juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                           | juce::FileBrowserComponent::warnAboutOverwriting);
 }
 
 void JuceDialogService::openWebPage (const juce::URL& page)

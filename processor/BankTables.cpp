@@ -21,11 +21,11 @@ void PluginProcessor::loadBankTable()
     bankNames.clear();
     currentBankIndex = -1;
 
-    // Hidden folders are banks too; only names that can be used as one path
-    // component are listed, so every listed bank can be opened again by name.
-    // Names of dots only are no entries of a file list.
+    // Every folder is a bank, hidden ones and names such as "~Favourites" or
+    // "..." included; the listing leaves out only names that would not open
+    // the folder again (PresetPaths::listFolder).
     for (const auto& entry : PresetPaths::listFolder (bankFolder))
-        if (entry.isDirectory && ! entry.name.containsOnly (".") && PresetPaths::isSafeName (entry.name))
+        if (entry.isDirectory && PresetPaths::isSafeName (entry.name))
             bankNames.add (entry.name);
 
     bankCount = bankNames.size();

@@ -1,5 +1,7 @@
 #include "processor/OpenFolder.h"
 
+#include "platform/FileNames.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -80,11 +82,17 @@ std::vector<PresetPaths::FolderEntry> OpenFolder::list (bool withStamps, bool* c
         if (std::strcmp (e->d_name, ".") == 0 || std::strcmp (e->d_name, "..") == 0)
             continue;
 
+        // A name that no text gives back is left out: listed under what JUCE
+        // reads it as, it would open another entry or none.
+        auto name = FileNames::shownName (e->d_name);
+
+        if (name.isEmpty())
+            continue;
+
         PresetPaths::FolderEntry entry;
 
         // The kind comes from the listing itself where the file system gives
-        // it; links and file systems that give none are asked, by the listed
-        // bytes, which name the entry even where they are no valid UTF-8.
+        // it; links and file systems that give none are asked.
         if (! withStamps && (e->d_type == DT_DIR || e->d_type == DT_REG))
         {
             entry.isDirectory = e->d_type == DT_DIR;
@@ -95,7 +103,7 @@ std::vector<PresetPaths::FolderEntry> OpenFolder::list (bool withStamps, bool* c
             static_cast<PresetPaths::EntryStatus&> (entry) = status (e->d_name);
         }
 
-        entry.name = juce::String::fromUTF8 (e->d_name);
+        entry.name = std::move (name);
         entries.push_back (std::move (entry));
     }
 

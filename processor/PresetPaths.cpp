@@ -1,5 +1,6 @@
 #include "processor/PresetPaths.h"
 
+#include "platform/FileNames.h"
 #include "platform/RegularFile.h"
 #include "processor/OpenFolder.h"
 
@@ -9,14 +10,20 @@ namespace PresetPaths
 {
     bool isSafeName (const juce::String& name)
     {
-        if (name.isEmpty() || name == "." || name == "..")
-            return false;
+        // What would leave the folder, or name no entry of it. A backslash is
+        // no separator here, and a leading "~" means a home folder only to
+        // path parsing, which these names never go through.
+        return name.isNotEmpty() && name != "." && name != ".." && ! name.containsChar ('/')
+               && ! name.containsChar (0);
+    }
 
-        // Separators and the NUL character; a name of only spaces would be a
-        // folder nobody can see in a list; a leading "~" is read as a home
-        // folder by path handling.
-        return ! name.containsAnyOf ("/\\") && ! name.containsChar (0) && name.trim().isNotEmpty()
-               && ! name.startsWithChar ('~');
+    juce::String presetNameOf (const juce::String& fileName)
+    {
+        if (! fileName.endsWith (".prm"))
+            return {};
+
+        auto name = fileName.dropLastCharacters (4);
+        return isSafeName (name) ? name : juce::String();
     }
 
     juce::String nameWithoutExtension (const juce::File& file)
@@ -83,7 +90,7 @@ namespace PresetPaths
         if (bankFolder.getFullPathName().isEmpty() || ! isSafeName (bank))
             return {};
 
-        return juce::File (bankFolder.getFullPathName() + juce::File::getSeparatorString() + bank);
+        return FileNames::child (bankFolder, bank);
     }
 
     juce::File presetFile (const juce::File& bankFolder, const juce::String& bank, const juce::String& preset)
@@ -93,6 +100,6 @@ namespace PresetPaths
         if (directory == juce::File() || ! isSafeName (preset))
             return {};
 
-        return juce::File (directory.getFullPathName() + juce::File::getSeparatorString() + preset + ".prm");
+        return FileNames::child (directory, preset + ".prm");
     }
 }

@@ -8,8 +8,10 @@ struct stat;
 
 // Preset and bank names come from users, from preset files and from state
 // chunks. Each is used as one path component inside its folder and nothing
-// else: a name that is empty, "." or "..", or holds a path separator (or a
-// character no file name may hold) never reaches a file operation.
+// else: a name that is empty, "." or "..", or holds the path separator "/"
+// (or a NUL, which ends a path) never reaches a file operation. Every other
+// name is one a folder can hold, a leading "~", a backslash or nothing but
+// spaces included, and is joined to its folder as text, never read as a path.
 namespace PresetPaths
 {
     bool isSafeName (const juce::String& name);
@@ -75,10 +77,19 @@ namespace PresetPaths
     };
 
     // Every entry of the folder but "." and "..", in the file system's own
-    // order; nothing for a folder that cannot be read. With withStamps, each
-    // entry's status is read as well (relative to the open folder, so the
-    // path is not walked again for each), and its kind taken from it.
+    // order; nothing for a folder that cannot be read. An entry whose name
+    // no text gives back (bytes that are no UTF-8, FileNames::shownName) is
+    // left out: whatever it were listed as would open another entry or none.
+    // With withStamps, each entry's status is read as well (relative to the
+    // open folder, so the path is not walked again for each), and its kind
+    // taken from it.
     std::vector<FolderEntry> listFolder (const juce::File& folder, bool withStamps = false);
+
+    // The preset a bank folder's entry of this name is, by its name: the name
+    // without ".prm" (exactly, so "Lead.PRM" is none), or the empty string
+    // when it is no preset (no ".prm", or a name that is not safe: ".prm",
+    // "..prm" and "...prm" make none). The entry's kind is the caller's to ask.
+    juce::String presetNameOf (const juce::String& fileName);
 
     // bankFolder / bank, or an invalid File when the name is not safe.
     juce::File bankDirectory (const juce::File& bankFolder, const juce::String& bank);

@@ -71,19 +71,6 @@ namespace
         return stamp;
     }
 
-    // The preset a folder entry's name makes, or the empty name when it makes
-    // none. Exactly ".prm": "Lead.PRM" is no preset; ".prm" alone would be a
-    // preset without a name. Anything but a folder counts, as a file list has
-    // it: the caller decides by the entry's kind.
-    juce::String presetNameOf (const juce::String& fileName)
-    {
-        if (! fileName.endsWith (".prm"))
-            return {};
-
-        auto name = fileName.dropLastCharacters (4);
-        return PresetPaths::isSafeName (name) ? name : juce::String();
-    }
-
     // Two names share their text when one was copied from the other, as the
     // table's records are copied from the cache: then no characters need
     // comparing.
@@ -192,7 +179,7 @@ bool PresetTagCache::readBank (const OpenFolder& folder, Bank& bank, juce::int64
 
     for (const auto& entry : folder.list (false, &listedWhole))
     {
-        auto name = presetNameOf (entry.name);
+        auto name = PresetPaths::presetNameOf (entry.name);
 
         if (name.isEmpty())
             continue;
@@ -479,7 +466,7 @@ void PresetTagCache::listAgain (const OpenFolder& folder, const PresetPaths::Fil
 
     for (auto& entry : entries)
     {
-        auto name = presetNameOf (entry.name);
+        auto name = PresetPaths::presetNameOf (entry.name);
 
         if (name.isEmpty())
             continue;

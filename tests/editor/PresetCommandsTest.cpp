@@ -300,7 +300,7 @@ TEST_F (PresetCommands, NewPresetMakesPathLikeNamesIntoPlainOnes)
 
 //==============================================================================
 // Names that are no single file name inside the bank folder.
-const char* const unsafeNames[] { "", ".", "..", "~x", "~", "a/b", "../x", "a\\b" };
+const char* const unsafeNames[] { "", ".", "..", "a/b", "../x" };
 
 // A refused name leaves every file, Star.txt included, and both names as they
 // were; the message names what was refused. An empty answer is a cancel and
@@ -323,9 +323,9 @@ TEST_F (PresetCommands, TypedUnsafeNamesAreRefused)
         for (const auto* name : unsafeNames)
         {
             const juce::String typed (name);
-            // A new preset's name is cleaned first; only what stays unsafe
-            // after that reaches the refusal.
-            if (c.run == &SubhostView::newPreset && typed != "~x" && typed != "~" && typed.isNotEmpty())
+            // A new preset's name is cleaned first into a plain one; only the
+            // empty answer stays, which cancels.
+            if (c.run == &SubhostView::newPreset && typed.isNotEmpty())
                 continue;
 
             SCOPED_TRACE (juce::String (c.what) + " \"" + typed + "\"");
@@ -454,16 +454,13 @@ TEST_F (PresetCommands, DeleteFolderWithoutAUsableBankNameDeletesNothing)
 TEST_F (PresetCommands, SaveThroughTheChooserRefusesUnusableNames)
 {
     open();
-    const auto outside = home.folder().getChildFile ("Elsewhere");
     const auto sep = juce::File::getSeparatorString();
     struct Row { juce::String path, refused; };
     std::vector<Row> rows;
     // "" is the extension typed alone: ".prm", a preset without a name.
-    for (const auto* name : { "", ".", "..", "~x", "~", "a\\b" })
-        rows.push_back ({ bankRoot().getFullPathName() + sep + "01 Keys" + sep + name + ".prm", name });
     // (A folder "." or ".." never comes back: a path is always resolved.)
-    for (const auto* name : { "~x", "~", "a\\b" })
-        rows.push_back ({ outside.getFullPathName() + sep + name + sep + "Solo.prm", name });
+    for (const auto* name : { "", ".", ".." })
+        rows.push_back ({ bankRoot().getFullPathName() + sep + "01 Keys" + sep + name + ".prm", name });
 
     const auto starsBefore = stars();
     for (const auto& r : rows)

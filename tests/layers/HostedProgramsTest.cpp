@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/FileNames.h"
 #include "platform/KaleonFolders.h"
 #include "support/ProcessorFixture.h"
 
@@ -162,6 +163,31 @@ TEST_F (HostedPrograms, BankNameThatIsNoSinglePathComponentListsNothing)
 
     layer (0).listProgramFiles ("Inside");
     EXPECT_EQ (asVector (layer (0).programFileNames), (Names { "ok" }));
+}
+
+TEST_F (HostedPrograms, BankNamesThatPathsReadOtherwiseListTheirOwnPrograms)
+{
+    // A leading "~" is no home folder here, a "\\" no separator: each bank
+    // folder lists its own programs, and nothing of the home folder.
+    const auto banks = instrumentFolder ("Tarvel2").getChildFile ("Bank Folder");
+    makeFiles (FileNames::child (banks, "~"), { "tilde.fxp" });
+    makeFiles (FileNames::child (banks, "~Favourites"), { "fav.fxp" });
+    makeFiles (FileNames::child (banks, "a\\b"), { "slash.fxp" });
+    makeFiles (FileNames::child (banks, "   "), { "spaces.fxp" });
+    makeFiles (KaleonFolders::homeFolder(), { "home.fxp" });
+
+    host ("Tarvel2");
+    layer (0).rebuildBankList();
+    EXPECT_EQ (asVector (layer (0).bankList), (Names { "   ", "a\\b", "~", "~Favourites" }));
+
+    struct Row { const char* bank; const char* program; };
+    for (const auto& row : { Row { "~", "tilde" }, Row { "~Favourites", "fav" }, Row { "a\\b", "slash" },
+                             Row { "   ", "spaces" } })
+    {
+        SCOPED_TRACE (row.bank);
+        layer (0).listProgramFiles (row.bank);
+        EXPECT_EQ (asVector (layer (0).programFileNames), (Names { row.program }));
+    }
 }
 
 TEST_F (HostedPrograms, ProgramNamesComeFromTheInstrument)

@@ -5,8 +5,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "platform/Dialogs.h"
+#include "platform/FileNames.h"
 #include "platform/JuceDialogService.h"
 #include "support/RealPointer.h"
+#include "support/TempHome.h"
 #include "support/XErrors.h"
 
 #include <algorithm>
@@ -242,6 +244,101 @@ TEST_F (JuceDialogs, MessageBoxesShowTheirTextUntilDismissed)
         EXPECT_EQ (message, row.expected);
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     }
+}
+
+// A component of this kind anywhere inside the window, and a button by its text.
+template <typename Kind>
+Kind* findInside (juce::Component& c, std::function<bool (Kind&)> wanted = nullptr)
+{
+    if (auto* found = dynamic_cast<Kind*> (&c); found != nullptr && (wanted == nullptr || wanted (*found)))
+        return found;
+
+    for (auto* child : c.getChildren())
+        if (auto* found = findInside<Kind> (*child, wanted))
+            return found;
+
+    return nullptr;
+}
+
+juce::Button* buttonInside (juce::Component& window, const juce::String& text)
+{
+    return findInside<juce::Button> (window, [text] (juce::Button& b) { return b.getButtonText() == text; });
+}
+
+// Clicks the window's button with this text once it is enabled.
+void clickWhenEnabled (juce::Component::SafePointer<juce::Component> window, const juce::String& text,
+                       int triesLeft = 1000)
+{
+    auto* button = window != nullptr ? buttonInside (*window, text) : nullptr;
+
+    if (button == nullptr)
+        ADD_FAILURE() << "no button \"" << text << "\"";
+    else if (button->isEnabled())
+        clickOn (*window, *button);
+    else if (triesLeft > 0)
+        juce::Timer::callAfterDelay (5, [window, text, triesLeft] { clickWhenEnabled (window, text, triesLeft - 1); });
+}
+
+bool isChooser (juce::Component& c) { return dynamic_cast<juce::FileChooserDialogBox*> (&c) != nullptr; }
+
+// Runs the action on the chooser once its list has read its folder.
+void whenChooserHasListed (ModalAction action, int triesLeft = 1000)
+{
+    juce::MessageManager::callAsync ([action, triesLeft]
+    {
+        auto* window = juce::Component::getCurrentlyModalComponent();
+        auto* list = window != nullptr ? findInside<juce::FileListComponent> (*window) : nullptr;
+
+        if (list != nullptr && list->getModel()->getNumRows() > 0)
+            action (*window);
+        else if (triesLeft > 0)
+            juce::Timer::callAfterDelay (5, [action, triesLeft] { whenChooserHasListed (action, triesLeft - 1); });
+        else
+            ADD_FAILURE() << "the chooser listed nothing";
+    });
+}
+
+// The file chooser's answer is the entry the user named, also one whose name
+// starts with "~" (which JUCE's own chooser takes for a home folder).
+TEST_F (JuceDialogs, ChoosersHandBackTheEntryNamed)
+{
+    TempHome home;
+    const auto folder = FileNames::child (home.folder(), "~Bank");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto existing = FileNames::child (folder, "~x.prm");
+    ASSERT_TRUE (existing.replaceWithText ("x"));
+
+    // A window that does not answer as it should is closed after a while,
+    // so the test goes on to say what it answered.
+    const auto closeLater = [] (juce::Component& window)
+    {
+        juce::Component::SafePointer<juce::Component> safe (&window);
+        juce::Timer::callAfterDelay (10000, [safe] { if (safe != nullptr) safe->exitModalState (0); });
+    };
+
+    // Saved under a new name: the name it opened with.
+    const auto fresh = FileNames::child (folder, "~new.prm");
+    whenModalIsUp (isChooser, [closeLater] (juce::Component& window)
+    {
+        closeLater (window);
+        auto* save = buttonInside (window, "Save");
+        ASSERT_NE (save, nullptr);
+        clickOn (window, *save);
+    });
+    EXPECT_EQ (service.chooseFileToSave ("Save preset", fresh, "*.prm").getFullPathName(), fresh.getFullPathName());
+
+    // Opened from the list: the entry chosen there. The window takes its
+    // button's state from the name box, whose change it hears in a message.
+    whenChooserHasListed ([closeLater] (juce::Component& window)
+    {
+        closeLater (window);
+        auto* list = findInside<juce::FileListComponent> (window);
+        list->updateContent();
+        list->selectRow (0);
+        clickWhenEnabled (&window, "Open");
+    });
+    EXPECT_EQ (service.chooseFileToOpen ("Load preset", folder, "*.prm").getFullPathName(), existing.getFullPathName());
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 
 // Tests that move the X server's own pointer and take the keyboard focus: the

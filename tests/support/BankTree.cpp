@@ -2,6 +2,7 @@
 
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
+#include "platform/FileNames.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,8 @@ juce::File BankTree::writePreset (const juce::String& bank, const juce::String& 
     for (int i = 0; i < 6; ++i)
         processor.setParameter (PARAM_CATEGORY_TAGS + i, before[(size_t) i]);
 
-    auto file = bankRoot.getChildFile (bank).getChildFile (preset + ".prm");
+    // Joined as names: a bank or preset named "~..." is no home folder.
+    auto file = FileNames::child (FileNames::child (bankRoot, bank), preset + ".prm");
     file.getParentDirectory().createDirectory();
     EXPECT_TRUE (file.replaceWithData (chunk.getData(), chunk.getSize())) << file.getFullPathName();
 
@@ -50,7 +52,7 @@ juce::File BankTree::writePreset (const juce::String& bank, const juce::String& 
 
 void BankTree::makeBank (const juce::String& bank, const juce::StringArray& presets)
 {
-    bankRoot.getChildFile (bank).createDirectory();
+    FileNames::child (bankRoot, bank).createDirectory();
     for (auto& preset : presets)
         writePreset (bank, preset);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ExactNameFileBrowser.h"
 #include "support/MessageLoop.h"
 #include "support/PngFile.h"
 #include "support/TempHome.h"
@@ -91,8 +92,8 @@ ChildType* findChild (juce::Component& parent)
 
 const char* const fileNames[] { "Air Choir.prm", "Bell Garden.prm", "Deep Sub.prm", "Glass Pad.prm" };
 
-// A chooser on a folder of presets, one of them chosen, made the way
-// juce::FileChooser makes its own window (the box's ground is the look's alert
+// A chooser on a folder of presets, one of them chosen, made the way the
+// dialog service makes its window (the box's ground is the look's alert
 // ground) and laid out at the size it opens with.
 class ChooserUnderKaleonLook
 {
@@ -106,7 +107,7 @@ public:
             folder.getChildFile (name).replaceWithText ("x");
 
         chosen = folder.getChildFile (fileNames[1]);
-        browser = std::make_unique<juce::FileBrowserComponent> (browserFlags, chosen, &filter, nullptr);
+        browser = std::make_unique<ExactNameFileBrowser> (browserFlags, chosen, &filter);
 
         // On a parent of its own rather than the desktop: drawing it needs no
         // X display, and it is drawn the same.
@@ -160,7 +161,7 @@ public:
     SharedLookAndFeel look;
     juce::File folder, chosen;
     juce::WildcardFileFilter filter;
-    std::unique_ptr<juce::FileBrowserComponent> browser;
+    std::unique_ptr<ExactNameFileBrowser> browser;
     juce::Component desk;
     std::unique_ptr<juce::FileChooserDialogBox> box;
 };
