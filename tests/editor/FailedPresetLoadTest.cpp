@@ -161,26 +161,9 @@ protected:
         }
     }
 
-    // The view's poll after a tick of the processor and its layers.
-    void tickAll()
-    {
-        tick();
-        view->timerCallback();
-    }
-
     // The load under way from its fade-out to the end of its fade-in, the
     // view polling all along. False when the wait never ended.
-    bool finishLoad()
-    {
-        blocks (101);
-
-        for (int t = 0; t < 100 && p().presetLoading; ++t)
-            tickAll();
-
-        tickAll();
-        blocks (101);
-        return ! p().presetLoading && ! p().loadInProgress;
-    }
+    bool finishLoad() { return BuildProcessorFixture::finishLoad ([this] { view->timerCallback(); }); }
 
     // Whether every message waited for its answer.
     std::vector<bool> messagesWaited() const

@@ -137,26 +137,9 @@ protected:
         ASSERT_EQ (processor.presetNames[processor.currentPresetIndex], preset);
     }
 
-    // The view's poll after a tick of the processor and its layers.
-    void tickAll()
-    {
-        tick();
-        view->timerCallback();
-    }
-
     // The load under way from its fade-out to the end of its fade-in, the
     // view polling all along.
-    bool finishLoad()
-    {
-        blocks (101);
-
-        for (int t = 0; t < 100 && p().presetLoading; ++t)
-            tickAll();
-
-        tickAll();
-        blocks (101);
-        return ! p().presetLoading && ! p().loadInProgress;
-    }
+    bool finishLoad() { return BuildProcessorFixture::finishLoad ([this] { view->timerCallback(); }); }
 
     // The preset loaded is `preset` of `bank`: its own sound, no message, and
     // the header names it.

@@ -115,18 +115,6 @@ protected:
     // over a folder named of dots only.
     ~PresetNames() override { FileNames::child (root, "...").deleteRecursively(); }
 
-    // The load under way from its fade-out to the end of its fade-in.
-    bool finishLoad()
-    {
-        blocks (101);
-
-        for (int t = 0; t < 100 && p().presetLoading; ++t)
-            tick();
-
-        tick();
-        blocks (101);
-        return ! p().presetLoading && ! p().loadInProgress;
-    }
 
     // Nothing was made beside the bank tree: not in the home folder (where a
     // "~" read as a path would lead), nor in the working folder.

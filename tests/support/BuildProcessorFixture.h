@@ -9,6 +9,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,28 @@ public:
             midi.clear();
             p().processBlock (buffer, midi);
         }
+    }
+
+    // A load under way from its fade-out to the end of its fade-in, with
+    // afterEachTick (a view's poll, say) after every tick of the newest
+    // processor. False when the wait never ended.
+    bool finishLoad (const std::function<void()>& afterEachTick = {})
+    {
+        const auto tickAndPoll = [&]
+        {
+            tick();
+            if (afterEachTick)
+                afterEachTick();
+        };
+
+        blocks (101);
+
+        for (int t = 0; t < 100 && p().presetLoading; ++t)
+            tickAndPoll();
+
+        tickAndPoll();
+        blocks (101);
+        return ! p().presetLoading && ! p().loadInProgress;
     }
 
     // Every processor made so far goes, with its instruments.
