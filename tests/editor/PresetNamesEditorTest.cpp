@@ -10,6 +10,7 @@
 #include "support/BankTree.h"
 #include "support/BuildProcessorFixture.h"
 #include "support/ComponentProbe.h"
+#include "support/UnusualNames.h"
 #include "widgets/myButton.h"
 #include "widgets/myLabel2.h"
 
@@ -42,22 +43,8 @@ using testing_support::BuildProcessorFixture;
 
 constexpr int kBlockSize = 512;
 
-struct NameRow
-{
-    const char* bank;
-    const char* preset;
-};
-
 // Each bank holds its preset and one named "Other".
-const NameRow rows[] {
-    { "~Favourites", "Warm Pad" },
-    { "~", "~" },
-    { "back\\slash", "a\\b" },
-    { "   ", "   " },
-    { ".hidden", ".dot" },
-    { "Tilde~Mid", "~Lead" },
-    { "...", "..." },
-};
+const auto& rows = testing_support::unusualBankAndPresetNames();
 
 const juce::String other = "Other";
 

@@ -6,6 +6,7 @@
 #include "support/BankTree.h"
 #include "support/BuildProcessorFixture.h"
 #include "support/PresetTables.h"
+#include "support/UnusualNames.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,25 +35,16 @@ using testing_support::BuildProcessorFixture;
 
 constexpr int kBlockSize = 512;
 
-struct NameRow
+// Each bank holds its one preset; a plain bank holds a preset named by a
+// backslash alone as well.
+const std::vector<testing_support::BankAndPreset> rows = []
 {
-    const char* bank;
-    const char* preset;
-};
+    auto names = testing_support::unusualBankAndPresetNames();
+    names.push_back ({ "Plain", "\\" });
+    return names;
+}();
 
-// Each bank holds its one preset.
-const NameRow rows[] {
-    { "~Favourites", "Warm Pad" },
-    { "~", "~" },
-    { "back\\slash", "a\\b" },
-    { "   ", "   " },
-    { ".hidden", ".dot" },
-    { "Tilde~Mid", "~Lead" },
-    { "...", "..." },
-    { "Plain", "\\" },
-};
-
-constexpr int rowCount = (int) std::size (rows);
+const int rowCount = (int) rows.size();
 
 float volumeOf (int row) { return 0.1f + 0.05f * (float) row; }
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+namespace testing_support
+{
+// Bank and preset names that are single entries of their folder but that
+// path handling reads otherwise: a leading "~" (a home folder to
+// juce::File::getChildFile), a backslash (a separator elsewhere), spaces
+// only, a hidden name and dots only. Every one is a bank or preset like any
+// other.
+struct BankAndPreset
+{
+    const char* bank;
+    const char* preset;
+};
+
+inline const std::vector<BankAndPreset>& unusualBankAndPresetNames()
+{
+    static const std::vector<BankAndPreset> names {
+        { "~Favourites", "Warm Pad" },
+        { "~", "~" },
+        { "back\\slash", "a\\b" },
+        { "   ", "   " },
+        { ".hidden", ".dot" },
+        { "Tilde~Mid", "~Lead" },
+        { "...", "..." },
+    };
+    return names;
+}
+} // namespace testing_support
