@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -45,12 +46,31 @@ namespace
     constexpr size_t digitCount = 16;
     constexpr char lowerHexDigits[] = "0123456789abcdef";
 
+    // The most bytes a name of one entry in a folder may have.
+    constexpr size_t maxNameBytes = NAME_MAX;
+
     // The name of the temporary file a write of the target uses: hidden, and
     // without the target's extension at its end, so that if the program dies
-    // mid-write the leftover is never taken for a preset or a list.
-    juce::String temporaryPrefix (const juce::File& target)
+    // mid-write the leftover is never taken for a preset or a list. Every name
+    // that fits in a folder must be writable, so the target's part gives way
+    // to the mark and the digits where the whole would be too long; it is cut
+    // where a character starts, so what is left is still whole UTF-8.
+    std::string temporaryPrefix (const juce::File& target)
     {
-        return "." + target.getFileName() + temporaryMark;
+        auto name = target.getFileName().toStdString();
+        const auto room = maxNameBytes - 1 - markLength - digitCount;
+
+        if (name.size() > room)
+        {
+            auto cut = room;
+
+            while (cut > 0 && (static_cast<unsigned char> (name[cut]) & 0xc0) == 0x80)
+                --cut;
+
+            name.resize (cut);
+        }
+
+        return "." + name + temporaryMark;
     }
 
     // 64 random bits as 16 digits. Each thread draws from a generator of its
@@ -67,7 +87,7 @@ namespace
 
         char digits[digitCount + 1];
         std::snprintf (digits, sizeof (digits), "%016llx", (unsigned long long) generator());
-        return temporaryPrefix (target) + juce::String (digits);
+        return juce::String (juce::CharPointer_UTF8 ((temporaryPrefix (target) + digits).c_str()));
     }
 
     bool areTemporaryDigits (const char* digits)
@@ -172,7 +192,7 @@ namespace
     void removeLeftovers (const juce::File& target)
     {
         const auto folder = target.getParentDirectory().getFullPathName().toStdString();
-        const auto prefix = temporaryPrefix (target).toStdString();
+        const auto prefix = temporaryPrefix (target);
         const auto changedBefore = leftoverCutoff();
         DIR* dir = ::opendir (folder.c_str());
 

@@ -7,7 +7,9 @@
 // target, and the folder is synced so the rename lasts. A failed or interrupted
 // write (a power cut included) leaves the old file whole. The temporary file is
 // hidden and carries Kaleon's own mark: "." + the target's name +
-// ".kaleon-tmp-" + 16 lower-case hexadecimal digits (random). A write holds a
+// ".kaleon-tmp-" + 16 lower-case hexadecimal digits (random); of a name too long
+// to take the mark within a file name's 255 bytes, only as many whole
+// characters from its start as leave room for it. A write holds a
 // lock (flock) on it until it is renamed. Those that killed earlier writes of
 // the same target left behind are removed by the next write, by the rules of
 // removeLeftoverTemporaryFiles below (so a write never removes the fresh file of

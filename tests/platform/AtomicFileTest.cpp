@@ -200,9 +200,16 @@ namespace atomicFileTest
 constexpr double aMinute = 60.0, twoHours = 2 * 3600.0, twoDays = 48 * 3600.0;
 
 // A file in place holding a line of its own, last changed this long ago.
+// Written straight into place: JUCE's replaceWithText writes a temporary file
+// first, whose name a long one leaves no room for.
 void makeFile (const juce::File& file, double age)
 {
-    ASSERT_TRUE (file.replaceWithText ("a line of " + file.getFileName() + "\n", false, false, nullptr));
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+        ASSERT_TRUE (out.setPosition (0) && out.truncate().wasOk());
+        ASSERT_TRUE (out.writeText ("a line of " + file.getFileName() + "\n", false, false, nullptr));
+    }
     testing_support::setModifiedAgo (file, age);
 }
 
@@ -301,6 +308,75 @@ TEST (AtomicFile, TheNextWriteRemovesOnlyOldLeftoversOfItsOwnForm)
     }
 
     notOurs.expectUntouched();
+}
+
+// Every name that fits in a folder can be written, however little room it
+// leaves for the temporary file's mark: a long name gives up its end to it,
+// whole characters only, and what such a write leaves when cut short is still
+// known as Kaleon's own.
+TEST (AtomicFile, EveryNameThatFitsIsWritten)
+{
+    TempHome home;
+    const auto folder = home.folder().getChildFile ("bank");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    const juce::String word (juce::CharPointer_UTF8 ("\xe8\xaa\x9e")); // three bytes
+    const juce::String longest = juce::String::repeatedString ("a", 251) + ".prm";
+
+    struct Case { const char* name; juce::String fileName; };
+    const Case cases[] = {
+        { "just room for the mark",           juce::String::repeatedString ("a", 222) + ".prm" },
+        { "255 bytes of plain letters",       longest },
+        { "words of three bytes",             juce::String::repeatedString (word, 83) + ".prm" },
+        { "the cut inside a word",            "ab" + juce::String::repeatedString (word, 82) + ".prm" },
+    };
+
+    // The start of the name in whole characters, as many as fit in the room
+    // a file name leaves beside the mark and the digits.
+    const auto leftoverOf = [] (const juce::String& fileName, const char* digits)
+    {
+        juce::String kept;
+
+        for (auto c = fileName.getCharPointer(); ! c.isEmpty(); ++c)
+        {
+            const auto more = kept + juce::String::charToString (*c);
+
+            if (more.getNumBytesAsUTF8() > 255 - 1 - 12 - 16)
+                break;
+
+            kept = more;
+        }
+
+        return "." + kept + ".kaleon-tmp-" + digits;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_LE (c.fileName.getNumBytesAsUTF8(), 255u);
+        const auto target = folder.getChildFile (c.fileName);
+        const auto leftover = folder.getChildFile (leftoverOf (c.fileName, "00000000000001a2"));
+        const auto other = folder.getChildFile (leftoverOf (c.fileName, "00000000000001a3"));
+
+        ASSERT_TRUE (writeFileAtomically (target, juce::String ("first")));
+        EXPECT_EQ (target.loadFileAsString(), "first");
+        EXPECT_EQ (namesIn (folder), juce::StringArray (c.fileName));
+
+        // Left by a write cut short: the next write of the target removes it,
+        // and so does the sweep of the folder.
+        makeFile (leftover, twoHours);
+        ASSERT_TRUE (leftover.existsAsFile());
+        ASSERT_TRUE (writeFileAtomically (target, juce::String ("second")));
+        EXPECT_EQ (target.loadFileAsString(), "second");
+        EXPECT_FALSE (leftover.exists());
+
+        makeFile (other, twoHours);
+        removeLeftoverTemporaryFiles (folder);
+        EXPECT_FALSE (other.exists());
+        EXPECT_EQ (namesIn (folder), juce::StringArray (c.fileName));
+
+        ASSERT_TRUE (target.deleteFile());
+    }
 }
 
 TEST (AtomicFile, ATemporaryFileStillBeingWrittenIsLeftToItsWriter)

@@ -2,6 +2,7 @@
 
 #include "params/ParameterEncoding.h"
 #include "params/ParameterIndex.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileNames.h"
 #include "processor/PluginProcessor.h"
 
@@ -35,7 +36,9 @@ juce::File BankTree::writePreset (const juce::String& bank, const juce::String& 
     // Joined as names: a bank or preset named "~..." is no home folder.
     auto file = FileNames::child (FileNames::child (bankRoot, bank), preset + ".prm");
     file.getParentDirectory().createDirectory();
-    EXPECT_TRUE (file.replaceWithData (chunk.getData(), chunk.getSize())) << file.getFullPathName();
+    // Kaleon's own writer: JUCE's replaceWithData has no room beside a name of
+    // full length for the temporary file it writes first.
+    EXPECT_TRUE (writeFileAtomically (file, chunk)) << file.getFullPathName();
 
     if (ageSeconds != 0)
     {
