@@ -110,6 +110,37 @@ void clickButton (juce::AlertWindow& box, const juce::String& text)
     clickOn (box, *button);
 }
 
+// Delayed calls that end with the test that armed them. JUCE's own
+// Timer::callAfterDelay frees its timer only when it fires, so one still
+// pending when the process exits is reported as a leak.
+class DelayedCalls
+{
+public:
+    void after (int milliseconds, std::function<void()> call)
+    {
+        calls.push_back (std::make_unique<Call> (std::move (call)));
+        calls.back()->startTimer (milliseconds);
+    }
+
+private:
+    struct Call final : juce::Timer
+    {
+        explicit Call (std::function<void()> c) : call (std::move (c)) {}
+
+        void timerCallback() override
+        {
+            stopTimer();
+            // The call may arm further calls, which grow the list but never
+            // move this one.
+            call();
+        }
+
+        std::function<void()> call;
+    };
+
+    std::vector<std::unique_ptr<Call>> calls;
+};
+
 class JuceDialogs : public ::testing::Test
 {
 protected:
@@ -123,6 +154,7 @@ protected:
 
     JuceDialogService service;
     DialogService::ScopedOverride useJuce { service };
+    DelayedCalls delayed;
 };
 
 TEST_F (JuceDialogs, TextPromptAnswers)
@@ -266,8 +298,8 @@ juce::Button* buttonInside (juce::Component& window, const juce::String& text)
 }
 
 // Clicks the window's button with this text once it is enabled.
-void clickWhenEnabled (juce::Component::SafePointer<juce::Component> window, const juce::String& text,
-                       int triesLeft = 1000)
+void clickWhenEnabled (DelayedCalls& delayed, juce::Component::SafePointer<juce::Component> window,
+                       const juce::String& text, int triesLeft = 1000)
 {
     auto* button = window != nullptr ? buttonInside (*window, text) : nullptr;
 
@@ -276,15 +308,15 @@ void clickWhenEnabled (juce::Component::SafePointer<juce::Component> window, con
     else if (button->isEnabled())
         clickOn (*window, *button);
     else if (triesLeft > 0)
-        juce::Timer::callAfterDelay (5, [window, text, triesLeft] { clickWhenEnabled (window, text, triesLeft - 1); });
+        delayed.after (5, [&delayed, window, text, triesLeft] { clickWhenEnabled (delayed, window, text, triesLeft - 1); });
 }
 
 bool isChooser (juce::Component& c) { return dynamic_cast<juce::FileChooserDialogBox*> (&c) != nullptr; }
 
 // Runs the action on the chooser once its list has read its folder.
-void whenChooserHasListed (ModalAction action, int triesLeft = 1000)
+void whenChooserHasListed (DelayedCalls& delayed, ModalAction action, int triesLeft = 1000)
 {
-    juce::MessageManager::callAsync ([action, triesLeft]
+    juce::MessageManager::callAsync ([&delayed, action, triesLeft]
     {
         auto* window = juce::Component::getCurrentlyModalComponent();
         auto* list = window != nullptr ? findInside<juce::FileListComponent> (*window) : nullptr;
@@ -292,7 +324,7 @@ void whenChooserHasListed (ModalAction action, int triesLeft = 1000)
         if (list != nullptr && list->getModel()->getNumRows() > 0)
             action (*window);
         else if (triesLeft > 0)
-            juce::Timer::callAfterDelay (5, [action, triesLeft] { whenChooserHasListed (action, triesLeft - 1); });
+            delayed.after (5, [&delayed, action, triesLeft] { whenChooserHasListed (delayed, action, triesLeft - 1); });
         else
             ADD_FAILURE() << "the chooser listed nothing";
     });
@@ -310,10 +342,10 @@ TEST_F (JuceDialogs, ChoosersHandBackTheEntryNamed)
 
     // A window that does not answer as it should is closed after a while,
     // so the test goes on to say what it answered.
-    const auto closeLater = [] (juce::Component& window)
+    const auto closeLater = [this] (juce::Component& window)
     {
         juce::Component::SafePointer<juce::Component> safe (&window);
-        juce::Timer::callAfterDelay (10000, [safe] { if (safe != nullptr) safe->exitModalState (0); });
+        delayed.after (10000, [safe] { if (safe != nullptr) safe->exitModalState (0); });
     };
 
     // Saved under a new name: the name it opened with.
@@ -329,13 +361,13 @@ TEST_F (JuceDialogs, ChoosersHandBackTheEntryNamed)
 
     // Opened from the list: the entry chosen there. The window takes its
     // button's state from the name box, whose change it hears in a message.
-    whenChooserHasListed ([closeLater] (juce::Component& window)
+    whenChooserHasListed (delayed, [this, closeLater] (juce::Component& window)
     {
         closeLater (window);
         auto* list = findInside<juce::FileListComponent> (window);
         list->updateContent();
         list->selectRow (0);
-        clickWhenEnabled (&window, "Open");
+        clickWhenEnabled (delayed, &window, "Open");
     });
     EXPECT_EQ (service.chooseFileToOpen ("Load preset", folder, "*.prm").getFullPathName(), existing.getFullPathName());
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
