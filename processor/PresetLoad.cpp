@@ -355,10 +355,16 @@ void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t s
         // bytes are skipped, so that the later layers get their own.
         if (auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr)
         {
+            // Each state lies right after the one before it, so it starts only
+            // as aligned as the sizes before it; JUCE reads an instrument's
+            // bank and program headers as structs in place. A block of its
+            // own starts where any struct may.
+            const juce::MemoryBlock state (states + position, (size_t) size);
+
             // A damaged state is not handed over: the instrument keeps the
             // settings it was just loaded with.
-            if (HostedStateCheck::mayHandOver (*instrument, states + position, (size_t) size))
-                instrument->setStateInformation (states + position, size);
+            if (HostedStateCheck::mayHandOver (*instrument, state.getData(), state.getSize()))
+                instrument->setStateInformation (state.getData(), size);
             else
                 refused.addIfNotAlreadyThere (layer->pluginName);
 

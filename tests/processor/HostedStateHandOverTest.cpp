@@ -160,6 +160,45 @@ TEST_P (HostedStateHandOver, APresetLoadLeavesDamagedStatesOut)
     expectDamagedStatesLeftOut();
 }
 
+// Each state follows the one before it in the chunk, so a state of an odd
+// size leaves the next one at an odd address; every instrument still gets its
+// own state whole.
+TEST_P (HostedStateHandOver, StatesAfterOneOfOddSizeReachTheirInstruments)
+{
+    const std::vector<const char*> names { "Tarvel", "Ossel", "Quillo" };
+    std::vector<std::vector<float>> saved;
+
+    for (int L = 0; L < (int) names.size(); ++L)
+    {
+        ASSERT_TRUE (HostedStates::loadByName (p(), L, names[(size_t) L]));
+        // Parameter 0 sets the length of the instrument's padding: 1 byte,
+        // 2 bytes and 3 bytes, so no state after the first starts aligned.
+        instrument (L).getParameters()[0]->setValue ((1.5f + (float) L) / 1000.0f);
+        instrument (L).getParameters()[7]->setValue (0.2f * (float) (L + 2));
+        saved.push_back (HostedStates::parametersOf (instrument (L)));
+    }
+
+    juce::MemoryBlock chunk;
+    p().getStateInformation (chunk);
+    ASSERT_NE (HostedStates::stateStart (chunk, 1) % 4, 0) << "the second state starts aligned";
+
+    for (int L = 0; L < (int) names.size(); ++L)
+        instrument (L).getParameters()[7]->setValue (0.0f);
+
+    p().setStateInformation (chunk.getData(), (int) chunk.getSize());
+    if (! p().multiOutputBuild)
+        tick (10);
+
+    for (int L = 0; L < (int) names.size(); ++L)
+    {
+        SCOPED_TRACE (names[(size_t) L]);
+        ASSERT_EQ (layer (L).pluginName, names[(size_t) L]);
+        EXPECT_EQ (HostedStates::parametersOf (instrument (L)), saved[(size_t) L]);
+    }
+
+    EXPECT_TRUE (dialogs.shown().empty());
+}
+
 // Layer L's state in a saved chunk.
 juce::MemoryBlock stateIn (const juce::MemoryBlock& chunk, int L)
 {
