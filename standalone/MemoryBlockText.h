@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/ChunkLayout.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -31,7 +33,8 @@ public:
     // as many as the count needs.
     static std::optional<juce::MemoryBlock> decode (const juce::String& text);
 
-    // Larger than any state chunk the processor writes (1507 parameters and
-    // four instrument states) by far, small enough to allocate without fear.
-    static constexpr size_t maxBytes = 256 * 1024 * 1024;
+    // The longest state chunk the processor takes (its bounds on the values
+    // and the instrument states a chunk may claim), far longer than any it
+    // writes and small enough to allocate without fear.
+    static constexpr size_t maxBytes = (size_t) ChunkLayout::largestChunk();
 };
