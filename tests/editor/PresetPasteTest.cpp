@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+#include <unistd.h>
+
 // PASTE after COPY, of preset files that are far larger than a preset or that
 // a load would refuse: the paste takes what a load would take and refuses,
 // before it writes anything, what a load would refuse. Huge files are sparse,
@@ -132,6 +134,10 @@ TEST_F (PresetPaste, AFileThatALoadRefusesIsRefusedBeforeAnythingIsWritten)
         { "a chunk that claims 500 million values, as long as it claims",
           [] (const juce::File& f) { return makeSparseFile (f, headerClaiming (500'000'000),
                                                             ChunkLayout::statesOffset (NUM_LAYERS, 500'000'000)); },
+          couldNotLoad },
+        { "a link whose target is gone",
+          [this] (const juce::File& f) { return ::symlink (presetFile (keys, "Gone").getFullPathName().toRawUTF8(),
+                                                           f.getFullPathName().toRawUTF8()) == 0; },
           couldNotLoad },
     };
 
