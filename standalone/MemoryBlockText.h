@@ -15,13 +15,15 @@
 // the size it gave the block, but it takes whatever the text holds. It
 // allocates as many bytes as the count says before it looks at the
 // characters: two thousand million ask for 2 GB, and a negative count wraps
-// to a size no allocation can give, after which the block keeps that size
-// with no memory behind it and the first character is written through a null
-// pointer. It fills with zeros what a text cut short leaves out, drops
-// characters past the count, skips those outside its table, and reports
-// success in every case, so a damaged value would reach the processor as a
-// chunk of zeros or a cut one. Text from a file goes through decode instead,
-// which takes only what encode writes.
+// to a size no allocation can give. The block holds its bytes in a
+// HeapBlock<char, true>, which throws std::bad_alloc when an allocation
+// fails, so "-5.AAAA" throws out of the reader: an empty block stays empty,
+// and a block that held bytes keeps its old size with its memory gone (a
+// null pointer behind it). Otherwise it fills with zeros what a text cut
+// short leaves out, drops characters past the count, skips those outside its
+// table, and reports success, so a damaged value would reach the processor as
+// a chunk of zeros or a cut one. Text from a file goes through decode
+// instead, which takes only what encode writes.
 class MemoryBlockText
 {
 public:
