@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DialogService.h"
 #include "platform/Dialogs.h"
+#include "platform/RegularFile.h"
 #include "params/PageValue.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
@@ -346,7 +347,9 @@ void SubhostView::pastePreset()
     const auto source = PresetPaths::presetFile (p.bankFolder, p.clipboardBankName, preset);
     const auto target = PresetPaths::presetFile (p.bankFolder, p.bankName, preset + "_copy");
 
-    if (! source.exists() || target == juce::File())
+    // A link whose target is gone is there to be pasted: the read below
+    // fails on it and says so, as a load of it does.
+    if (! entryExists (source) || target == juce::File())
         return;
 
     // The source is read as a load reads it. What a load would refuse is

@@ -40,6 +40,7 @@ ChunkExtent ChunkExtent::of (const void* data, juce::int64 available)
         return extent;
 
     juce::int64 states = 0;
+    bool withinBounds = N <= ChunkLayout::maxValues;
 
     for (int l = 0; l < L; ++l)
     {
@@ -50,9 +51,10 @@ ChunkExtent ChunkExtent::of (const void* data, juce::int64 available)
 
         extent.stateSizes[(size_t) l] = size;
         states += size;
+        withinBounds = withinBounds && size <= ChunkLayout::maxStateBytes;
     }
 
-    extent.kind = Kind::measured;
+    extent.kind = withinBounds ? Kind::measured : Kind::beyondBound;
     extent.length = ChunkLayout::statesOffset (L, N) + states;
     return extent;
 }

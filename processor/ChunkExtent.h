@@ -20,15 +20,18 @@ struct ChunkExtent
                     // can have: the reader passes it over without a word
         cutShort,   // ours, but the bytes end inside the header, or a state size is negative:
                     // the reader refuses it as too short
-        measured    // ours, and its length is known
+        measured,   // ours, and its length is known
+        beyondBound // ours and measured, but claiming more values or a larger instrument state
+                    // than any chunk holds (ChunkLayout::maxValues, maxStateBytes): no reader takes it
     };
 
     Kind kind = Kind::notAChunk;
     int numValues = 0;                                  // N
     int numLayers = 0;                                  // L
     std::array<juce::int32, NUM_LAYERS> stateSizes {};  // 0 for layers from L on
-    // measured: the header, the values and the states together, which may be
-    // more than the bytes at hand (up to about 16 GB for the largest counts).
+    // measured and beyondBound: the header, the values and the states
+    // together, which may be more than the bytes at hand (up to about 16 GB
+    // for the largest counts).
     juce::int64 length = 0;
 
     // The first `available` bytes of a chunk: the whole of it, or its start.

@@ -57,6 +57,24 @@ namespace ChunkLayout
     constexpr int longChunkValues     = 1514;
     constexpr int longChunkFxBusValue = 1510;
 
+    // The most a chunk may claim. A header that claims more values or a
+    // larger instrument state is refused from its first bytes, before
+    // anything else of it is read or copied: a crafted file of gigabytes
+    // would otherwise hold that much memory (a host's memory, in a host)
+    // and the message thread for as long as it takes to read. Both bounds lie
+    // far above anything written: this program stores 1507 values (a long
+    // chunk of another build a few more), and the largest state that the
+    // instrument catalogue expects (32768 values to a program, a bank of 128
+    // programs) is about 16 MB, a quarter of the bound for one state.
+    constexpr int maxValues = 1 << 16;
+    constexpr int maxStateBytes = 64 * 1024 * 1024;
+
+    // The longest chunk the bounds allow: the longest that any reader takes.
+    constexpr long long largestChunk() noexcept
+    {
+        return statesOffset (NUM_LAYERS, maxValues) + (long long) NUM_LAYERS * maxStateBytes;
+    }
+
     // Every chunk this program writes holds all its layers.
     constexpr long long writtenValueOffset (int index) noexcept
     {

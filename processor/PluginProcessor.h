@@ -9,6 +9,7 @@
 #include "processor/PresetChunkFile.h"
 #include "processor/PresetTagCache.h"
 #include "processor/SharedName.h"
+#include "processor/SoundOnItsWay.h"
 
 #include <array>
 #include <atomic>
@@ -258,13 +259,14 @@ public:
     juce::uint64 deferredChunkSerial = 0;
     // The chunk being applied right now (empty otherwise), whether taken at
     // once, from the wait or from a preset file: until it is in place, a host
-    // that saves gets it back.
-    juce::MemoryBlock applyingChunk;
+    // that saves gets it back. It shows the bytes of whoever applies them.
+    SoundOnItsWay applyingChunk;
     // The preset a load is on its way to, as it will be in place (read when
     // the load was asked for, under deferredChunkLock): until the reload has
     // applied it, a host that saves gets it rather than the emptied layers.
-    // Empty unless the file is a whole chunk the reader accepts.
-    juce::MemoryBlock presetBeingLoaded;
+    // Empty unless the file is a whole chunk the reader accepts. It shows the
+    // bytes of requestedPresetFile.
+    SoundOnItsWay presetBeingLoaded;
     // Counts, under deferredChunkLock, the chunks and preset loads that began
     // to change the layers and values (each putting up applyingChunk or
     // presetBeingLoaded first): a save that read them meanwhile is taken again.
@@ -420,11 +422,12 @@ private:
     static constexpr const char* chunkTooShortMessage = "restoring chunk too short";
     // The file of bankName/presetName, read as a load reads it.
     PresetChunkFile readPresetFile() const;
-    // The preset file as the load request read it, for the reload to apply
-    // (message thread only): each load reads its file once.
+    // The preset file as the load request read it, for the reload to apply:
+    // each load reads its file once, and holds its bytes once. Changed on the
+    // message thread under deferredChunkLock (presetBeingLoaded shows them).
     PresetChunkFile requestedPresetFile;
-    // Preset bytes with the controller map the reload keeps in place of theirs.
-    juce::MemoryBlock withCurrentControllerMap (const juce::MemoryBlock& presetBytes) const;
+    // The controller map in use, which a preset load keeps in place of the file's.
+    SoundOnItsWay::ControllerMap controllerMapInUse() const;
     void handleIncomingMidi (juce::MidiBuffer& midi);
     void prepareScratch (int numChannels, int numSamples);
     static int layerBufferChannels (int layer, int numChannels) noexcept;

@@ -97,6 +97,11 @@ PresetChunkFile PresetChunkFile::read (const juce::File& file)
         return result;
     }
 
+    // A chunk that claims more than any chunk holds is no preset, however
+    // much of it its file really holds: nothing more of it is read.
+    if (extent.kind == ChunkExtent::Kind::beyondBound)
+        return result;
+
     // The chunk, and no more of the file than that.
     if (extent.length <= (juce::int64) header.getSize())
     {

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <utility>
+
 // A preset file read as a preset load reads it: as the state chunk it holds.
 // The chunk's header says how long the chunk is, and that many bytes are read
 // and kept, no more. What follows a chunk in its file is nothing a load reads:
@@ -15,8 +17,9 @@ class PresetChunkFile
 public:
     enum class Kind
     {
-        unread,    // missing, no regular file, larger than any chunk, no chunk of ours, or not
-                   // read to the chunk's end: a load could not load the file at all
+        unread,    // missing, no regular file, larger than any chunk, no chunk of ours, a chunk
+                   // claiming more than any chunk holds, or not read to the chunk's end: a load
+                   // could not load the file at all
         cutShort,  // a chunk of ours that its file ends before: the chunk reader refuses it as too short
         whole      // a chunk the reader takes
     };
@@ -33,6 +36,9 @@ public:
     // chunk's header (all of the file when it ends sooner), which is all the
     // chunk reader looks at to refuse it. unread: nothing.
     const juce::MemoryBlock& bytes() const noexcept { return chunk; }
+
+    // The bytes handed on whole, not copied; nothing is left here.
+    juce::MemoryBlock takeBytes() noexcept { return std::exchange (chunk, {}); }
 
 private:
     juce::File source;

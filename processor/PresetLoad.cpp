@@ -197,7 +197,7 @@ void PluginProcessor::timerCallback()
                 chunk.swapWith (deferredChunk);
                 takeWhole = std::exchange (deferredChunkTakenWhole, false);
                 serial = deferredChunkSerial;
-                applyingChunk = chunk;
+                applyingChunk.show (chunk);
                 ++soundChangesBegun;
             }
         }
@@ -410,47 +410,31 @@ juce::String PluginProcessor::presetLoadRefusal (const PresetChunkFile& read, co
     return "Could not load Presert file: " + bank + "/" + preset;
 }
 
-juce::MemoryBlock PluginProcessor::withCurrentControllerMap (const juce::MemoryBlock& presetBytes) const
+SoundOnItsWay::ControllerMap PluginProcessor::controllerMapInUse() const
 {
-    // The reload keeps the player's controller map, not the file's.
-    juce::MemoryBlock bytes (presetBytes);
+    SoundOnItsWay::ControllerMap map {};
 
-    if (bytes.getSize() < (size_t) ChunkLayout::fixedHeaderSize)
-        return bytes;
+    for (int k = 0; k < NUM_ZMR_ENTRIES; ++k)
+        map[(size_t) k] = parameterValues[(size_t) (PARAM_ZMR_MAP + k)].load();
 
-    const auto* header = static_cast<const char*> (bytes.getData());
-    const auto numValues = (int) juce::ByteOrder::littleEndianInt (header + ChunkLayout::numParametersOffset);
-    const auto numLayers = (int) juce::ByteOrder::littleEndianInt (header + ChunkLayout::numLayersOffset);
-
-    if (numLayers < 0 || numLayers > NUM_LAYERS)
-        return bytes;
-
-    for (int k = 0; k < NUM_ZMR_ENTRIES && PARAM_ZMR_MAP + k < numValues; ++k)
-    {
-        const auto offset = ChunkLayout::valueOffset (numLayers, PARAM_ZMR_MAP + k);
-
-        if (offset + 4 > (long long) bytes.getSize())
-            break;
-
-        const float value = parameterValues[(size_t) (PARAM_ZMR_MAP + k)].load();
-        juce::uint32 bits = 0;
-        std::memcpy (&bits, &value, 4);
-        bits = juce::ByteOrder::swapIfBigEndian (bits);
-        bytes.copyFrom (&bits, (size_t) offset, 4);
-    }
-
-    return bytes;
+    return map;
 }
 
 void PluginProcessor::noteLoadRequest()
 {
     // The file is read here, once: the reload applies these bytes, and a host
-    // that saves until then gets them. A file cut short is no sound to hand
-    // back: a save meanwhile writes the sound as it stands.
-    requestedPresetFile = readPresetFile();
-    const bool whole = requestedPresetFile.kind() == PresetChunkFile::Kind::whole;
+    // that saves until then gets them (with the controller map the reload
+    // keeps), shown where they are rather than copied. A file cut short is no
+    // sound to hand back: a save meanwhile writes the sound as it stands.
+    auto read = readPresetFile();
+    const bool whole = read.kind() == PresetChunkFile::Kind::whole;
     const juce::ScopedLock sl (deferredChunkLock);
-    presetBeingLoaded = whole ? withCurrentControllerMap (requestedPresetFile.bytes()) : juce::MemoryBlock();
+    presetBeingLoaded.reset();
+    requestedPresetFile = std::move (read);
+
+    if (whole)
+        presetBeingLoaded.show (requestedPresetFile.bytes(), controllerMapInUse());
+
     presetReloadSuperseded = false;
     ++soundChangesBegun;
 
@@ -472,13 +456,30 @@ void PluginProcessor::reloadPresetFromFile()
         zmrBackup[(size_t) k] = getParameter (PARAM_ZMR_MAP + k);
 
     // What the request read, when it read the file this load is for; a
-    // reload that no request of this preset came before reads it now.
-    auto preset = std::exchange (requestedPresetFile, PresetChunkFile());
+    // reload that no request of this preset came before reads it now. The
+    // bytes are handed on, not copied: a host that saves meanwhile is shown
+    // them where they now are.
+    PresetChunkFile preset;
+
+    {
+        const juce::ScopedLock sl (deferredChunkLock);
+        const bool shown = ! presetBeingLoaded.isEmpty();
+        presetBeingLoaded.reset();
+        preset = std::exchange (requestedPresetFile, PresetChunkFile());
+
+        if (shown)
+            presetBeingLoaded.show (preset.bytes(), controllerMapInUse());
+    }
 
     // A host state that came while this load was on its way is newer: the
     // file is left alone and the load ends with the host's sound.
     if (presetReloadSuperseded.exchange (false))
     {
+        {
+            const juce::ScopedLock sl (deferredChunkLock);
+            presetBeingLoaded.reset();
+        }
+
         reloadingFromFile = false;
         fadeOutActive = false;
         loadEndCountdown = loadEndTicks();
@@ -498,7 +499,14 @@ void PluginProcessor::reloadPresetFromFile()
     const auto file = PresetPaths::presetFile (bankFolder, bankName, presetName);
 
     if (preset.file() != file)
+    {
+        {
+            const juce::ScopedLock sl (deferredChunkLock);
+            presetBeingLoaded.reset();
+        }
+
         preset = readPresetFile();
+    }
 
     const auto& bytes = preset.bytes();
     const bool read = preset.kind() != PresetChunkFile::Kind::unread;
@@ -511,16 +519,18 @@ void PluginProcessor::reloadPresetFromFile()
 
     {
         const juce::ScopedLock sl (deferredChunkLock);
-        applyingChunk = whole ? withCurrentControllerMap (bytes) : juce::MemoryBlock();
         presetBeingLoaded.reset();
+
+        if (whole)
+            applyingChunk.show (bytes, zmrBackup);
+        else
+            applyingChunk.reset();
+
         ++soundChangesBegun;
     }
 
     if (read)
     {
-        // Only the chunk's own bytes: whatever followed it in the file was
-        // never read.
-        originalState = bytes;
         editedState.reset();
         setStateInformation (bytes.getData(), (int) bytes.getSize());
         presetEdited = false;
@@ -542,6 +552,13 @@ void PluginProcessor::reloadPresetFromFile()
         const juce::ScopedLock sl (deferredChunkLock);
         applyingChunk.reset();
     }
+
+    // The preset's own bytes, as they were read, become the original of the
+    // Edited/Original switch: handed on, so that the load holds them once.
+    // Only the chunk's own bytes: whatever followed it in the file was never
+    // read.
+    if (read)
+        originalState = preset.takeBytes();
 
     reloadingFromFile = false;
 

@@ -149,9 +149,15 @@ namespace
             return chunk;
 
         // The header is ours and the body must hold what it says.
-        chunk.verdict = Verdict::tooShort;
-
         if (extent.kind == ChunkExtent::Kind::cutShort || extent.length > sizeInBytes)
+        {
+            chunk.verdict = Verdict::tooShort;
+            return chunk;
+        }
+
+        // Counts beyond any chunk's are passed over as counts no chunk can
+        // have are: nothing of such a chunk is copied or applied.
+        if (extent.kind == ChunkExtent::Kind::beyondBound)
             return chunk;
 
         chunk.verdict = Verdict::accepted;
@@ -176,9 +182,10 @@ namespace
         {
             const juce::ScopedLock sl (processor.deferredChunkLock);
 
+            // The caller's bytes, which outlive this: not copied.
             if (processor.applyingChunk.isEmpty())
             {
-                processor.applyingChunk.replaceAll (data, (size_t) sizeInBytes);
+                processor.applyingChunk.show (data, (size_t) sizeInBytes);
                 ++processor.soundChangesBegun;
                 shown = true;
             }
@@ -240,7 +247,7 @@ bool PluginProcessor::copySoundOnItsWay (juce::MemoryBlock& destData) const
     // over, not a half-loaded one.
     if (! applyingChunk.isEmpty())
     {
-        destData = applyingChunk;
+        applyingChunk.copyTo (destData);
         return true;
     }
 
@@ -254,7 +261,7 @@ bool PluginProcessor::copySoundOnItsWay (juce::MemoryBlock& destData) const
     // they will hold.
     if (! presetBeingLoaded.isEmpty())
     {
-        destData = presetBeingLoaded;
+        presetBeingLoaded.copyTo (destData);
         return true;
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/ChunkLayout.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -13,13 +15,15 @@
 // the size it gave the block, but it takes whatever the text holds. It
 // allocates as many bytes as the count says before it looks at the
 // characters: two thousand million ask for 2 GB, and a negative count wraps
-// to a size no allocation can give, after which the block keeps that size
-// with no memory behind it and the first character is written through a null
-// pointer. It fills with zeros what a text cut short leaves out, drops
-// characters past the count, skips those outside its table, and reports
-// success in every case, so a damaged value would reach the processor as a
-// chunk of zeros or a cut one. Text from a file goes through decode instead,
-// which takes only what encode writes.
+// to a size no allocation can give. The block holds its bytes in a
+// HeapBlock<char, true>, which throws std::bad_alloc when an allocation
+// fails, so "-5.AAAA" throws out of the reader: an empty block stays empty,
+// and a block that held bytes keeps its old size with its memory gone (a
+// null pointer behind it). Otherwise it fills with zeros what a text cut
+// short leaves out, drops characters past the count, skips those outside its
+// table, and reports success, so a damaged value would reach the processor as
+// a chunk of zeros or a cut one. Text from a file goes through decode
+// instead, which takes only what encode writes.
 class MemoryBlockText
 {
 public:
@@ -31,7 +35,8 @@ public:
     // as many as the count needs.
     static std::optional<juce::MemoryBlock> decode (const juce::String& text);
 
-    // Larger than any state chunk the processor writes (1507 parameters and
-    // four instrument states) by far, small enough to allocate without fear.
-    static constexpr size_t maxBytes = 256 * 1024 * 1024;
+    // The longest state chunk the processor takes (its bounds on the values
+    // and the instrument states a chunk may claim), far longer than any it
+    // writes and small enough to allocate without fear.
+    static constexpr size_t maxBytes = (size_t) ChunkLayout::largestChunk();
 };

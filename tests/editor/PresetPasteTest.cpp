@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/SubhostView.h"
+#include "processor/ChunkLayout.h"
 #include "processor/PresetPaths.h"
 #include "support/BankTree.h"
 #include "support/FifoWatch.h"
@@ -13,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <unistd.h>
 
 // PASTE after COPY, of preset files that are far larger than a preset or that
 // a load would refuse: the paste takes what a load would take and refuses,
@@ -30,6 +33,18 @@ const juce::String keys = "01 Keys", pads = "02 Pads";
 // Pasting a preset, however it is read, costs far less than this; a huge file
 // read whole costs far more.
 constexpr juce::int64 kSmallRead = 4 * 1024 * 1024;
+
+// The header of a chunk (up to its values) that claims this many values and
+// no instrument states.
+juce::MemoryBlock headerClaiming (juce::int32 numValues)
+{
+    juce::MemoryOutputStream out;
+    out.write ("ztvq", 4);
+    for (auto value : { 0, 1, (int) numValues, NUM_LAYERS, 1 })
+        out.writeInt (value);
+    out.writeRepeatedByte (0, 64 + 4 * NUM_LAYERS);
+    return out.getMemoryBlock();
+}
 
 class PresetPaste : public ProcessorFixture
 {
@@ -115,6 +130,14 @@ TEST_F (PresetPaste, AFileThatALoadRefusesIsRefusedBeforeAnythingIsWritten)
           "restoring chunk too short" },
         { "a pipe",
           [&pipe] (const juce::File& f) { pipe = std::make_unique<FifoWatch> (f); return pipe->made(); },
+          couldNotLoad },
+        { "a chunk that claims 500 million values, as long as it claims",
+          [] (const juce::File& f) { return makeSparseFile (f, headerClaiming (500'000'000),
+                                                            ChunkLayout::statesOffset (NUM_LAYERS, 500'000'000)); },
+          couldNotLoad },
+        { "a link whose target is gone",
+          [this] (const juce::File& f) { return ::symlink (presetFile (keys, "Gone").getFullPathName().toRawUTF8(),
+                                                           f.getFullPathName().toRawUTF8()) == 0; },
           couldNotLoad },
     };
 

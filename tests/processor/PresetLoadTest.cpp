@@ -6,10 +6,12 @@
 #include "params/SharedGlobals.h"
 #include "platform/AtomicFile.h"
 #include "platform/DialogService.h"
+#include "processor/ChunkLayout.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
 #include "support/Display.h"
 #include "support/FileEdits.h"
+#include "support/HeapInUse.h"
 #include "support/HostedStates.h"
 #include "support/ProcessorFixture.h"
 #include "support/SavedDeviceSetup.h"
@@ -17,6 +19,7 @@
 #include "support/TestInstruments.h"
 #include "support/XErrors.h"
 
+#include <array>
 #include <functional>
 #include <limits>
 #include <string>
@@ -637,15 +640,26 @@ TEST_F (PresetLoad, ADirectChunkDuringAFadeOutDoesNotStallTheLoad)
 constexpr juce::int64 kSmallRead = 4 * 1024 * 1024;
 
 // A chunk header (the 104 bytes up to the values) that claims this many
-// values and no instrument states.
-juce::MemoryBlock chunkHeaderClaiming (juce::int32 numValues)
+// values and these instrument states, with empty names.
+juce::MemoryBlock chunkHeaderClaiming (juce::int32 numValues, std::array<juce::int32, NUM_LAYERS> stateSizes = {})
 {
     juce::MemoryOutputStream out;
     out.write ("ztvq", 4);
     for (auto value : { 0, 1, (int) numValues, NUM_LAYERS, 1 })
         out.writeInt (value);
-    out.writeRepeatedByte (0, 64 + 4 * NUM_LAYERS);
+    out.writeRepeatedByte (0, 64);
+    for (auto size : stateSizes)
+        out.writeInt (size);
     return out.getMemoryBlock();
+}
+
+// The length a chunk with that header claims.
+juce::int64 lengthClaimedBy (juce::int32 numValues, std::array<juce::int32, NUM_LAYERS> stateSizes = {})
+{
+    juce::int64 length = ChunkLayout::statesOffset (NUM_LAYERS, numValues);
+    for (auto size : stateSizes)
+        length += size;
+    return length;
 }
 
 // Counts the times a file is opened through the kernel's file events, so the
@@ -719,6 +733,11 @@ TEST_F (PresetLoad, HugeFilesThatALoadRefusesAreRefusedWithoutBeingRead)
           std::numeric_limits<int>::max(), "restoring chunk too short" },
         { "a good chunk in a file larger than any chunk", original, 3'000'000'000LL,
           "Could not load Presert file: " + bank + "/Huge" },
+        { "a chunk that claims 500 million values, as long as it claims", chunkHeaderClaiming (500'000'000),
+          lengthClaimedBy (500'000'000), "Could not load Presert file: " + bank + "/Huge" },
+        { "a chunk whose instrument state claims 1 GB, as long as it claims",
+          chunkHeaderClaiming (NUM_HOST_PARAMETERS, { 0, 1 << 30, 0, 0 }),
+          lengthClaimedBy (NUM_HOST_PARAMETERS, { 0, 1 << 30, 0, 0 }), "Could not load Presert file: " + bank + "/Huge" },
     };
 
     for (const auto& c : cases)
@@ -783,6 +802,67 @@ TEST_F (PresetLoad, AGoodPresetFollowedByAHugeTailLoadsAsItsChunkAlone)
 
     finishLoad();
     EXPECT_EQ (stateOf (0).parameters, saved.parameters);
+    EXPECT_FALSE (processor.loadInProgress);
+}
+
+// Shows nothing, and notes at each message what the process holds
+// allocated: what a load holds while it applies a chunk.
+class HeapAtEachMessage final : public DialogService
+{
+public:
+    void showMessage (const juce::String&, const juce::String& message) override { note (message); }
+    void showWarning (const juce::String&, const juce::String& message) override { note (message); }
+    bool askOkCancel (const juce::String&, const juce::String&) override { return true; }
+    bool askForText (const juce::String&, const juce::String&, juce::String&) override { return false; }
+
+    juce::StringArray messages;
+    juce::int64 most = 0;
+
+private:
+    void note (const juce::String& message)
+    {
+        messages.add (message);
+        most = juce::jmax (most, heapBytesInUse());
+    }
+
+    DialogService::ScopedOverride installed { *this };
+};
+
+// From the request to the end, a load holds its preset once: what the
+// request read is what the reload applies, what a host that saves meanwhile
+// is given, and what stays as the original.
+TEST_F (PresetLoad, ALoadHoldsItsPresetOnceFromRequestToEnd)
+{
+    // A preset of 48 MB, nearly all of it an instrument state in layer 0,
+    // whose instrument (it has no name) cannot be found: the load says so
+    // while it applies the chunk.
+    const std::array<juce::int32, NUM_LAYERS> sizes { 48 * 1024 * 1024, 0, 0, 0 };
+    const auto length = lengthClaimedBy (NUM_HOST_PARAMETERS, sizes);
+    ASSERT_TRUE (makeSparseFile (PresetPaths::presetFile (processor.bankFolder, kDefaultBank, "Big"),
+                                 chunkHeaderClaiming (NUM_HOST_PARAMETERS, sizes), length));
+
+    // Once, and much less than twice.
+    const auto once = length + length / 2;
+    HeapAtEachMessage atMessage;
+    const auto before = heapBytesInUse();
+
+    processor.loadPreset ("Big");
+    const auto afterRequest = heapBytesInUse() - before;
+    juce::MemoryBlock savedByHost;
+    processor.getStateInformation (savedByHost);
+    EXPECT_EQ ((juce::int64) savedByHost.getSize(), length);
+    savedByHost.reset();
+
+    ASSERT_TRUE (fadeOut());
+    ASSERT_EQ (ticksUntilReload(), 3);
+    finishLoad();
+    const auto afterLoad = heapBytesInUse() - before;
+
+    EXPECT_EQ (atMessage.messages.joinIntoString ("; "), "Cant find plugin ");
+    EXPECT_LT (afterRequest, once);
+    EXPECT_LT (atMessage.most - before, once) << "while the chunk is applied";
+    EXPECT_LT (afterLoad, once);
+    EXPECT_EQ ((juce::int64) processor.originalState.getSize(), length);
     EXPECT_FALSE (processor.loadInProgress);
 }
 

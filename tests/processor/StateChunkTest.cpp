@@ -2,6 +2,7 @@
 
 #include "layers/VirtualInstrument.h"
 #include "params/ParameterEncoding.h"
+#include "processor/ChunkLayout.h"
 #include "processor/PluginProcessor.h"
 #include "support/ChunkBytes.h"
 #include "support/HostedStates.h"
@@ -377,6 +378,68 @@ TEST_F (StateChunk, RefusesMalformedChunksWithoutTouchingTheSound)
     EXPECT_EQ (processor.presetName, "Other");
     EXPECT_FALSE (layer (1).hasInstrument());
     EXPECT_FLOAT_EQ (stored (PARAM_FX_PARAMS), 0.25f);
+}
+
+// A chunk may claim only so many values and so large an instrument state:
+// one that claims more is passed over whole, however much of it is there,
+// and one up to the bounds is taken, whoever made it.
+TEST_F (StateChunk, TakesChunksUpToTheBoundsAndPassesOverLargerOnes)
+{
+    struct Case
+    {
+        const char* what;
+        int numValues;
+        juce::int32 stateSize;
+        bool taken;
+    };
+
+    const std::vector<Case> cases {
+        { "as many values as a chunk may hold",  ChunkLayout::maxValues,     40,                             true },
+        { "one value more",                      ChunkLayout::maxValues + 1, 40,                             false },
+        { "a state as large as a state may be",  NUM_HOST_PARAMETERS,        ChunkLayout::maxStateBytes,     true },
+        { "a state one byte larger",             NUM_HOST_PARAMETERS,        ChunkLayout::maxStateBytes + 1, false },
+    };
+
+    // Values and names to tell a chunk taken from one passed over, and an
+    // unnamed instrument state in layer 0.
+    auto values = chunkOf();
+    for (int p = 1; p < NUM_HOST_PARAMETERS; ++p)
+        putFloat (values, valueOffset (p), 0.25f);
+    std::memcpy (static_cast<char*> (values.getData()) + kPresetNameField, "Other", 6);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // The header, the values (zeros after the processor's own) and the
+        // state, every byte of it there.
+        juce::MemoryBlock chunk;
+        chunk.setSize ((size_t) ChunkLayout::statesOffset (NUM_LAYERS, c.numValues) + (size_t) c.stateSize, true);
+        chunk.copyFrom (values.getData(), 0, (size_t) kChunkWithoutStates);
+        putInt (chunk, 12, c.numValues);
+        putInt (chunk, kSizes, c.stateSize);
+
+        processor.presetName = "Before";
+        processor.setParameter (PARAM_FX_PARAMS, 0.5f);
+        processor.hostedStateCountdown = -1;
+        dialogs.clear();
+        const auto before = storedValues();
+
+        processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        if (c.taken)
+        {
+            EXPECT_EQ (processor.presetName, "Other");
+            EXPECT_FLOAT_EQ (stored (PARAM_FX_PARAMS), 0.25f);
+        }
+        else
+        {
+            EXPECT_EQ (processor.presetName, "Before");
+            EXPECT_TRUE (changedSince (before).empty());
+            EXPECT_TRUE (dialogs.shown().empty()) << dialogs.messages().joinIntoString ("; ");
+            EXPECT_EQ (processor.hostedStateCountdown, -1);
+        }
+    }
 }
 
 TEST_F (StateChunk, NamesAreUtf8CutAtACharacterBoundary)
