@@ -7,6 +7,7 @@
 #include "processor/PluginProcessor.h"
 #include "support/MultiOutputProcessor.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -57,12 +58,18 @@ private:
     std::optional<std::string> previous;
 };
 
+const char* const startLine = "-- the processor starts\n";
+
 // The child's part: a processor is given a chunk cut short, which it
 // refuses and tells; then it takes a whole chunk and goes. Then every other
-// dialog is asked once, as the editor would. The exit code says which
-// answer was not the one a user who cannot see the dialog gives.
-[[noreturn]] void refuseAChunkAndAskEverything (bool pluginBuild)
+// dialog is asked once, as the editor would. Gives 0, or the number of the
+// first answer that was not the one a user who cannot see the dialog gives.
+int refuseAChunkAndAskEverything (bool pluginBuild)
 {
+    // What the process wrote before (JUCE's debug build names itself) is not
+    // the processor's.
+    std::fputs (startLine, stderr);
+
     {
         std::unique_ptr<PluginProcessor> processor;
 
@@ -80,24 +87,36 @@ private:
     }
 
     if (MessageStringCancel ("Delete preset?"))
-        std::exit (2);
+        return 2;
 
     if (InputBox ("Bank", "Enter a name", "Piano").isNotEmpty())
-        std::exit (3);
+        return 3;
 
     juce::PopupMenu menu;
     menu.addItem (1, "Load");
 
     if (DialogService::get().showPopupMenu (menu, nullptr) != 0)
-        std::exit (4);
+        return 4;
 
-    if (DialogService::get().chooseFileToOpen ("Open", juce::File::getCurrentWorkingDirectory(), "*.prm") != juce::File())
-        std::exit (5);
+    const auto folder = juce::File::getCurrentWorkingDirectory();
 
-    if (DialogService::get().chooseFileToSave ("Save", juce::File::getCurrentWorkingDirectory(), "*.prm") != juce::File())
-        std::exit (6);
+    if (DialogService::get().chooseFileToOpen ("Open", folder, "*.prm") != juce::File())
+        return 5;
 
-    std::exit (0);
+    if (DialogService::get().chooseFileToSave ("Save", folder, "*.prm") != juce::File())
+        return 6;
+
+    return 0;
+}
+
+// Ends the child at once. It ends inside a test, with the message manager
+// that main set up still alive, so ending it as exit() does would run the
+// destructors of JUCE's statics under it, which JUCE's debug build reports as
+// leaks on standard error.
+[[noreturn]] void endWith (int status)
+{
+    std::fflush (nullptr);
+    std::_Exit (status);
 }
 
 TEST (NoDisplay, AProcessorTellsOnStandardErrorAndNothingWaits)
@@ -124,8 +143,9 @@ TEST (NoDisplay, AProcessorTellsOnStandardErrorAndNothingWaits)
         const ScopedDisplayVariable display (c.display);
 
         // Each text once, in the order told, and nothing else.
-        EXPECT_EXIT (refuseAChunkAndAskEverything (c.pluginBuild), ::testing::ExitedWithCode (0),
-                     "^restoring chunk too short\nDelete preset\\?\nBank: Enter a name\n$");
+        EXPECT_EXIT (endWith (refuseAChunkAndAskEverything (c.pluginBuild)), ::testing::ExitedWithCode (0),
+                     std::string ("(^|\n)") + startLine
+                         + "restoring chunk too short\nDelete preset\\?\nBank: Enter a name\n$");
     }
 }
 } // namespace noDisplayTest
