@@ -13,9 +13,10 @@ bool DisplayConnection::isAvailable()
     if (name == nullptr || *name == 0)
         return false;
 
-    // JUCE's window system is made under its own lock. When it cannot open
-    // the display it holds no connection and does not try again, and every
-    // window it would make is one that crashes.
+    // JUCE's window system is made under its own lock. When it cannot load
+    // Xlib, open the display or find a visual it can draw with, it marks X
+    // as missing and does not try again, and every window it would make is
+    // one that crashes.
     auto* windowSystem = juce::XWindowSystem::getInstance();
-    return windowSystem != nullptr && windowSystem->getDisplay() != nullptr;
+    return windowSystem != nullptr && windowSystem->isX11Available() && windowSystem->getDisplay() != nullptr;
 }
