@@ -97,10 +97,11 @@ set(_kaleon_dsp_sources ${KALEON_CORE_SOURCES})
 list(FILTER _kaleon_dsp_sources INCLUDE REGEX "/dsp/[^/]*\\.cpp$")
 set_source_files_properties(${_kaleon_dsp_sources} TARGET_DIRECTORY KaleonSources
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-# The X error guard asks JUCE's GUI header for the Xlib declarations, which it
-# gives only to the first inclusion in a unit: it stays one to a unit, whatever
-# files come before it in its folder.
+# The X error guard and the display check ask JUCE's GUI header for the Xlib
+# declarations, which it gives only to the first inclusion in a unit: they
+# stay one to a unit, whatever files come before them in their folder.
 set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/../platform/XErrorHandlerGuard.cpp"
+    "${CMAKE_CURRENT_LIST_DIR}/../platform/DisplayConnection.cpp"
     TARGET_DIRECTORY KaleonSources PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # gcc's note on passing AVX vectors by value: the equaliser's and the reverb's
 # vector helpers are inline, never called across compilers. gcc prints the note

@@ -1,5 +1,7 @@
 #include "platform/DialogService.h"
+#include "platform/DisplayConnection.h"
 #include "platform/JuceDialogService.h"
+#include "platform/StandardErrorDialogService.h"
 
 #include <atomic>
 
@@ -39,6 +41,14 @@ DialogService& DialogService::get()
 {
     if (auto* service = installedService.load())
         return *service;
+
+    // A JUCE dialog without a display crashes the process (a host's, for the
+    // plug-in); there the text goes to standard error instead.
+    if (! DisplayConnection::isAvailable())
+    {
+        static StandardErrorDialogService textService;
+        return textService;
+    }
 
     static JuceDialogService juceService;
     return juceService;

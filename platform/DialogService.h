@@ -59,7 +59,9 @@ public:
     // shell is involved). A service that opens nothing ignores it.
     virtual void openWebPage (const juce::URL& page);
 
-    // The service in use: the installed one, or the JUCE one when none is.
+    // The service in use: the installed one; when none is, the JUCE one, or
+    // where no display can be reached the one that writes to standard error
+    // (StandardErrorDialogService).
     static DialogService& get();
 
     // Installs a service (not owned) for as long as the returned guard lives.

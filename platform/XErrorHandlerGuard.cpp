@@ -1,5 +1,7 @@
 #include "platform/XErrorHandlerGuard.h"
 
+#include "platform/DisplayConnection.h"
+
 // Xlib as JUCE loads it, through JUCE's own symbol table.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,8 +12,7 @@ namespace
     // it yet (a window is about to be made anyway); null without a display.
     ::Display* hostDisplay()
     {
-        auto* windowSystem = juce::XWindowSystem::getInstance();
-        return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+        return DisplayConnection::isAvailable() ? juce::XWindowSystem::getInstance()->getDisplay() : nullptr;
     }
 
     // Stands in for a moment while the current handlers are read: Xlib only

@@ -1,7 +1,11 @@
 #include "standalone/KaleonAppApplication.h"
 
+#include "platform/DisplayConnection.h"
 #include "standalone/QuitSignalWatcher.h"
 #include "standalone/StandaloneFilterWindow.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 KaleonAppApplication::KaleonAppApplication() = default;
 
@@ -18,6 +22,22 @@ void KaleonAppApplication::anotherInstanceStarted (const juce::String&) {}
 
 void KaleonAppApplication::initialise (const juce::String&)
 {
+    // The application is its window: without a display there is nothing it
+    // can do, and JUCE would crash placing the window. It says so and ends
+    // before anything is read or written.
+    if (! DisplayConnection::isAvailable())
+    {
+        // The variable's bytes as they stand: they need not be UTF-8.
+        if (const char* display = std::getenv ("DISPLAY"); display != nullptr && *display != 0)
+            std::fprintf (stderr, "Kaleon cannot start: no X display can be reached at DISPLAY=\"%s\".\n", display);
+        else
+            std::fprintf (stderr, "Kaleon cannot start: no X display can be reached (DISPLAY is not set).\n");
+
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
     mainWindow.reset();
     mainWindow = std::make_unique<StandaloneFilterWindow> (getApplicationName(), juce::Colours::lightgrey);
     mainWindow->setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, false);

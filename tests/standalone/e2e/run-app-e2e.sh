@@ -44,6 +44,25 @@ mkdir -p "$HOME"
 unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
 settings="$HOME/.config/Velmorane/Kaleon/Kaleon.settings"
 
+# --- Without a display: the application says why on standard error and ends ----
+# Once with DISPLAY naming a display that no server holds (every X server keeps
+# a lock file while it runs), once with DISPLAY unset.
+unheld=99
+while [ -e "/tmp/.X$unheld-lock" ] || [ -e "/tmp/.X11-unix/X$unheld" ]; do unheld=$((unheld + 1)); done
+for display in ":$unheld" ""; do
+    if [ -n "$display" ]; then
+        DISPLAY=$display timeout 60 "$app" >"$work/app.log" 2>&1
+    else
+        env -u DISPLAY timeout 60 "$app" >"$work/app.log" 2>&1
+    fi
+    status=$?
+    [ "$status" -eq 1 ] || { cat "$work/app.log"; fail "without a display (DISPLAY \"$display\") the application ended with status $status"; }
+    [ "$(grep -c '^Kaleon cannot start: no X display can be reached' "$work/app.log")" -eq 1 ] \
+        || { cat "$work/app.log"; fail "without a display (DISPLAY \"$display\") the application did not say why, once"; }
+    [ -e "$settings" ] && fail "without a display the application wrote its settings"
+done
+note "no display: the start refused and told on standard error"
+
 # No JACK server in the first runs, and none started on the application's behalf.
 export JACK_NO_START_SERVER=1
 export JACK_DEFAULT_SERVER="kaleon-e2e-none-$$"
