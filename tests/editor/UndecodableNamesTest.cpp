@@ -173,7 +173,7 @@ TEST_F (UndecodableNames, AreLeftOutOfEveryFolderListing)
 
             auto listed = f.list();
             listed.sort (false);
-            EXPECT_EQ (listed, f.listed);
+            EXPECT_EQ (FileNames::escaped (listed.joinIntoString (" | ").toRawUTF8()), f.listed.joinIntoString (" | "));
 
             // Both go, so that the next name's row lists its own entries only.
             EXPECT_EQ (f.entriesAreFolders ? ::rmdir (odd.c_str()) : ::unlink (odd.c_str()), 0);
