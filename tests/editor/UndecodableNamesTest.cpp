@@ -192,17 +192,26 @@ TEST_F (UndecodableNames, ABankHoldingThemIsDeletedWhole)
     const auto outside = FileNames::child (home.folder(), "outside.prm");
     ASSERT_TRUE (outside.replaceWithData (presetBytes.getData(), presetBytes.getSize()));
 
+    // Each name alone, then all of them in one bank.
+    std::vector<std::vector<Name>> rows;
     for (const auto& name : undecodableNames())
+        rows.push_back ({ name });
+    rows.push_back (undecodableNames());
+
+    for (const auto& row : rows)
     {
-        SCOPED_TRACE (name.what);
+        SCOPED_TRACE (row.size() == 1 ? juce::String (row[0].what) : juce::String ("all at once"));
         const auto bank = FileNames::child (processor.bankFolder, "Doomed");
         ASSERT_TRUE (bank.createDirectory().wasOk());
         const auto raw = bytesOf (bank) + "/";
 
-        makeRawFile (raw + name.bytes + ".prm", presetBytes);
-        ASSERT_EQ (::mkdir ((raw + name.bytes).c_str(), 0755), 0);
-        makeRawFile (raw + name.bytes + "/" + name.bytes + ".prm", presetBytes);
-        ASSERT_EQ (::symlink (bytesOf (outside).c_str(), (raw + name.bytes + " link.prm").c_str()), 0);
+        for (const auto& name : row)
+        {
+            makeRawFile (raw + name.bytes + ".prm", presetBytes);
+            ASSERT_EQ (::mkdir ((raw + name.bytes).c_str(), 0755), 0);
+            makeRawFile (raw + name.bytes + "/" + name.bytes + ".prm", presetBytes);
+            ASSERT_EQ (::symlink (bytesOf (outside).c_str(), (raw + name.bytes + " link.prm").c_str()), 0);
+        }
 
         processor.bankName = "Doomed";
         dialogs.queueOkCancel (true);
