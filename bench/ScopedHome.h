@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <string>
 
 // Points HOME at an existing folder (and clears the XDG variables) for as long
 // as it lives, then puts back what was there. For a prepared home that
@@ -15,7 +16,7 @@ public:
         if (const char* h = std::getenv ("HOME"))
         {
             hadHome = true;
-            previousHome = juce::String::fromUTF8 (h);
+            previousHome = h;
         }
 
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
@@ -26,13 +27,13 @@ public:
     ~ScopedHome()
     {
         if (hadHome)
-            setenv ("HOME", previousHome.toRawUTF8(), 1);
+            setenv ("HOME", previousHome.c_str(), 1);
         else
             unsetenv ("HOME");
     }
 
 private:
-    juce::String previousHome;
+    std::string previousHome;   // as bytes, put back as they were
     bool hadHome = false;
     JUCE_DECLARE_NON_COPYABLE (ScopedHome)
 };

@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DialogService.h"
 #include "platform/Dialogs.h"
+#include "platform/FolderRemoval.h"
 #include "platform/RegularFile.h"
 #include "params/PageValue.h"
 #include "params/ParameterIndex.h"
@@ -516,7 +517,7 @@ void SubhostView::deleteFolder()
     if (! MessageStringCancel ("Delete folder " + p.bankName + " ?"))
         return;
 
-    if (! isDirectChild (folder, p.bankFolder) || ! folder.isDirectory() || ! folder.deleteRecursively())
+    if (! isDirectChild (folder, p.bankFolder) || ! folder.isDirectory() || ! removeFolderWhole (folder))
         return;
 
     // The banks as the bank table lists them.

@@ -814,16 +814,21 @@ void VirtualInstrument::rebuildBankList()
     {
         const auto root = folder.getChildFile (pluginName == ceranthName() ? "Ceranth3Banks" : "Bank Folder");
 
-        for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findDirectories))
-            found.add (entry.getFile().getFileName());
+        FileNames::eachEntry (root, [&] (const FileNames::Entry& entry)
+        {
+            if (entry.name.isNotEmpty() && entry.isDirectory())
+                found.add (entry.name);
+        });
     }
     else
     {
         const auto root = folder.getChildFile ("Banks");
 
-        for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findFiles))
-            if (entry.getFile().getFileName().endsWithIgnoreCase (".fxb") && PresetPaths::isRegularFile (entry.getFile()))
-                found.add (entry.getFile().getFileName());
+        FileNames::eachEntry (root, [&] (const FileNames::Entry& entry)
+        {
+            if (entry.name.endsWithIgnoreCase (".fxb") && entry.isRegular())
+                found.add (entry.name);
+        });
     }
 
     if (! found.isEmpty())
@@ -846,9 +851,13 @@ void VirtualInstrument::listProgramFiles (const juce::String& bankName)
     const auto banks = folder.getChildFile (pluginName == ceranthName() ? "Ceranth3Banks" : "Bank Folder");
     const auto bank = FileNames::child (banks, bankName);
 
-    for (const auto& entry : juce::RangedDirectoryIterator (bank, false, "*", juce::File::findFiles))
-        if (entry.getFile().getFileName().endsWithIgnoreCase (".fxp"))
-            programFileNames.add (entry.getFile().getFileNameWithoutExtension());
+    // Listed from the folder's own bytes: a name that is no UTF-8 never
+    // reaches JUCE's decoder, and is left out, as no text opens it.
+    FileNames::eachEntry (bank, [&] (const FileNames::Entry& entry)
+    {
+        if (entry.name.endsWithIgnoreCase (".fxp") && ! entry.isDirectory())
+            programFileNames.add (FileNames::child (bank, entry.name).getFileNameWithoutExtension());
+    });
 
     programFileNames.sort (true);
 }

@@ -1,11 +1,10 @@
 #include "platform/ExactNameFileBrowser.h"
 
 #include "platform/FileNames.h"
+#include "platform/FileTimes.h"
 
-#include <cstring>
 #include <ctime>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace
@@ -15,11 +14,10 @@ namespace
         return (juce::int64) t.tv_sec * 1000000000 + (juce::int64) t.tv_nsec;
     }
 
-    // A folder changed this close to the moment it was listed may change
+    // A folder whose times had not settled when it was listed may change
     // again within the same clock tick without its times showing it: its
     // listing is trusted only for the one pass of the list through it (the
     // list asks about each entry in turn), not for the next.
-    constexpr juce::int64 settleNanoseconds = 1000000000;
     constexpr juce::int64 passNanoseconds = 100000000;
 }
 
@@ -168,7 +166,7 @@ const ExactNameFileBrowser::FolderNames& ExactNameFileBrowser::namesIn (const ju
     struct timespec now {};
     ::clock_gettime (CLOCK_REALTIME, &now);
     const auto modified = nanosecondsOf (info.st_mtim), changed = nanosecondsOf (info.st_ctim);
-    const bool settled = juce::jmax (modified, changed) + settleNanoseconds < nanosecondsOf (now);
+    const bool settled = FileTimes::hadSettled (juce::jmax (modified, changed), names.listedAt);
     const bool sameListing = names.listedAt + passNanoseconds > nanosecondsOf (now);
 
     if (names.valid && (settled || sameListing) && names.path == path && names.device == (juce::int64) info.st_dev
@@ -183,25 +181,13 @@ const ExactNameFileBrowser::FolderNames& ExactNameFileBrowser::namesIn (const ju
     names.changedNanos = changed;
     names.listedAt = nanosecondsOf (now);
 
-    if (auto* dir = ::opendir (path.toRawUTF8()))
+    names.valid = FileNames::eachEntry (folder, [this] (const FileNames::Entry& entry)
     {
-        names.valid = true;
-
-        while (auto* e = ::readdir (dir))
-        {
-            if (std::strcmp (e->d_name, ".") == 0 || std::strcmp (e->d_name, "..") == 0)
-                continue;
-
-            const auto shown = FileNames::shownName (e->d_name);
-
-            if (shown.isEmpty())
-                names.unclear.addIfNotAlreadyThere (FileNames::textOf (e->d_name));
-            else if (shown.startsWithChar ('~'))
-                names.tildeNames.add (shown);
-        }
-
-        ::closedir (dir);
-    }
+        if (entry.name.isEmpty())
+            names.unclear.addIfNotAlreadyThere (FileNames::textOf (entry.bytes));
+        else if (entry.name.startsWithChar ('~'))
+            names.tildeNames.add (entry.name);
+    });
 
     return names;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // How a name that a folder listing gives becomes text, and how a name becomes
 // a path again. File names on Linux are bytes; the program names files by
 // juce::String, which a path turns back into UTF-8 bytes.
@@ -28,4 +30,42 @@ namespace FileNames
     // knows the name is one entry's name (no separator, not "." or "..");
     // an empty name, or a folder without a path, gives an invalid File.
     juce::File child (const juce::File& folder, const juce::String& name);
+
+    // A path that the system hands over as bytes (the environment, a program
+    // argument), as text: empty when its bytes are no UTF-8 (as shownName
+    // judges), which JUCE's decoder must never see.
+    juce::String textOfPath (const char* bytes);
+
+    // The file a program argument names, a relative one taken from the
+    // working folder; an invalid File when the argument or the working
+    // folder is not UTF-8 (or the argument is empty).
+    juce::File fileFromArgument (const char* bytes);
+
+    // The bytes shown with every byte that is no part of UTF-8 written as
+    // "\xNN", for telling the user which path is meant.
+    juce::String escaped (const char* bytes);
+
+    // One entry of a folder as the system lists it. The name is checked
+    // before it becomes text: `name` is empty when no text gives the bytes
+    // back (shownName), and such an entry is one that no listing shows.
+    struct Entry
+    {
+        const char* bytes = nullptr;   // the name as the folder holds it
+        juce::String name;
+        int folder = -1;               // the listed folder, open during the call
+        unsigned char type = 0;        // as the listing gives it (DT_...)
+
+        // The entry's kind, the link followed; asked of the system only
+        // where the listing does not say.
+        bool isDirectory() const;
+        bool isRegular() const;
+    };
+
+    // Every entry of the folder but "." and "..", in the file system's own
+    // order, straight from the folder's bytes: no name passes through JUCE's
+    // decoder on the way. Gives whether the folder was read to its end; a
+    // folder that cannot be opened lists nothing.
+    bool eachEntry (const juce::File& folder, const std::function<void (const Entry&)>& use);
+    // The same for a folder already open (any descriptor of it, O_PATH too).
+    bool eachEntry (int folderDescriptor, const std::function<void (const Entry&)>& use);
 }

@@ -1,5 +1,7 @@
 #include "platform/FolderListing.h"
 
+#include "platform/FileNames.h"
+
 #include <algorithm>
 
 juce::Array<juce::File> filesWithExtension (const juce::File& folder, const juce::String& extension)
@@ -9,9 +11,18 @@ juce::Array<juce::File> filesWithExtension (const juce::File& folder, const juce
     if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
         return files;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+    // Listed from the folder's own bytes: a name that is no UTF-8 never
+    // reaches JUCE's decoder, and is left out, as it names no file as text.
+    FileNames::eachEntry (folder, [&] (const FileNames::Entry& entry)
+    {
+        if (entry.name.isEmpty() || entry.isDirectory())
+            return;
+
+        const auto file = FileNames::child (folder, entry.name);
+
         if (file.getFileExtension() == extension)
             files.add (file);
+    });
 
     // The folder listing comes in no fixed order.
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) {

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+#include <string>
+
 // The one place that knows where Kaleon keeps its files on this system.
 //
 // Kaleon keeps its files in three base folders (the applications folder, the
@@ -12,6 +15,14 @@
 //   user application data   -> $XDG_CONFIG_HOME or ~/.config
 //   common VST folder       -> ~/.vst
 // Every call reads the environment afresh, so a changed HOME takes effect at once.
+//
+// The environment holds bytes. A folder whose bytes are no UTF-8 is not used:
+// read as text it would name another folder, and JUCE's decoder writes past
+// its buffer on some such bytes. In its place comes the home of the user's
+// account (for HOME; also when HOME is not set) or the default below the home
+// (for an XDG folder), when that one's name is UTF-8. When none is left, the
+// folder is an invalid File and so is every folder below it: nothing is read
+// or written, and the notice says so.
 class KaleonFolders
 {
 public:
@@ -28,6 +39,23 @@ public:
     static juce::File sessionsFolder();            // applications / "Velmorane" / "Kaleon" / "Sessions"
     static juce::File settingsFolder();            // user application data / "Velmorane" / "Kaleon"
     static juce::File makerVstFolder();            // VST folder / "Velmorane"
+
+    // What the user is told of the environment's folders that were not used,
+    // which one and why, and what is used instead: one text, empty when
+    // every folder named was used. The same text is given once per process.
+    static juce::String takeNotice();
+
+    // The home folder's bytes as the user's account names it, in place of the
+    // password database's, for as long as it lives (tests).
+    class AccountHomeForTests
+    {
+    public:
+        explicit AccountHomeForTests (std::optional<std::string> bytes);
+        ~AccountHomeForTests();
+
+    private:
+        JUCE_DECLARE_NON_COPYABLE (AccountHomeForTests)
+    };
 
 private:
     static juce::File xdgFolder (const char* variable, const char* fallbackBelowHome);

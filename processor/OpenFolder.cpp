@@ -2,9 +2,6 @@
 
 #include "platform/FileNames.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,52 +62,34 @@ std::vector<PresetPaths::FolderEntry> OpenFolder::list (bool withStamps, bool* c
     if (! isOpen())
         return entries;
 
-    // A descriptor that can be read, from the start, which the listing closes.
-    const int listed = ::openat (descriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listed >= 0 ? ::fdopendir (listed) : nullptr;
-
-    if (dir == nullptr)
+    const bool read = FileNames::eachEntry (descriptor, [&] (const FileNames::Entry& e)
     {
-        if (listed >= 0)
-            ::close (listed);
-        return entries;
-    }
-
-    // readdir tells its end from a failure only by errno.
-    for (errno = 0; auto* e = ::readdir (dir); errno = 0)
-    {
-        if (std::strcmp (e->d_name, ".") == 0 || std::strcmp (e->d_name, "..") == 0)
-            continue;
-
         // A name that no text gives back is left out: listed under what JUCE
         // reads it as, it would open another entry or none.
-        auto name = FileNames::shownName (e->d_name);
-
-        if (name.isEmpty())
-            continue;
+        if (e.name.isEmpty())
+            return;
 
         PresetPaths::FolderEntry entry;
 
         // The kind comes from the listing itself where the file system gives
         // it; links and file systems that give none are asked.
-        if (! withStamps && (e->d_type == DT_DIR || e->d_type == DT_REG))
+        if (! withStamps && (e.type == DT_DIR || e.type == DT_REG))
         {
-            entry.isDirectory = e->d_type == DT_DIR;
-            entry.isRegular = e->d_type == DT_REG;
+            entry.isDirectory = e.type == DT_DIR;
+            entry.isRegular = e.type == DT_REG;
         }
         else
         {
-            static_cast<PresetPaths::EntryStatus&> (entry) = status (e->d_name);
+            static_cast<PresetPaths::EntryStatus&> (entry) = status (e.bytes);
         }
 
-        entry.name = std::move (name);
+        entry.name = e.name;
         entries.push_back (std::move (entry));
-    }
+    });
 
     if (complete != nullptr)
-        *complete = errno == 0;
+        *complete = read;
 
-    ::closedir (dir);
     return entries;
 }
 

@@ -10,6 +10,7 @@
 #include "params/SharedGlobals.h"
 #include "platform/AtomicFile.h"
 #include "platform/DamagedFile.h"
+#include "platform/FileNames.h"
 #include "platform/Dialogs.h"
 #include "platform/KaleonFolders.h"
 #include "platform/RegularFile.h"
@@ -86,11 +87,17 @@ PluginProcessor::PluginProcessor()
     bankName = "99 Default Preset";
     presetName = "Default Preset";
 
+    // A folder of the environment that could not be used is told once; the
+    // folders below one that is left without a usable name stay invalid, and
+    // nothing is read from or written to them.
+    if (const auto notice = KaleonFolders::takeNotice(); notice.isNotEmpty())
+        StartNotices::tell (notice);
+
     auto product = KaleonFolders::productFolder();
-    bankFolder = product.getChildFile ("Bank Folder");
-    userGuideFile = product.getChildFile ("Manual").getChildFile ("QZ_Kaleon_UserGuide.pdf");
-    zmrFolder = product.getChildFile ("ZMR");
-    layoutsFolder = product.getChildFile ("Layouts");
+    bankFolder = FileNames::child (product, "Bank Folder");
+    userGuideFile = FileNames::child (FileNames::child (product, "Manual"), "QZ_Kaleon_UserGuide.pdf");
+    zmrFolder = FileNames::child (product, "ZMR");
+    layoutsFolder = FileNames::child (product, "Layouts");
 
     settingsOptions.applicationName = "KaleonPreferences";
     settingsOptions.folderName = "Velmorane";
@@ -104,8 +111,8 @@ PluginProcessor::PluginProcessor()
     settingsOptions.processLock = nullptr;
 
     auto settingsFolder = KaleonFolders::settingsFolder();
-    installedPluginsFile = settingsFolder.getChildFile ("installedPlugins.xml");
-    settingsFile = settingsFolder.getChildFile ("Kaleon.settings");
+    installedPluginsFile = FileNames::child (settingsFolder, "installedPlugins.xml");
+    settingsFile = FileNames::child (settingsFolder, "Kaleon.settings");
     vstFolder = KaleonFolders::makerVstFolder();
 
     removeLeftoverTemporaryFilesOnce();

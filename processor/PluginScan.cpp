@@ -5,6 +5,7 @@
 #include "params/SharedTables.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dialogs.h"
+#include "platform/FileNames.h"
 
 #include <algorithm>
 
@@ -45,7 +46,8 @@ bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
 
     juce::StringArray candidates;
     for (auto& name : pluginNames)
-        candidates.add (vstFolder.getChildFile (name + ".so").getFullPathName());
+        if (const auto candidate = FileNames::child (vstFolder, name + ".so"); candidate != juce::File())
+            candidates.add (candidate.getFullPathName());
 
     juce::AudioPluginFormat* format = nullptr;
 
@@ -98,8 +100,10 @@ bool PluginProcessor::rescanPlugins (bool /*fromEditor*/)
     // Replaced as one step, so a reader never finds a half-written list; a
     // failed write keeps the old list and is reported (from a scan thread the
     // box is posted to the message thread). A damaged list that could not be
-    // set aside is never written over.
-    if (auto xml = knownPlugins.createXml(); xml != nullptr && ! keepPluginListFile)
+    // set aside is never written over, and a list with no usable folder
+    // (told at the start) is kept in memory only.
+    if (auto xml = knownPlugins.createXml();
+        xml != nullptr && ! keepPluginListFile && installedPluginsFile != juce::File())
     {
         juce::XmlElement::TextFormat textFormat;
         textFormat.newLineChars = "\r\n";

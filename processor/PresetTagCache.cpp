@@ -99,7 +99,7 @@ namespace
     {
         const auto latest = juce::jmax (nanosecondsOf (stamp.modifiedSeconds, stamp.modifiedNanos),
                                         nanosecondsOf (stamp.changedSeconds, stamp.changedNanos));
-        return latest + PresetTagCache::settleNanoseconds >= readAt;
+        return ! FileTimes::hadSettled (latest, readAt);
     }
 
     // Whether a folder with this stamp, read at this moment, has to be listed

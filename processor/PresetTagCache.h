@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "platform/FileTimes.h"
 #include "processor/PresetPaths.h"
 
 #include <array>
@@ -102,10 +103,8 @@ public:
     PresetTagCache();
 
     // How much older than the moment it was read a file's or folder's times
-    // must be before its stamp alone is trusted: a two-second tick, and a
-    // second more for the kernel's file clock, which runs behind the real
-    // time, and for a stamp rounded up rather than down.
-    static constexpr juce::int64 settleNanoseconds = 3000000000;
+    // must be before its stamp alone is trusted (the platform's one rule).
+    static constexpr juce::int64 settleNanoseconds = FileTimes::settleNanoseconds;
 
     // Brings the banks up to date with the bank root: its bank folders in
     // listing order (safe names only), each with the ".prm" presets of safe

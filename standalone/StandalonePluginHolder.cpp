@@ -1,6 +1,7 @@
 #include "standalone/StandalonePluginHolder.h"
 
 #include "layers/CustomPlayHead.h"
+#include "platform/FileNames.h"
 #include "platform/JackMessages.h"
 #include "platform/KaleonFolders.h"
 #include "platform/XmlReading.h"
@@ -35,7 +36,7 @@ StandalonePluginHolder::StandalonePluginHolder (DeviceTypeSetup deviceTypeSetup)
     if (deviceTypeSetup)
         deviceTypeSetup (deviceManager);
 
-    settingsFile = KaleonFolders::settingsFolder().getChildFile ("Kaleon.settings");
+    settingsFile = FileNames::child (KaleonFolders::settingsFolder(), "Kaleon.settings");
     sessionsFolder = KaleonFolders::sessionsFolder();
 
     const bool fileExisted = settingsFile.existsAsFile();

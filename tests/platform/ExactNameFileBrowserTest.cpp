@@ -67,10 +67,12 @@ protected:
     juce::StringArray listed()
     {
         juce::StringArray names;
-        // The list is read on a thread of its own, a few entries at a time.
-        EXPECT_TRUE (runMessageLoopUntil ([this] { return list().getModel()->getNumRows() > 0; }));
-        runMessageLoopFor (300);
-        deliverQueuedMessages();
+        // The list is read on a thread of its own, a few entries at a time,
+        // and tells the list box once it has read them all.
+        EXPECT_TRUE (runMessageLoopUntil ([this] {
+            return ! browser->getDisplayComponent()->directoryContentsList.isStillLoading();
+        }));
+        EXPECT_TRUE (deliverQueuedMessages());
 
         for (int row = 0; row < list().getModel()->getNumRows(); ++row)
         {

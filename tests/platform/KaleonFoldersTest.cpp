@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "params/ParameterIndex.h"
+#include "platform/FileNames.h"
 #include "platform/KaleonFolders.h"
 #include "processor/PluginProcessor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 #include "support/TestInstruments.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -119,4 +127,129 @@ TEST (KaleonFolders, AHomeOrXdgFolderNamedBeyondAsciiHoldsTheLibrary)
         EXPECT_EQ (dialogs.messages(), juce::StringArray());
         EXPECT_TRUE (dialogs.shown().empty());
     }
+}
+
+// A home or an XDG folder named by bytes that are no UTF-8: JUCE's decoder
+// would write past its buffer on some (a lone 0x80 with a long tail, an
+// overlong NUL), and read the others as another folder. The start goes on:
+// the folder is told once, in one notice, and its stand-in is used (the
+// account's home for HOME, the default below the home for an XDG folder)
+// when that one's name is UTF-8; with none left, nothing is written at all.
+// Nothing is ever made under a misread name.
+TEST (KaleonFolders, AFolderNamedByBytesThatAreNoUtf8IsToldOnceAndNeverMisread)
+{
+    const std::vector<std::pair<const char*, std::string>> names {
+        { "lone 0x80, long tail",    "\x80" + std::string (150, 'a') },
+        { "overlong NUL",            "ok\xc0\x80" },
+        { "stray 0xff",              "\xff" },
+        { "3-byte sequence cut off", "ok\xe2\x82" },
+    };
+
+    struct Case
+    {
+        const char* variable;
+        bool accountHomeUsable;
+        const char* dataBelow;      // where the banks go, below the scratch folder; nullptr: nowhere
+        const char* configBelow;    // where the settings go
+    };
+    const Case cases[] {
+        { "HOME",            true,  "account/.local/share", "account/.config" },
+        { "HOME",            false, nullptr,                nullptr },
+        { "XDG_DATA_HOME",   true,  ".local/share",         ".config" },
+        { "XDG_CONFIG_HOME", true,  ".local/share",         ".config" },
+    };
+
+    // The names directly in a folder, by their bytes.
+    const auto entriesOf = [] (const std::string& folder)
+    {
+        std::vector<std::string> entries;
+        if (auto* dir = ::opendir (folder.c_str()))
+        {
+            while (auto* e = ::readdir (dir))
+                if (std::strcmp (e->d_name, ".") != 0 && std::strcmp (e->d_name, "..") != 0)
+                    entries.push_back (e->d_name);
+            ::closedir (dir);
+        }
+        std::sort (entries.begin(), entries.end());
+        return entries;
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto& [what, bytes] : names)
+        {
+            SCOPED_TRACE (juce::String (c.variable) + (c.accountHomeUsable ? "" : ", no usable account home") + ", " + what);
+            TempHome scratch;
+            ScriptedDialogs dialogs;
+            const auto root = scratch.folder().getFullPathName().toStdString();
+            const auto odd = root + "/" + bytes;
+            ASSERT_EQ (::mkdir (odd.c_str(), 0755), 0);
+
+            KaleonFolders::AccountHomeForTests account (c.accountHomeUsable ? root + "/account" : root + "/" + bytes + "2");
+            setenv (c.variable, odd.c_str(), 1);
+
+            for (int start = 0; start < 2; ++start)
+            {
+                PluginProcessor p;
+                const auto expected = [&] (const char* below, const char* rest)
+                {
+                    return below == nullptr ? juce::File() : scratch.folder().getChildFile (below).getChildFile (rest);
+                };
+                EXPECT_EQ (p.bankFolder, expected (c.dataBelow, "Velmorane/Kaleon/Bank Folder"));
+                EXPECT_EQ (p.settingsFile, expected (c.configBelow, "Velmorane/Kaleon/Kaleon.settings"));
+                EXPECT_EQ (p.bankFolder.isDirectory(), c.dataBelow != nullptr);
+            }
+
+            // Told once: the second start finds the same folders.
+            const auto messages = dialogs.messages();
+            ASSERT_EQ (messages.size(), 1) << messages.joinIntoString ("\n").toStdString();
+            EXPECT_TRUE (messages[0].startsWith (juce::String (c.variable) + " names a folder whose name is not UTF-8 text"));
+            EXPECT_TRUE (messages[0].contains ("\\x")) << messages[0];
+            EXPECT_EQ (messages[0].contains ("No other folder can be used"), c.dataBelow == nullptr) << messages[0];
+
+            // Nothing beside the stand-ins, and nothing in the folder itself.
+            EXPECT_EQ (entriesOf (odd), std::vector<std::string>());
+            std::vector<std::string> top { bytes };
+            if (c.dataBelow != nullptr)
+                top.push_back (c.variable == std::string ("HOME") ? "account" : ".local");
+            if (c.configBelow != nullptr && c.variable != std::string ("HOME"))
+                top.push_back (".config");
+            std::sort (top.begin(), top.end());
+            EXPECT_EQ (entriesOf (root), top);
+
+            unsetenv ("XDG_DATA_HOME");
+            unsetenv ("XDG_CONFIG_HOME");
+        }
+    }
+}
+
+// A program argument is checked as bytes before it becomes a path, and so is
+// the working folder it is taken from.
+TEST (KaleonFolders, AProgramArgumentThatIsNoUtf8NamesNoFile)
+{
+    TempHome home;
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (home.folder().setAsCurrentWorkingDirectory());
+
+    EXPECT_EQ (FileNames::fileFromArgument ("out/sheet.png"), home.folder().getChildFile ("out/sheet.png"));
+    EXPECT_EQ (FileNames::fileFromArgument ("/tmp/x\xc3\xa9"), juce::File (juce::String::fromUTF8 ("/tmp/x\xc3\xa9")));
+
+    for (const auto& bytes : { "\x80" + std::string (150, 'a'), std::string ("ok\xc0\x80"), std::string ("\xff"),
+                                     std::string ("ok\xe2\x82") })
+    {
+        SCOPED_TRACE (FileNames::escaped (bytes.c_str()));
+        EXPECT_EQ (FileNames::fileFromArgument (bytes.c_str()), juce::File());
+        EXPECT_EQ (FileNames::fileFromArgument (("/tmp/" + bytes).c_str()), juce::File());
+
+        // The working folder itself.
+        const auto odd = home.folder().getFullPathName().toStdString() + "/" + bytes;
+        ASSERT_EQ (::mkdir (odd.c_str(), 0755), 0);
+        ASSERT_EQ (::chdir (odd.c_str()), 0);
+        EXPECT_EQ (FileNames::fileFromArgument ("out.png"), juce::File());
+        EXPECT_EQ (FileNames::fileFromArgument ("/tmp/out.png"), juce::File ("/tmp/out.png"));
+        ASSERT_TRUE (home.folder().setAsCurrentWorkingDirectory());
+        ::rmdir (odd.c_str());
+    }
+
+    previous.setAsCurrentWorkingDirectory();
 }

@@ -1,5 +1,7 @@
 #include "support/TempHome.h"
 
+#include "platform/FolderRemoval.h"
+
 #include <cstdlib>
 
 TempHome::TempHome()
@@ -7,7 +9,7 @@ TempHome::TempHome()
     if (const char* h = std::getenv ("HOME"))
     {
         hadHome = true;
-        previousHome = juce::String::fromUTF8 (h);
+        previousHome = h;
     }
 
     home = juce::File::createTempFile ("kaleon-home");
@@ -21,9 +23,11 @@ TempHome::TempHome()
 TempHome::~TempHome()
 {
     if (hadHome)
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
+        setenv ("HOME", previousHome.c_str(), 1);
     else
         unsetenv ("HOME");
 
-    home.deleteRecursively();
+    // By the entries' bytes: JUCE's own removal lists names through its
+    // decoder, which a name that is no UTF-8 makes write past its buffer.
+    removeFolderWhole (home);
 }

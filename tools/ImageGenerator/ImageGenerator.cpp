@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <unordered_map>
@@ -22,6 +23,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "platform/FileNames.h"
 #include "widgets/ArtStyle.h"
 #include "BackPageArt.h"
 #include "FxPageArt.h"
@@ -1068,12 +1070,28 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
 
-    if (argc == 4 && String (argv[1]) == "--contact-sheet")
-        return contactSheet (juce::File::getCurrentWorkingDirectory().getChildFile (String::fromUTF8 (argv[2])),
-                             juce::File::getCurrentWorkingDirectory().getChildFile (String::fromUTF8 (argv[3])));
+    // Each path's bytes are checked before they become text.
+    const auto fileOf = [] (const char* argument)
+    {
+        const auto file = FileNames::fileFromArgument (argument);
+
+        if (file == juce::File())
+            std::fprintf (stderr, "not a UTF-8 path (or the working folder is not): %s\n", argument);
+
+        return file;
+    };
+
+    if (argc == 4 && std::strcmp (argv[1], "--contact-sheet") == 0)
+    {
+        const auto images = fileOf (argv[2]), sheet = fileOf (argv[3]);
+        return images == juce::File() || sheet == juce::File() ? 2 : contactSheet (images, sheet);
+    }
 
     if (argc == 2)
-        return drawAll (juce::File::getCurrentWorkingDirectory().getChildFile (String::fromUTF8 (argv[1])));
+    {
+        const auto images = fileOf (argv[1]);
+        return images == juce::File() ? 2 : drawAll (images);
+    }
 
     std::fprintf (stderr, "usage: %s <image folder>\n       %s --contact-sheet <image folder> <sheet.png>\n", argv[0], argv[0]);
     return 2;

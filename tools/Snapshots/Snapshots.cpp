@@ -13,6 +13,7 @@
 #include "EditorSnapshotter.h"
 #include "SnapshotStage.h"
 
+#include "platform/FileNames.h"
 #include "processor/PluginProcessor.h"
 #include "support/TempHome.h"
 
@@ -32,8 +33,13 @@ int main (int argc, char* argv[])
     }
 
     // Resolved before anything else changes, HOME included.
-    const auto outputFolder = juce::File::getCurrentWorkingDirectory()
-                                  .getChildFile (juce::String (juce::CharPointer_UTF8 (argv[1])));
+    const auto outputFolder = FileNames::fileFromArgument (argv[1]);
+
+    if (outputFolder == juce::File())
+    {
+        std::fprintf (stderr, "KaleonSnapshots: the output folder's name (or the working folder's) is not UTF-8\n");
+        return 2;
+    }
 
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
     {

@@ -13,6 +13,7 @@
 #include "WidgetGallery.h"
 #include "support/XErrors.h"
 
+#include "platform/FileNames.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/SharedLookAndFeel.h"
 
@@ -32,7 +33,13 @@ int main (int argc, char* argv[])
     }
 
     // Resolved before anything else changes, HOME included.
-    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (juce::CharPointer_UTF8 (argv[1])));
+    const auto output = FileNames::fileFromArgument (argv[1]);
+
+    if (output == juce::File())
+    {
+        std::fprintf (stderr, "KaleonWidgetContactSheet: the output file's name (or the working folder's) is not UTF-8\n");
+        return 2;
+    }
 
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
     {
