@@ -132,6 +132,17 @@ juce::File KaleonFolders::homeFolder()
     return account.kind == Named::Kind::usable ? account.folder : juce::File();
 }
 
+bool KaleonFolders::juceHomeIsText()
+{
+    const char* home = std::getenv ("HOME");
+
+    if (home != nullptr)
+        return folderNamedBy (home).kind != Named::Kind::notUtf8;
+
+    const auto account = accountHomeBytes();
+    return ! account.has_value() || folderNamedBy (account->c_str()).kind != Named::Kind::notUtf8;
+}
+
 juce::File KaleonFolders::xdgFolder (const char* variable, const char* fallbackBelowHome)
 {
     const auto folder = environmentFolder (variable);

@@ -40,6 +40,12 @@ public:
     static juce::File settingsFolder();            // user application data / "Velmorane" / "Kaleon"
     static juce::File makerVstFolder();            // VST folder / "Velmorane"
 
+    // Whether JUCE's own home folder, which its file chooser reads as it
+    // opens (HOME, or the account's home when HOME is not set), is UTF-8
+    // text: JUCE decodes it unchecked, and some other bytes make its decoder
+    // write past its buffer.
+    static bool juceHomeIsText();
+
     // What the user is told of the environment's folders that were not used,
     // which one and why, and what is used instead: one text, empty when
     // every folder named was used. The same text is given once per process.

@@ -12,10 +12,12 @@
 #include "support/XErrors.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -371,6 +373,52 @@ TEST_F (JuceDialogs, ChoosersHandBackTheEntryNamed)
     });
     EXPECT_EQ (service.chooseFileToOpen ("Load preset", folder, "*.prm").getFullPathName(), existing.getFullPathName());
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+
+// JUCE's chooser reads the home folder's name unchecked as it opens, and some
+// bytes that are no UTF-8 make its decoder write past its buffer: with such a
+// home, neither chooser opens; the user is told why and nothing is chosen.
+TEST_F (JuceDialogs, ChoosersDoNotOpenWithAHomeNamedByBytesThatAreNoText)
+{
+    TempHome home;
+    const auto folder = FileNames::child (home.folder(), "Bank");
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& bytes : { "\x80" + std::string (150, 'a'), std::string ("ok\xc0\x80"), std::string ("\xff") })
+    {
+        const auto odd = home.folder().getFullPathName().toStdString() + "/" + bytes;
+        ASSERT_EQ (::setenv ("HOME", odd.c_str(), 1), 0);
+
+        for (const bool save : { false, true })
+        {
+            juce::String title, message;
+            bool aChooserOpened = false;
+
+            // A chooser that opens all the same is closed, so the test goes on
+            // to say so.
+            whenModalIsUp ([] (juce::Component&) { return true; }, [&] (juce::Component& window)
+            {
+                if (auto* box = dynamic_cast<juce::AlertWindow*> (&window))
+                {
+                    title = box->getName();
+                    message = messageOf (*box);
+                    clickButton (*box, "OK");
+                }
+                else
+                {
+                    aChooserOpened = true;
+                    window.exitModalState (0);
+                }
+            });
+
+            const auto chosen = save ? service.chooseFileToSave ("Save preset", FileNames::child (folder, "x.prm"), "*.prm")
+                                     : service.chooseFileToOpen ("Load preset", folder, "*.prm");
+            EXPECT_FALSE (aChooserOpened);
+            EXPECT_EQ (chosen, juce::File());
+            EXPECT_EQ (title, save ? "Save preset" : "Load preset");
+            EXPECT_EQ (message, "The file chooser cannot open: the home folder's name is not UTF-8 text.");
+        }
+    }
 }
 
 // Tests that move the X server's own pointer and take the keyboard focus: the
