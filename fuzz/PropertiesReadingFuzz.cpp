@@ -69,8 +69,17 @@ namespace
         juce::GZIPDecompressorInputStream unpacked (afterMark);
         juce::MemoryOutputStream out;
 
-        if (out.writeFromInputStream (unpacked, (juce::int64) comparedUnpackedBytes + 1) > (juce::int64) comparedUnpackedBytes)
-            return std::nullopt;
+        // In the pieces JUCE's reader asks for (its buffer's size): a piece
+        // that meets damaged data gives nothing.
+        char piece[2048];
+
+        for (int got; (got = unpacked.read (piece, (int) sizeof (piece))) > 0;)
+        {
+            out.write (piece, (size_t) got);
+
+            if (out.getDataSize() > comparedUnpackedBytes)
+                return std::nullopt;
+        }
 
         return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
     }
