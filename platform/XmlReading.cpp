@@ -136,13 +136,15 @@ namespace
                 continue;
             }
 
-            // Inside a tag: quoted values as they stand, up to its end.
+            // Inside a tag, all as it stands up to its end (quoted values may
+            // hold a ">"): the reader skips an instruction between attributes
+            // as it is, and one anywhere else in a tag breaks the tag.
             if (c == '<' && i + 1 < in.size() && in[i + 1] != '?' && in[i + 1] != '!')
             {
                 out += c;
                 ++i;
 
-                while (i < in.size() && in[i] != '>' && in[i] != '<')
+                while (i < in.size() && in[i] != '>')
                 {
                     if (in[i] == '"' || in[i] == '\'')
                     {

@@ -119,6 +119,7 @@ TEST (PropertiesReading, ReadsWhatJucesPropertiesReaderReads)
         { "empty root",                     "<PROPERTIES/>",           std::nullopt },
         { "the root after the first 8192 bytes", std::string (8200, ' ') + xml, std::nullopt },
         { "a long comment before the root", "<!--" + std::string (8200, ' ') + "-->" + xml, std::nullopt },
+        { "an instruction inside the root's tag", "<P<?x?>ROPERTIES><VALUE name=\"scale\" val=\"0.75\"/></PROPERTIES>", std::nullopt },
         { "empty file",                     "",                        std::nullopt },
         { "plain text",                     "this is no settings file", std::nullopt },
         { "another root",                   "<PRESET><VALUE name=\"scale\" val=\"0.75\"/></PRESET>", std::nullopt },

@@ -437,6 +437,36 @@ TEST_F (DamagedFiles, SettingsTheReaderReadsWholeStartWithTheirValuesAndNoWord)
     }
 }
 
+// "<?" inside a value (a session's path, say) is text to the reader, escaped
+// as JUCE writes it or not: the value is kept as it is, and so is the file.
+TEST_F (DamagedFiles, AnInstructionInsideAValueIsKeptAsItIs)
+{
+    struct Case { const char* name; std::string attribute; };
+    const Case cases[] = {
+        { "escaped, as JUCE writes it", "/home/u/a&lt;?x?&gt;b.ksess" },
+        { "as it stands",               "/home/u/a<?x?>b.ksess" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        settingsAside.deleteFile();
+        const auto bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                           "  <VALUE name=\"lastStateFile\" val=\"" + c.attribute + "\"/>\n"
+                           "  <VALUE name=\"scale\" val=\"0.75\"/>\n</PROPERTIES>\n";
+        write (settingsFile, bytes);
+
+        const auto store = SettingsStore::open (settingsFile, juce::PropertiesFile::Options());
+
+        EXPECT_EQ (store->getValue ("lastStateFile"), "/home/u/a<?x?>b.ksess");
+        EXPECT_FALSE (store->needsToBeSaved());
+        EXPECT_FALSE (settingsAside.exists());
+        juce::MemoryBlock now;
+        ASSERT_TRUE (settingsFile.loadFileAsData (now));
+        EXPECT_EQ (now, juce::MemoryBlock (bytes.data(), bytes.size()));
+    }
+}
+
 TEST_F (DamagedFiles, APipeInTheSettingsPlaceIsSetAsideUnopened)
 {
     FifoWatch pipe (settingsFile);
