@@ -32,18 +32,18 @@ namespace
         // the damage, so the pieces decide where the reader's data ends.
         juce::MemoryInputStream afterMark (bytes.begin() + 4, bytes.getSize() - 4, false);
         juce::GZIPDecompressorInputStream unpacked (afterMark);
-        juce::MemoryBlock data;
+        juce::MemoryOutputStream data;
         char piece[readerBufferSize];
 
         for (int got; (got = unpacked.read (piece, (int) sizeof (piece))) > 0;)
         {
-            data.append (piece, (size_t) got);
+            data.write (piece, (size_t) got);
 
-            if (data.getSize() > PropertiesReading::maxBinaryBytes)
+            if (data.getDataSize() > PropertiesReading::maxBinaryBytes)
                 return std::nullopt;
         }
 
-        return data;
+        return data.getMemoryBlock();
     }
 
     // The binary form's values, read as the reader reads them: a count (none
