@@ -1,7 +1,8 @@
 #include "platform/XmlReading.h"
 
-#include "platform/RegularFile.h"
+#include "platform/WholeFile.h"
 
+#include <cstring>
 #include <limits>
 
 namespace
@@ -55,18 +56,17 @@ namespace
         return true;
     }
 
-    // Removes every "<?...?>" after the leading XML declaration. A removal can
-    // join the pieces around it into a new one, so the search goes on from
-    // where the removed one began. An unterminated one is left: the reader
-    // stops at it.
+    // Removes every "<?...?>" that the reader skips as markup, after the
+    // leading XML declaration: between elements, and where text follows it
+    // (which loops the reader). What the reader takes as it stands is left:
+    // a quoted attribute value, a comment, a CDATA section and the name of an
+    // entity reference, which may hold "<?" as text. A removal can join the
+    // pieces around it into a new one, so the search goes on from where the
+    // removed one began. An unterminated one is left: the reader stops at it.
     juce::String withoutInnerProcessingInstructions (const juce::String& text)
     {
         // One pass over the UTF-8 bytes (the markers are ASCII, so no marker
-        // byte sits inside a multi-byte character). The output keeps the
-        // first "<?" still open; the first "?>" at least two bytes after it
-        // cuts the output back to it, and the "<" before it may then open a
-        // new one with the next "?", as when the text is searched again from
-        // one character before the cut.
+        // byte sits inside a multi-byte character).
         const std::string in = text.toStdString();
         std::size_t declarationEnd = 0;
         const auto start = in.find ('<');
@@ -83,25 +83,87 @@ namespace
 
         std::string out (in, 0, declarationEnd);
         out.reserve (in.size());
-        std::size_t open = std::string::npos;
 
-        for (std::size_t i = declarationEnd; i < in.size(); ++i)
+        // Copies the input from i through the end of the first `close` after
+        // it (or to its end), and goes on after it.
+        const auto copyThrough = [&] (std::size_t& i, const char* close)
+        {
+            const auto end = in.find (close, i);
+            const auto stop = end == std::string::npos ? in.size() : end + std::strlen (close);
+            out.append (in, i, stop - i);
+            i = stop;
+        };
+
+        for (std::size_t i = declarationEnd; i < in.size();)
         {
             const char c = in[i];
 
-            if (open == std::string::npos)
+            // "<" already written, now "?": an instruction starts there.
+            if (c == '?' && ! out.empty() && out.back() == '<' && out.size() > declarationEnd)
             {
-                if (c == '?' && out.size() > declarationEnd && out.back() == '<')
-                    open = out.size() - 1;
+                const auto end = in.find ("?>", i + 1);
+
+                if (end == std::string::npos)
+                {
+                    out.append (in, i, std::string::npos);
+                    break;
+                }
+
+                out.pop_back();
+                i = end + 2;
+                continue;
             }
-            else if (c == '>' && out.back() == '?' && out.size() - 1 >= open + 2)
+
+            if (c == '<' && in.compare (i, 4, "<!--") == 0)
             {
-                out.resize (open);
-                open = std::string::npos;
+                i += 4;
+                out += "<!--";
+                copyThrough (i, "-->");
+                continue;
+            }
+
+            if (c == '<' && in.compare (i, 9, "<![CDATA[") == 0)
+            {
+                i += 9;
+                out += "<![CDATA[";
+                copyThrough (i, "]]>");
+                continue;
+            }
+
+            if (c == '&')
+            {
+                copyThrough (i, ";");
+                continue;
+            }
+
+            // Inside a tag, all as it stands up to its end (quoted values may
+            // hold a ">"): the reader skips an instruction between attributes
+            // as it is, and one anywhere else in a tag breaks the tag.
+            if (c == '<' && i + 1 < in.size() && in[i + 1] != '?' && in[i + 1] != '!')
+            {
+                out += c;
+                ++i;
+
+                while (i < in.size() && in[i] != '>')
+                {
+                    if (in[i] == '"' || in[i] == '\'')
+                    {
+                        const char quote = in[i];
+                        const auto end = in.find (quote, i + 1);
+                        const auto stop = end == std::string::npos ? in.size() : end + 1;
+                        out.append (in, i, stop - i);
+                        i = stop;
+                        continue;
+                    }
+
+                    out += in[i++];
+                }
+
                 continue;
             }
 
             out += c;
+            ++i;
         }
 
         if (out.size() == in.size())
@@ -671,12 +733,12 @@ std::unique_ptr<juce::XmlElement> XmlReading::parse (const juce::File& file, boo
     if (nestingRefused != nullptr)
         *nestingRefused = false;
 
-    juce::MemoryBlock bytes;
+    const auto whole = WholeFile::read (file);
 
-    if (! isRegularFile (file) || ! file.loadFileAsData (bytes))
+    if (whole.outcome != WholeFile::Outcome::read)
         return nullptr;
 
-    const auto text = readableText (bytes.getData(), bytes.getSize());
+    const auto text = readableText (whole.bytes.getData(), whole.bytes.getSize());
 
     if (! text.has_value())
         return nullptr;

@@ -56,7 +56,10 @@ namespace XmlReading
     // The text the given bytes hold, in a form the reader can take: UTF-16
     // with a byte-order mark is converted, UTF-8 (with or without a byte-order
     // mark) must be well formed and hold no zero byte, and every processing
-    // instruction after the leading XML declaration is removed. Nothing when
+    // instruction the reader skips as markup (after the leading XML
+    // declaration, outside quoted attribute values, comments, CDATA sections
+    // and entity references) is removed, so that none is left for text to
+    // follow. What the reader reads of the text stays as it was. Nothing when
     // the bytes are not such text.
     std::optional<juce::String> readableText (const void* data, size_t numBytes);
 

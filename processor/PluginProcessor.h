@@ -8,6 +8,7 @@
 #include "params/RelaxedAtomic.h"
 #include "processor/PresetChunkFile.h"
 #include "processor/PresetTagCache.h"
+#include "processor/SettingsProperties.h"
 #include "processor/SharedName.h"
 #include "processor/SoundOnItsWay.h"
 
@@ -208,7 +209,7 @@ public:
     // scans of this run keep their list in memory and never write over it.
     std::atomic<bool> keepPluginListFile { false };
     juce::PropertiesFile::Options settingsOptions;
-    std::shared_ptr<juce::PropertiesFile> settings;
+    std::shared_ptr<SettingsProperties> settings;
 
     // Banks, presets, tags and search.
     juce::StringArray bankNames;

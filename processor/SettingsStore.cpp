@@ -4,6 +4,7 @@
 #include "platform/DamagedFile.h"
 #include "platform/PropertiesReading.h"
 #include "platform/RegularFile.h"
+#include "platform/WholeFile.h"
 #include "platform/XmlReading.h"
 
 #include <algorithm>
@@ -17,14 +18,15 @@ namespace
     // The properties object reads its file with JUCE's XML reader, which a
     // damaged file can send past the end of its text, into an endless loop or
     // (nested deep enough) off its stack; and it opens whatever lies at the
-    // path, so a pipe there would make it wait for ever. So the file is
-    // checked first: what the properties object reads of it is used as it
-    // reads it, the XML form rewritten in the form the reader can take when
-    // it differs (stray processing instructions dropped, UTF-16 made UTF-8);
-    // a file it would get nothing from, or that would trouble it, is no
-    // settings file and is set aside beside it, so start-up goes on without
-    // it. A folder in its place is left where it is: reading it does no harm,
-    // and it is the user's.
+    // path, so a pipe there would make it wait for ever. So the file is read
+    // once and checked, and the properties object is given what JUCE's would
+    // read of those same bytes, never reading the file itself; the XML form
+    // is rewritten in the form the reader can take when it would loop the
+    // reader (stray processing instructions dropped). A file it would get
+    // nothing from, that would trouble it, or that cannot be read at all, is
+    // no settings file and is set aside beside it, so start-up goes on
+    // without it. A folder in its place is left where it is: reading it does
+    // no harm, and it is the user's.
 
     // A value as it may stay in the settings: text the XML reader can take,
     // nesting no deeper than the file may hold it. Saving as XML hands every
@@ -33,9 +35,14 @@ namespace
     // A value that holds XML with an element after text would crash JUCE's
     // single-line writer once a save has nested it as elements and a load
     // turns it back into text.
+    // A value the reader can follow as it stands is kept as it stands; one it
+    // cannot (it would loop the reader) in its readable form.
     std::optional<juce::String> usableValue (const juce::String& value)
     {
         auto text = XmlReading::readableText (value.toRawUTF8(), value.getNumBytesAsUTF8());
+
+        if (text.has_value() && *text != value && XmlReading::nestingDepth (value, XmlReading::maxValueDepth).has_value())
+            text = value;
 
         if (text.has_value() && ! XmlReading::nestsWithin (*text, XmlReading::maxValueDepth))
             return std::nullopt;
@@ -47,34 +54,41 @@ namespace
         return text;
     }
 
-    // What became of the file when it had to be set aside; nothing when it
-    // is left to the properties object.
-    std::optional<SetAsideFile> makeReadable (const juce::File& file)
+    // What the check found: the values to start with, or what became of the
+    // file when it had to be set aside. A file that cannot be read (its
+    // mode, or another owner) is one the properties object would get nothing
+    // from either: it is set aside like a damaged one, so that no save
+    // writes over it.
+    struct Checked
+    {
+        juce::StringPairArray values { false };
+        std::optional<SetAsideFile> setAside;
+    };
+
+    Checked readChecked (const juce::File& file)
     {
         if (! file.exists() || file.isDirectory())
-            return std::nullopt;
+            return {};
 
-        if (isRegularFile (file))
+        const auto whole = WholeFile::read (file);
+
+        if (whole.outcome == WholeFile::Outcome::missing)
+            return {};
+
+        if (whole.outcome == WholeFile::Outcome::read)
         {
-            juce::MemoryBlock bytes;
-
-            if (! file.loadFileAsData (bytes))
-                return std::nullopt;   // unreadable: the properties object finds it so too
-
-            if (const auto read = PropertiesReading::read (bytes); read.has_value())
+            if (const auto read = PropertiesReading::read (whole.bytes); read.has_value())
             {
                 const auto& values = read->values.getAllValues();
                 const bool usable = std::all_of (values.begin(), values.end(),
                                                  [] (const auto& v) { return usableValue (v).has_value(); });
 
-                if (usable && (! read->text.has_value()
-                               || juce::MemoryBlock (read->text->toRawUTF8(), read->text->getNumBytesAsUTF8()) == bytes
-                               || writeFileAtomically (file, *read->text)))
-                    return std::nullopt;
+                if (usable && (! read->rewritten.has_value() || writeFileAtomically (file, *read->rewritten)))
+                    return { read->values, std::nullopt };
             }
         }
 
-        return setAsideAsDamaged (file);
+        return { {}, setAsideAsDamaged (file) };
     }
 
     // Values from the binary form, or escaped inside an attribute, passed the
@@ -82,7 +96,7 @@ namespace
     // form here (stray processing instructions dropped). A key or value that
     // is not usable at all (another program changed the file meanwhile) is
     // dropped.
-    void keepOnlyReadableValues (juce::PropertiesFile& props)
+    void keepOnlyReadableValues (SettingsProperties& props)
     {
         const auto keys = props.getAllProperties().getAllKeys();
 
@@ -104,7 +118,7 @@ namespace
 {
     struct OpenFile
     {
-        std::weak_ptr<juce::PropertiesFile> properties;
+        std::weak_ptr<SettingsProperties> properties;
         juce::String damageNotice;
     };
 
@@ -122,8 +136,8 @@ namespace
     }
 }
 
-std::shared_ptr<juce::PropertiesFile> SettingsStore::open (const juce::File& file,
-                                                           const juce::PropertiesFile::Options& options)
+std::shared_ptr<SettingsProperties> SettingsStore::open (const juce::File& file,
+                                                        const juce::PropertiesFile::Options& options)
 {
     auto& files = openFiles();
     const std::lock_guard<std::mutex> guard (files.lock);
@@ -132,7 +146,8 @@ std::shared_ptr<juce::PropertiesFile> SettingsStore::open (const juce::File& fil
     if (auto existing = entry.properties.lock())
         return existing;
 
-    const auto setAside = makeReadable (file);
+    const auto checked = readChecked (file);
+    const auto& setAside = checked.setAside;
     entry.damageNotice = setAside.has_value()
         ? damagedFileNotice ("The settings file", file, *setAside, "Kaleon starts with the default settings")
         : juce::String();
@@ -143,7 +158,7 @@ std::shared_ptr<juce::PropertiesFile> SettingsStore::open (const juce::File& fil
     // the file could not be saved.
     const bool leftInPlace = setAside.has_value() && setAside->outcome == SetAsideFile::Outcome::leftInPlace;
     const bool unsafe = file.exists() && ! file.isDirectory() && ! isRegularFile (file);
-    auto created = std::make_shared<juce::PropertiesFile> (leftInPlace || unsafe ? juce::File() : file, options);
+    auto created = std::make_shared<SettingsProperties> (leftInPlace || unsafe ? juce::File() : file, options, checked.values);
     keepOnlyReadableValues (*created);
     entry.properties = created;
     return created;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "processor/SettingsProperties.h"
 
 #include <memory>
 
@@ -15,9 +15,9 @@ class SettingsStore
 {
 public:
     // The properties object of that file, shared with every other owner that
-    // opened it and is still alive. It reads the file when first opened; the
-    // options apply when it is first opened.
-    static std::shared_ptr<juce::PropertiesFile> open (const juce::File& file,
+    // opened it and is still alive. The file is read (once, and checked) when
+    // it is first opened; the options apply when it is first opened.
+    static std::shared_ptr<SettingsProperties> open (const juce::File& file,
                                                        const juce::PropertiesFile::Options& options);
 
     // When the open that read the file had to set a damaged file aside (or

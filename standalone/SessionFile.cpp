@@ -2,7 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/PropertiesReading.h"
-#include "platform/RegularFile.h"
+#include "platform/WholeFile.h"
 #include "platform/XmlReading.h"
 #include "standalone/MemoryBlockText.h"
 #include "standalone/StandalonePluginHolder.h"
@@ -53,11 +53,12 @@ bool SessionFile::write (const juce::File& file, const juce::XmlElement* deviceS
 
 SessionFile::ReadResult SessionFile::read (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
+    // Read once, through one descriptor: what is checked is what is used.
+    const auto whole = WholeFile::read (file);
     std::optional<PropertiesReading::Contents> read;
 
-    if (isRegularFile (file) && file.loadFileAsData (bytes))
-        read = PropertiesReading::read (bytes);
+    if (whole.outcome == WholeFile::Outcome::read)
+        read = PropertiesReading::read (whole.bytes);
 
     if (! read.has_value())
         return { std::nullopt, TRANS ("Couldn't read from the specified file!") };

@@ -2,6 +2,8 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "processor/SettingsProperties.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,7 +55,7 @@ public:
     // The play head's tempo as the files keep it: a whole number, truncated.
     int tempoToStore() const;
 
-    std::shared_ptr<juce::PropertiesFile> settings;
+    std::shared_ptr<SettingsProperties> settings;
     std::unique_ptr<PluginProcessor> processor;
     juce::AudioDeviceManager deviceManager;
     juce::AudioProcessorPlayer player;

@@ -56,6 +56,23 @@ std::string compressed (const std::string& plain)
     return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
 }
 
+// A binary form's data after its mark, compressed (quickly: for large data).
+std::string compressedData (const std::string& data)
+{
+    juce::MemoryOutputStream out;
+    out.write ("CPRP", 4);
+    {
+        juce::GZIPCompressorOutputStream zipped (out, 1);
+        zipped.write (data.data(), data.size());
+    }
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+}
+
+std::string countOf (juce::int32 n)
+{
+    return std::string (reinterpret_cast<const char*> (&n), 4);
+}
+
 juce::StringPairArray values (std::initializer_list<std::pair<const char*, const char*>> pairs)
 {
     juce::StringPairArray v (false);
@@ -86,6 +103,9 @@ TEST (PropertiesReading, ReadsWhatJucesPropertiesReaderReads)
         { "text first inside a value",      "<PROPERTIES><VALUE name=\"audioSetup\">text<DEVICESETUP a=\"1\" b=\"2\"><c/></DEVICESETUP></VALUE></PROPERTIES>", values ({ { "audioSetup", "text" } }) },
         { "text before a value",            "<PROPERTIES>text<VALUE name=\"scale\" val=\"0.75\"/></PROPERTIES>", values ({ { "scale", "0.75" } }) },
         { "text alone inside a value",      "<PROPERTIES><VALUE name=\"audioSetup\">a &amp; b</VALUE></PROPERTIES>", values ({ { "audioSetup", "a &amp; b" } }) },
+        { "zero bytes after the settings",  xml + std::string (16, '\0') + "garbage \xff", values ({ { "audioSetup", device }, { "pluginsType", "VST" }, { "scale", "0.75" } }) },
+        { "an instruction inside an attribute value", "<PROPERTIES><VALUE name=\"note\" val=\"a<?x?>b\"/><?x?> <VALUE name=\"scale\" val=\"0.75\"/></PROPERTIES>", values ({ { "note", "a<?x?>b" }, { "scale", "0.75" } }) },
+        { "the root's start tag inside the first 8192 bytes", std::string (8100, ' ') + "<PROPERTIES>" + std::string (200, ' ') + "<VALUE name=\"scale\" val=\"0.75\"/></PROPERTIES>", values ({ { "scale", "0.75" } }) },
         { "binary",                         bin,                       values ({ { "scale", "0.75" }, { "pluginsType", "VST" } }) },
         { "binary cut inside its last value", bin.substr (0, bin.size() - 2), values ({ { "scale", "0.75" }, { "pluginsType", "VS" } }) },
         { "binary counting more than it holds", binary ({ { "scale", "0.75" } }, 40), values ({ { "scale", "0.75" } }) },
@@ -97,6 +117,9 @@ TEST (PropertiesReading, ReadsWhatJucesPropertiesReaderReads)
         { "cut at the last tag's \"<\"",    xml.substr (0, xml.rfind ("</") + 1), std::nullopt },
         { "cut inside the root's start tag", upTo ("<PROPERTIES"),     std::nullopt },
         { "empty root",                     "<PROPERTIES/>",           std::nullopt },
+        { "the root after the first 8192 bytes", std::string (8200, ' ') + xml, std::nullopt },
+        { "a long comment before the root", "<!--" + std::string (8200, ' ') + "-->" + xml, std::nullopt },
+        { "an instruction inside the root's tag", "<P<?x?>ROPERTIES><VALUE name=\"scale\" val=\"0.75\"/></PROPERTIES>", std::nullopt },
         { "empty file",                     "",                        std::nullopt },
         { "plain text",                     "this is no settings file", std::nullopt },
         { "another root",                   "<PRESET><VALUE name=\"scale\" val=\"0.75\"/></PRESET>", std::nullopt },
@@ -158,6 +181,12 @@ TEST (PropertiesReading, GivesNothingOfWhatWouldTroubleTheReader)
         { "binary key not UTF-8",            binary ({ { "sc\xe2le", "0.75" } }) },
         { "binary value not UTF-8",          binary ({ { "scale", "0.75" }, { "pluginsType", "V\xffST" } }) },
         { "compressed value not UTF-8",      compressed (binary ({ { "scale", "0.7\xc0\xb5" } })) },
+        // A count the reader's own loop overflows on.
+        { "binary counting INT_MIN",         std::string ("PROP\x00\x00\x00\x80k\0v\0", 12) },
+        // Small compressed files that unpack past any bound.
+        { "zeros counting 2^31-1",           compressedData (countOf (0x7fffffff) + std::string (PropertiesReading::maxBinaryBytes, '\0')) },
+        { "a key past the bound",            compressedData (countOf (1) + std::string (PropertiesReading::maxBinaryBytes, 'k') + std::string ("\0v\0", 3)) },
+        { "a tempo of digits past the bound", compressedData (countOf (1) + std::string ("tempo\0", 6) + std::string (PropertiesReading::maxBinaryBytes, '1')) },
     };
 
     for (const auto& c : cases)
@@ -172,6 +201,6 @@ TEST (PropertiesReading, GivesNothingOfWhatWouldTroubleTheReader)
     const auto read = PropertiesReading::read (juce::MemoryBlock (withInstruction.data(), withInstruction.size()));
     ASSERT_TRUE (read.has_value());
     EXPECT_EQ (read->values, values ({ { "scale", "0.75" } }));
-    EXPECT_EQ (read->text, juce::String ("<PROPERTIES>" + scale + "</PROPERTIES>"));
+    EXPECT_EQ (read->rewritten, juce::String ("<PROPERTIES>" + scale + "</PROPERTIES>"));
 }
 } // namespace propertiesReadingTest

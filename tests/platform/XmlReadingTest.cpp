@@ -48,8 +48,11 @@ INSTANTIATE_TEST_SUITE_P (Cases, XmlReadingText, ::testing::Values (
     TextCase { "utf16 byte-order mark",     std::string ("\xff\xfe<\0a\0/\0>\0", 10), std::string ("<a/>") },
     // Made JUCE's reader loop for ever.
     TextCase { "instruction before text",   "<?\?><s><?\?>L",                         std::string ("<s>L") },
-    TextCase { "instructions joining",      "<a><<?\?>?x?>t</a>",                     std::string ("<a>t</a>") },
+    TextCase { "instruction holding \"<?\"", "<a>x<?y<?\?>?>t</a>",                   std::string ("<a>x?>t</a>") },
     TextCase { "unterminated instruction",  "<a><?x t</a>",                         std::string ("<a><?x t</a>") },
+    // What the reader reads as it stands: text to it, or a tag it breaks on.
+    TextCase { "instruction in a value",    "<a v=\"<?x?>\"><![CDATA[<?y?>]]><!--<?z?>-->&<?w?>;</a>", std::string ("<a v=\"<?x?>\"><![CDATA[<?y?>]]><!--<?z?>-->&<?w?>;</a>") },
+    TextCase { "instruction inside a tag",  "<a><<?\?>?x?>t</a>",                     std::string ("<a><<?\?>?x?>t</a>") },
     // Sent JUCE's reader past the end of its text.
     TextCase { "broken sequence at end",    "<PROPERTIES>\xff",                     std::nullopt },
     TextCase { "cut sequence at end",       "<KNOWNPLUGINS>\xf0",                   std::nullopt },

@@ -7,8 +7,10 @@
 #include "support/ReadOnlyFolder.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
+#include "support/UnreadableFile.h"
 
 #include <memory>
+#include <sys/stat.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -435,6 +437,36 @@ TEST_F (DamagedFiles, SettingsTheReaderReadsWholeStartWithTheirValuesAndNoWord)
     }
 }
 
+// "<?" inside a value (a session's path, say) is text to the reader, escaped
+// as JUCE writes it or not: the value is kept as it is, and so is the file.
+TEST_F (DamagedFiles, AnInstructionInsideAValueIsKeptAsItIs)
+{
+    struct Case { const char* name; std::string attribute; };
+    const Case cases[] = {
+        { "escaped, as JUCE writes it", "/home/u/a&lt;?x?&gt;b.ksess" },
+        { "as it stands",               "/home/u/a<?x?>b.ksess" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        settingsAside.deleteFile();
+        const auto bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                           "  <VALUE name=\"lastStateFile\" val=\"" + c.attribute + "\"/>\n"
+                           "  <VALUE name=\"scale\" val=\"0.75\"/>\n</PROPERTIES>\n";
+        write (settingsFile, bytes);
+
+        const auto store = SettingsStore::open (settingsFile, juce::PropertiesFile::Options());
+
+        EXPECT_EQ (store->getValue ("lastStateFile"), "/home/u/a<?x?>b.ksess");
+        EXPECT_FALSE (store->needsToBeSaved());
+        EXPECT_FALSE (settingsAside.exists());
+        juce::MemoryBlock now;
+        ASSERT_TRUE (settingsFile.loadFileAsData (now));
+        EXPECT_EQ (now, juce::MemoryBlock (bytes.data(), bytes.size()));
+    }
+}
+
 TEST_F (DamagedFiles, APipeInTheSettingsPlaceIsSetAsideUnopened)
 {
     FifoWatch pipe (settingsFile);
@@ -574,6 +606,55 @@ TEST_F (DamagedFiles, APluginListTheReaderCannotTakeIsSetAsideToldOnceAndNotResc
         ASSERT_TRUE (aside.loadFileAsData (keptAfterRescan));
         EXPECT_EQ (keptAfterRescan, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
         EXPECT_EQ (dialogs.shown().size(), 1u);
+    }
+}
+
+// A file that cannot be read (its mode, or another owner, as a run with sudo
+// leaves it) gives the reader nothing, as a damaged one does: it is kept whole
+// under a name of its own, the user is told once, without waiting, and
+// nothing is written over it; the start goes on as after a damaged file.
+TEST_F (DamagedFiles, UnreadableFilesAreSetAsideToldOnceAndNeverWrittenOver)
+{
+    const std::string settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                 "  <VALUE name=\"scale\" val=\"0.75\"/>\n</PROPERTIES>\n";
+    const std::string list = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<KNOWNPLUGINS>\r\n"
+                             "  <PLUGIN name=\"Tarvel\" format=\"VST\" file=\"/nowhere/Tarvel.so\" uniqueId=\"5461726c\"/>\r\n"
+                             "</KNOWNPLUGINS>\r\n";
+
+    struct Case { const char* name; juce::File file; std::string bytes; juce::String whatItIs; juce::String instead; };
+    const Case cases[] = {
+        { "settings",    settingsFile, settings, "The settings file",    "Kaleon starts with the default settings" },
+        { "plugin list", pluginsFile,  list,     "The plugin list file", "Kaleon starts with no instruments known; Re-scan Plug-Ins makes a new list" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        settingsFolder.deleteRecursively();
+        dialogs.clear();
+        write (c.file, c.bytes);
+        const auto aside = c.file.getSiblingFile (c.file.getFileName() + ".damaged");
+
+        {
+            const UnreadableFile unreadable (c.file);
+            ASSERT_TRUE (unreadable.holds());
+
+            // Started, changed and saved, as a run does.
+            auto p = std::make_unique<PluginProcessor>();
+            EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.5f);
+            EXPECT_EQ (p->knownPlugins.getNumTypes(), 0);
+            p->setScale (0.625f);
+        }
+
+        ::chmod (aside.getFullPathName().toRawUTF8(), 0644);
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (aside.loadFileAsData (kept));
+        EXPECT_EQ (kept, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+
+        ASSERT_EQ (dialogs.shown().size(), 1u);
+        EXPECT_FALSE (dialogs.shown()[0].waited);
+        EXPECT_EQ (dialogs.shown()[0].message, c.whatItIs + " " + c.file.getFullPathName() + " could not be read. It was set "
+                                               "aside as " + aside.getFullPathName() + ". " + c.instead + ".");
     }
 }
 

@@ -13,6 +13,7 @@
 #include "support/HostedStates.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
+#include "support/UnreadableFile.h"
 #include "support/TestInstruments.h"
 #include "support/XErrors.h"
 #include "tests/standalone/FakeAudioDevices.h"
@@ -586,9 +587,10 @@ TEST_F (Sessions, ASessionWhoseDeviceDoesNotOpenFallsBackToTheDefault)
     EXPECT_EQ (device(), outputA);
     EXPECT_EQ (holder.sessionName, "broken");
 }
-// A session nested past what the reader can take, cut short, or a pipe in
-// the chosen file's place: refused with the reader's own message before
-// anything of it is applied, the pipe without being opened.
+// A session nested past what the reader can take, cut short, one that cannot
+// be read (its mode), or a pipe in the chosen file's place: refused with the
+// reader's own message before anything of it is applied, the pipe without
+// being opened.
 TEST_F (Sessions, ASessionTooDeepCutShortOrAPipeIsRefusedAsUnreadable)
 {
     const auto nest = [] (int depth)
@@ -620,9 +622,10 @@ TEST_F (Sessions, ASessionTooDeepCutShortOrAPipeIsRefusedAsUnreadable)
     holder.sessionName = "running";
     const auto before = chunk();
 
-    struct Case { const char* name; juce::String content; bool pipe = false; };
+    struct Case { const char* name; juce::String content; bool pipe = false; bool unreadable = false; };
     const Case cases[] = {
         { "one past the limit",         withDevice (limit - 2) },
+        { "unreadable",                 atTheLimit, false, true },
         { "thirty thousand levels",     withDevice (30000) },
         { "cut inside the device",      atTheLimit.upToFirstOccurrenceOf ("<a><a>", true, false) },
         { "cut inside the state",       atTheLimit.upToFirstOccurrenceOf (encodedState.substring (0, 20), true, false) },
@@ -647,7 +650,17 @@ TEST_F (Sessions, ASessionTooDeepCutShortOrAPipeIsRefusedAsUnreadable)
         }
 
         dialogs.clear();
-        load (file);
+
+        if (c.unreadable)
+        {
+            const UnreadableFile unreadable (file);
+            ASSERT_TRUE (unreadable.holds());
+            load (file);
+        }
+        else
+        {
+            load (file);
+        }
 
         ASSERT_EQ (dialogs.warnings().size(), 1);
         EXPECT_EQ (dialogs.shown().back().title, "Error whilst loading");

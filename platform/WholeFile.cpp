@@ -1,0 +1,66 @@
+#include "platform/WholeFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    // Up to the end the descriptor finds, whatever size a look gave before.
+    bool readToTheEnd (int descriptor, juce::MemoryBlock& bytes)
+    {
+        juce::MemoryOutputStream out (bytes, false);
+        char buffer[65536];
+
+        for (;;)
+        {
+            const auto got = ::read (descriptor, buffer, sizeof (buffer));
+
+            if (got == 0)
+                return true;
+
+            if (got < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                return false;
+            }
+
+            out.write (buffer, (size_t) got);
+        }
+    }
+}
+
+WholeFile::Result WholeFile::read (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    struct stat info;
+
+    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
+        return { errno == EACCES ? Outcome::unreadable : Outcome::missing, {} };
+
+    if (! S_ISREG (info.st_mode))
+        return { Outcome::notRegular, {} };
+
+    // Not blocking, in case a pipe took the file's place since the look.
+    const int descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return { errno == ENOENT ? Outcome::missing : Outcome::unreadable, {} };
+
+    Result result { Outcome::read, {} };
+
+    if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
+        result.outcome = Outcome::notRegular;
+    else
+        result.outcome = readToTheEnd (descriptor, result.bytes) ? Outcome::read : Outcome::unreadable;
+
+    ::close (descriptor);
+
+    if (result.outcome != Outcome::read)
+        result.bytes.reset();
+
+    return result;
+}

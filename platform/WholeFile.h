@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// A file that comes from outside, read whole through one descriptor, so that
+// every check and every reader after it works on the same bytes: a file
+// replaced meanwhile by another process is read as it was when opened, never
+// half one and half the other, and never cut short by a size looked up
+// before the read. Only a regular file is opened (a pipe there is never
+// opened: opening it for reading would wait for a writer), and the
+// descriptor is checked to be one as well, in case the path changed between.
+namespace WholeFile
+{
+    enum class Outcome
+    {
+        read,        // the bytes are the file's
+        missing,     // nothing at the path
+        notRegular,  // a folder, a pipe, a socket or a device
+        unreadable   // a regular file that cannot be opened or read (its mode, its owner, the disk)
+    };
+
+    struct Result
+    {
+        Outcome outcome = Outcome::missing;
+        juce::MemoryBlock bytes;
+    };
+
+    Result read (const juce::File& file);
+}

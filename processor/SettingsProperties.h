@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// The properties object of a settings file whose values were read, and
+// checked, before it was made: it starts with those values and never reads
+// the file itself, so what was checked is what it holds, even when another
+// process replaces the file in between. It saves to the file as JUCE's
+// properties object saves (the XML form, through a temporary file beside it,
+// on its own after the options' delay, and when it ends).
+//
+// JUCE's properties object reads its file as it is made; this one is made on
+// no file, and keeps the file to save to itself: save, saveIfNeeded and
+// getFile here stand for JUCE's. Hold it by this type so that those are the
+// ones called.
+class SettingsProperties : public juce::PropertiesFile
+{
+public:
+    // The file to save to (none: saved nowhere), the options, and the values
+    // read from it (keys compared as the options say).
+    SettingsProperties (const juce::File& file, const Options& options, const juce::StringPairArray& values);
+    ~SettingsProperties() override;
+
+    const juce::File& getFile() const noexcept { return target; }
+
+    bool save();
+    bool saveIfNeeded();
+
+protected:
+    void propertyChanged() override;
+
+private:
+    void timerCallback() override;
+
+    juce::File target;
+    int millisecondsBeforeSaving;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsProperties)
+};
