@@ -738,7 +738,15 @@ std::unique_ptr<juce::XmlElement> XmlReading::parse (const juce::File& file, boo
     if (whole.outcome != WholeFile::Outcome::read)
         return nullptr;
 
-    const auto text = readableText (whole.bytes.getData(), whole.bytes.getSize());
+    return parse (whole.bytes, nestingRefused);
+}
+
+std::unique_ptr<juce::XmlElement> XmlReading::parse (const juce::MemoryBlock& bytes, bool* nestingRefused)
+{
+    if (nestingRefused != nullptr)
+        *nestingRefused = false;
+
+    const auto text = readableText (bytes.getData(), bytes.getSize());
 
     if (! text.has_value())
         return nullptr;

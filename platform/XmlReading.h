@@ -80,6 +80,8 @@ namespace XmlReading
     // XML or holds an element after text. nestingRefused, when given, tells whether the file was
     // refused for its nesting.
     std::unique_ptr<juce::XmlElement> parse (const juce::File& file, bool* nestingRefused = nullptr);
+    // The same for a file's bytes already read.
+    std::unique_ptr<juce::XmlElement> parse (const juce::MemoryBlock& bytes, bool* nestingRefused = nullptr);
 
     // The XML held in a value of a properties file (what
     // PropertySet::getXmlValue gives), or null when the value is empty, not

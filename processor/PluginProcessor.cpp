@@ -13,8 +13,8 @@
 #include "platform/FileNames.h"
 #include "platform/Dialogs.h"
 #include "platform/KaleonFolders.h"
-#include "platform/RegularFile.h"
 #include "platform/StartNotices.h"
+#include "platform/WholeFile.h"
 #include "platform/XmlReading.h"
 #include "processor/SettingsStore.h"
 
@@ -273,11 +273,15 @@ void PluginProcessor::readKnownPluginList()
 {
     keepPluginListFile = false;
 
-    // A pipe or device in the list's place is never opened: the scan's new
-    // list replaces it.
-    if (installedPluginsFile.getFullPathName().isEmpty()
-        || ! isRegularFile (installedPluginsFile)
-        || installedPluginsFile.getSize() < 10)
+    // Read once: what is looked at is what is parsed. A pipe or device in the
+    // list's place is never opened, and the scan's new list replaces it, as
+    // it does a list too short to be one. A file that cannot be read is no
+    // list of ours to scan over, whatever its size: it is kept, below.
+    const auto whole = installedPluginsFile.getFullPathName().isEmpty() ? WholeFile::Result()
+                                                                        : WholeFile::read (installedPluginsFile);
+
+    if (whole.outcome == WholeFile::Outcome::missing || whole.outcome == WholeFile::Outcome::notRegular
+        || (whole.outcome == WholeFile::Outcome::read && whole.bytes.getSize() < 10))
     {
         rescanPlugins (false);
         return;
@@ -288,7 +292,7 @@ void PluginProcessor::readKnownPluginList()
 
     // Through the guarded reader: the file may have been damaged or edited.
     bool nestingRefused = false;
-    const auto xml = XmlReading::parse (installedPluginsFile, &nestingRefused);
+    const auto xml = whole.outcome == WholeFile::Outcome::read ? XmlReading::parse (whole.bytes, &nestingRefused) : nullptr;
 
     if (xml != nullptr && xml->getTagName().equalsIgnoreCase ("KNOWNPLUGINS"))
     {

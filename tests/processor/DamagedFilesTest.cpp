@@ -625,6 +625,8 @@ TEST_F (DamagedFiles, UnreadableFilesAreSetAsideToldOnceAndNeverWrittenOver)
     const Case cases[] = {
         { "settings",    settingsFile, settings, "The settings file",    "Kaleon starts with the default settings" },
         { "plugin list", pluginsFile,  list,     "The plugin list file", "Kaleon starts with no instruments known; Re-scan Plug-Ins makes a new list" },
+        // Too short to hold a list, which a scan makes anew, were it readable.
+        { "short plugin list", pluginsFile, "<KNOWN", "The plugin list file", "Kaleon starts with no instruments known; Re-scan Plug-Ins makes a new list" },
     };
 
     for (const auto& c : cases)
