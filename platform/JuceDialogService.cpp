@@ -1,7 +1,6 @@
 #include "platform/JuceDialogService.h"
 
 #include "platform/ExactNameFileBrowser.h"
-#include "platform/KaleonFolders.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -69,16 +68,6 @@ namespace
     juce::File chooseFile (const juce::String& title, const juce::File& initial, const juce::String& pattern,
                            int flags)
     {
-        // JUCE's chooser offers the home folder among its places, read
-        // through a decoder that some bytes make write past its buffer: with
-        // such a home it is not opened at all, and the user is told why.
-        if (! KaleonFolders::juceHomeIsText())
-        {
-            juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title,
-                                               "The file chooser cannot open: the home folder's name is not UTF-8 text.");
-            return {};
-        }
-
         // The focus goes back where it was, as juce::FileChooser leaves it.
         const juce::WeakReference<juce::Component> focused (juce::Component::getCurrentlyFocusedComponent());
 

@@ -375,48 +375,54 @@ TEST_F (JuceDialogs, ChoosersHandBackTheEntryNamed)
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 
-// JUCE's chooser reads the home folder's name unchecked as it opens, and some
-// bytes that are no UTF-8 make its decoder write past its buffer: with such a
-// home, neither chooser opens; the user is told why and nothing is chosen.
-TEST_F (JuceDialogs, ChoosersDoNotOpenWithAHomeNamedByBytesThatAreNoText)
+// JUCE's chooser reads the home folder's name as it opens (HOME, unchecked),
+// and its patched decoder reads bytes that are no UTF-8 as U+FFFD: with such
+// a home both choosers open as usual and hand back the entry named.
+TEST_F (JuceDialogs, ChoosersOpenWithAHomeNamedByBytesThatAreNoText)
 {
     TempHome home;
     const auto folder = FileNames::child (home.folder(), "Bank");
     ASSERT_TRUE (folder.createDirectory());
+    const auto fresh = FileNames::child (folder, "x.prm");
 
-    for (const auto& bytes : { "\x80" + std::string (150, 'a'), std::string ("ok\xc0\x80"), std::string ("\xff") })
+    for (const auto& bytes : { "\x80" + std::string (150, 'a'), std::string ("ok\xc0\x80"), std::string ("\xff"),
+                               std::string ("s\xed\xa0\x80") })
     {
         const auto odd = home.folder().getFullPathName().toStdString() + "/" + bytes;
         ASSERT_EQ (::setenv ("HOME", odd.c_str(), 1), 0);
 
         for (const bool save : { false, true })
         {
-            juce::String title, message;
+            juce::String message;
             bool aChooserOpened = false;
 
-            // A chooser that opens all the same is closed, so the test goes on
-            // to say so.
             whenModalIsUp ([] (juce::Component&) { return true; }, [&] (juce::Component& window)
             {
                 if (auto* box = dynamic_cast<juce::AlertWindow*> (&window))
                 {
-                    title = box->getName();
                     message = messageOf (*box);
                     clickButton (*box, "OK");
                 }
-                else
+                else if (isChooser (window))
                 {
                     aChooserOpened = true;
+
+                    if (auto* button = save ? buttonInside (window, "Save") : nullptr)
+                        clickOn (window, *button);
+                    else
+                        window.exitModalState (0);
+                }
+                else
+                {
                     window.exitModalState (0);
                 }
             });
 
-            const auto chosen = save ? service.chooseFileToSave ("Save preset", FileNames::child (folder, "x.prm"), "*.prm")
+            const auto chosen = save ? service.chooseFileToSave ("Save preset", fresh, "*.prm")
                                      : service.chooseFileToOpen ("Load preset", folder, "*.prm");
-            EXPECT_FALSE (aChooserOpened);
-            EXPECT_EQ (chosen, juce::File());
-            EXPECT_EQ (title, save ? "Save preset" : "Load preset");
-            EXPECT_EQ (message, "The file chooser cannot open: the home folder's name is not UTF-8 text.");
+            EXPECT_TRUE (aChooserOpened);
+            EXPECT_EQ (message, juce::String());
+            EXPECT_EQ (chosen.getFullPathName(), save ? fresh.getFullPathName() : juce::String());
         }
     }
 }
