@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pwd.h>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -22,7 +24,7 @@
 // block. These tests run JUCE's own calls on such bytes; under the sanitizer
 // build they show any write or read out of bounds.
 
-namespace juceTextDecodingTest
+namespace jucePatchTest
 {
 
 const std::string replacement = "\xef\xbf\xbd";
@@ -172,4 +174,4 @@ TEST (JuceTextDecoding, JucesFolderIteratorListsSuchNamesAsWholeText)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), (int) shapes().size());
 }
 
-} // namespace juceTextDecodingTest
+} // namespace jucePatchTest
