@@ -55,6 +55,14 @@ namespace
         return name.isNotEmpty() && refuseUnsafe (what, name);
     }
 
+    juce::String notDeletedEntirely (const juce::String& bank, const FolderRemoval& removal)
+    {
+        const auto count = removal.entriesLeft == 1 ? juce::String ("1 item could not be removed: ")
+                                                    : juce::String (removal.entriesLeft)
+                                                          + " items could not be removed, among them ";
+        return "Could not delete folder " + bank + " entirely: " + count + removal.firstLeft;
+    }
+
     bool isDirectChild (const juce::File& file, const juce::File& folder)
     {
         return file != juce::File() && folder != juce::File() && file.getParentDirectory() == folder;
@@ -517,8 +525,18 @@ void SubhostView::deleteFolder()
     if (! MessageStringCancel ("Delete folder " + p.bankName + " ?"))
         return;
 
-    if (! isDirectChild (folder, p.bankFolder) || ! folder.isDirectory() || ! removeFolderWhole (folder))
+    if (! isDirectChild (folder, p.bankFolder) || ! folder.isDirectory())
         return;
+
+    // What could not be removed stays where it was, and the user is told
+    // once, with one of the entries: the names keep pointing at the bank,
+    // which is still there.
+    const auto removal = removeFolderWhole (folder);
+    if (! removal.gone)
+    {
+        MessageString (notDeletedEntirely (p.bankName, removal));
+        return;
+    }
 
     // The banks as the bank table lists them.
     for (const auto& next : PresetPaths::listFolder (p.bankFolder))
