@@ -354,7 +354,8 @@ void SubhostView::pastePreset()
         return;
 
     const auto source = PresetPaths::presetFile (p.bankFolder, p.clipboardBankName, preset);
-    const auto target = PresetPaths::presetFile (p.bankFolder, p.bankName, preset + "_copy");
+    const auto copy = PresetPaths::copyName (preset);
+    const auto target = PresetPaths::presetFile (p.bankFolder, p.bankName, copy);
 
     // A link whose target is gone is there to be pasted: the read below
     // fails on it and says so, as a load of it does.
@@ -374,11 +375,15 @@ void SubhostView::pastePreset()
     }
 
     // Written beside the target and renamed over it: a copy that fails half
-    // way leaves an earlier copy of the same name whole.
+    // way leaves an earlier copy of the same name whole, and is told as a
+    // failed save is.
     if (! writeFileAtomically (target, read.bytes()))
+    {
+        MessageString ("Could not save Presert file: " + p.bankName + "/" + copy);
         return;
+    }
 
-    p.requestPresetLoad (preset + "_copy");
+    p.requestPresetLoad (copy);
 }
 
 void SubhostView::loadPreset()
