@@ -129,46 +129,41 @@ namespace
         return at;
     }
 
-    class Tally
+    // Counts the entry `name` in the folder at the end of `levels` (in the
+    // folder above the removed one, whose path is `above`, when `levels` is
+    // empty) as one that stays, and names the first such.
+    void noteLeft (FolderRemoval& result, const std::string& above, const std::vector<Level>& levels,
+                   const std::string& name)
     {
-    public:
-        Tally (std::string topPath, FolderRemoval& r) : top (std::move (topPath)), result (r) {}
+        ++result.entriesLeft;
 
-        // The entry `name` in the folder at the end of `levels` (in the
-        // folder above the removed one when `levels` is empty) stays.
-        void left (const std::vector<Level>& levels, const std::string& name)
-        {
-            ++result.entriesLeft;
+        if (result.firstLeft.isNotEmpty())
+            return;
 
-            if (result.firstLeft.isNotEmpty())
-                return;
+        auto path = above;
 
-            auto path = top;
+        for (const auto& level : levels)
+            path += "/" + level.name;
 
-            for (const auto& level : levels)
-                path += "/" + level.name;
+        path += "/" + name;
+        result.firstLeft = FileNames::escaped (path.c_str());
+    }
 
-            path += "/" + name;
-            result.firstLeft = FileNames::escaped (path.c_str());
-        }
-
-    private:
-        std::string top;
-        FolderRemoval& result;
-    };
-
-    // Empties and removes the folder `name` in `top`. True when it is gone.
-    bool removeTree (int top, const std::string& name, Tally& tally)
+    // Empties and removes the folder `name` in `top` (whose path is `above`).
+    // True when it is gone.
+    bool removeTree (int top, const std::string& above, const std::string& name, FolderRemoval& result)
     {
         std::vector<Level> levels;
         int open = -1;
 
-        const auto removeFolder = [&levels, &tally] (int in, const std::string& entry)
+        const auto left = [&] (const std::string& entry) { noteLeft (result, above, levels, entry); };
+
+        const auto removeFolder = [&levels, &left] (int in, const std::string& entry)
         {
             if (::unlinkat (in, entry.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
                 return true;
 
-            tally.left (levels, entry);
+            left (entry);
             return false;
         };
 
@@ -204,13 +199,13 @@ namespace
                 if (::fstatat (open, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
                 {
                     if (errno != ENOENT)
-                        tally.left (levels, entry);
+                        left (entry);
                 }
                 else if (! S_ISDIR (info.st_mode))
                 {
                     // A link (or anything else) goes as itself.
                     if (::unlinkat (open, entry.c_str(), 0) != 0 && errno != ENOENT)
-                        tally.left (levels, entry);
+                        left (entry);
                 }
                 else if (! descend (open, entry))
                 {
@@ -231,21 +226,21 @@ namespace
                 return removeFolder (top, done);
             }
 
-            const int above = reopenAbove (open, levels, top);
+            const int up = reopenAbove (open, levels, top);
             ::close (open);
-            open = above;
+            open = up;
 
             if (open < 0)
             {
                 // Lost: the folder just emptied and every folder above it
                 // stay, as far as the walk can tell.
-                tally.left (levels, done);
+                left (done);
 
                 while (! levels.empty())
                 {
                     const auto entry = levels.back().name;
                     levels.pop_back();
-                    tally.left (levels, entry);
+                    left (entry);
                 }
 
                 return false;
@@ -270,12 +265,12 @@ FolderRemoval removeFolderWhole (const juce::File& folder)
 
     const auto parentPath = folder.getParentDirectory().getFullPathName().toStdString();
     const auto name = folder.getFileName().toStdString();
-    Tally tally (parentPath == "/" ? std::string() : parentPath, result);
+    const auto above = parentPath == "/" ? std::string() : parentPath;
     const int parent = ::open (parentPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 
     if (parent < 0)
     {
-        tally.left ({}, name);
+        noteLeft (result, above, {}, name);
         return result;
     }
 
@@ -292,11 +287,11 @@ FolderRemoval removeFolderWhole (const juce::File& folder)
     }
     else
     {
-        result.gone = removeTree (parent, name, tally);
+        result.gone = removeTree (parent, above, name, result);
     }
 
     if (! result.gone && result.entriesLeft == 0)
-        tally.left ({}, name);
+        noteLeft (result, above, {}, name);
 
     ::close (parent);
     return result;
