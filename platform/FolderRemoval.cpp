@@ -158,7 +158,7 @@ namespace
 
         const auto left = [&] (const std::string& entry) { noteLeft (result, above, levels, entry); };
 
-        const auto removeFolder = [&levels, &left] (int in, const std::string& entry)
+        const auto removeFolder = [&left] (int in, const std::string& entry)
         {
             if (::unlinkat (in, entry.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT)
                 return true;
