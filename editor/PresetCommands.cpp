@@ -55,6 +55,14 @@ namespace
         return name.isNotEmpty() && refuseUnsafe (what, name);
     }
 
+    juce::String notDeletedEntirely (const juce::String& bank, const FolderRemoval& removal)
+    {
+        const auto count = removal.entriesLeft == 1 ? juce::String ("1 item could not be removed: ")
+                                                    : juce::String (removal.entriesLeft)
+                                                          + " items could not be removed, among them ";
+        return "Could not delete folder " + bank + " entirely: " + count + removal.firstLeft;
+    }
+
     bool isDirectChild (const juce::File& file, const juce::File& folder)
     {
         return file != juce::File() && folder != juce::File() && file.getParentDirectory() == folder;
@@ -346,7 +354,8 @@ void SubhostView::pastePreset()
         return;
 
     const auto source = PresetPaths::presetFile (p.bankFolder, p.clipboardBankName, preset);
-    const auto target = PresetPaths::presetFile (p.bankFolder, p.bankName, preset + "_copy");
+    const auto copy = PresetPaths::copyName (preset);
+    const auto target = PresetPaths::presetFile (p.bankFolder, p.bankName, copy);
 
     // A link whose target is gone is there to be pasted: the read below
     // fails on it and says so, as a load of it does.
@@ -366,11 +375,15 @@ void SubhostView::pastePreset()
     }
 
     // Written beside the target and renamed over it: a copy that fails half
-    // way leaves an earlier copy of the same name whole.
+    // way leaves an earlier copy of the same name whole, and is told as a
+    // failed save is.
     if (! writeFileAtomically (target, read.bytes()))
+    {
+        MessageString ("Could not save Presert file: " + p.bankName + "/" + copy);
         return;
+    }
 
-    p.requestPresetLoad (preset + "_copy");
+    p.requestPresetLoad (copy);
 }
 
 void SubhostView::loadPreset()
@@ -517,8 +530,18 @@ void SubhostView::deleteFolder()
     if (! MessageStringCancel ("Delete folder " + p.bankName + " ?"))
         return;
 
-    if (! isDirectChild (folder, p.bankFolder) || ! folder.isDirectory() || ! removeFolderWhole (folder))
+    if (! isDirectChild (folder, p.bankFolder) || ! folder.isDirectory())
         return;
+
+    // What could not be removed stays where it was, and the user is told
+    // once, with one of the entries: the names keep pointing at the bank,
+    // which is still there.
+    const auto removal = removeFolderWhole (folder);
+    if (! removal.gone)
+    {
+        MessageString (notDeletedEntirely (p.bankName, removal));
+        return;
+    }
 
     // The banks as the bank table lists them.
     for (const auto& next : PresetPaths::listFolder (p.bankFolder))

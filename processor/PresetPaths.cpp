@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <string>
+
 namespace PresetPaths
 {
     bool isSafeName (const juce::String& name)
@@ -24,6 +26,26 @@ namespace PresetPaths
 
         auto name = fileName.dropLastCharacters (4);
         return isSafeName (name) ? name : juce::String();
+    }
+
+    juce::String copyName (const juce::String& preset)
+    {
+        constexpr size_t maxNameBytes = 255;
+        const std::string mark = "_copy", extension = ".prm";
+        const auto room = maxNameBytes - mark.size() - extension.size();
+        auto name = preset.toStdString();
+
+        if (name.size() > room)
+        {
+            auto cut = room;
+
+            while (cut > 0 && (static_cast<unsigned char> (name[cut]) & 0xc0) == 0x80)
+                --cut;
+
+            name.resize (cut);
+        }
+
+        return juce::String::fromUTF8 (name.data(), (int) name.size()) + mark;
     }
 
     juce::String nameWithoutExtension (const juce::File& file)

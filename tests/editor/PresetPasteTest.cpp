@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "editor/SubhostView.h"
+#include "platform/AtomicFile.h"
 #include "processor/ChunkLayout.h"
 #include "processor/PresetPaths.h"
 #include "support/BankTree.h"
 #include "support/FifoWatch.h"
 #include "support/ProcessorFixture.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/SparseFiles.h"
 
 #include <functional>
@@ -13,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -188,6 +191,86 @@ TEST_F (PresetPaste, AGoodPresetWithAHugeTailIsPastedAsItsChunk)
     EXPECT_TRUE (copy == good);
     EXPECT_EQ (processor.presetName.get(), "Padded_copy");
     EXPECT_TRUE (processor.loadInProgress);
+}
+
+// The copy's name is the preset's + "_copy", which must fit a file name's 255
+// bytes with ".prm": of a longer name only as many whole characters from its
+// start as leave room for it. A copy of that name already there is replaced,
+// as any earlier copy is.
+TEST_F (PresetPaste, ALongNameGivesWayToTheCopyMarkByWholeCharacters)
+{
+    const auto good = goodChunk();
+
+    struct Row
+    {
+        const char* what;
+        std::string preset, copy;
+        bool copyThere = false;
+    };
+
+    const std::string cut (246, 'o'); // what of a name fits beside "_copy.prm"
+    const std::vector<Row> rows {
+        { "246 bytes: the copy's name fills 255 bytes", cut, cut + "_copy" },
+        { "247 bytes", cut + "a", cut + "_copy" },
+        { "249 bytes, a copy of that name there already", cut + "abc", cut + "_copy", true },
+        { "251 bytes, the longest a preset's file name allows", cut + "abcde", cut + "_copy" },
+        { "a 3-byte character across the cut", cut.substr (2) + "\xe2\x82\xac" "e", cut.substr (2) + "_copy" },
+        { "a 4-byte character ending at the cut", cut.substr (4) + "\xf0\x9f\x8e\xb9" "ee",
+          cut.substr (4) + "\xf0\x9f\x8e\xb9" "_copy" },
+        { "a 2-byte character across the cut", cut.substr (1) + "\xc3\xa9" "x", cut.substr (1) + "_copy" },
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto preset = juce::String::fromUTF8 (row.preset.data(), (int) row.preset.size());
+        const auto copy = juce::String::fromUTF8 (row.copy.data(), (int) row.copy.size());
+        SCOPED_TRACE (row.what);
+        // Written as Kaleon writes: JUCE's own writer has no room for its
+        // temporary file's name beside a name this long.
+        ASSERT_TRUE (writeFileAtomically (presetFile (keys, preset), good));
+        if (row.copyThere)
+        {
+            ASSERT_TRUE (writeFileAtomically (presetFile (pads, copy), juce::String ("an earlier copy")));
+        }
+        dialogs.clear();
+        processor.loadInProgress = false;
+
+        copyThenPaste (keys, preset);
+
+        EXPECT_EQ (dialogs.messages().joinIntoString ("; "), "");
+        juce::MemoryBlock pasted;
+        EXPECT_TRUE (presetFile (pads, copy).loadFileAsData (pasted));
+        EXPECT_TRUE (pasted == good);
+        EXPECT_EQ (processor.presetName.get(), copy);
+        EXPECT_TRUE (processor.loadInProgress);
+        juce::StringArray inPads;
+        for (const auto& f : processor.bankFolder.getChildFile (pads).findChildFiles (juce::File::findFiles, false, "*"))
+            inPads.add (f.getFileName());
+        juce::StringArray expected { copy + ".prm", "Warm.prm" };
+        inPads.sort (false);
+        expected.sort (false);
+        EXPECT_EQ (inPads.joinIntoString ("; "), expected.joinIntoString ("; ")) << "no transit file is left";
+
+        presetFile (keys, preset).deleteFile();
+        presetFile (pads, copy).deleteFile();
+    }
+}
+
+// A copy that cannot be written is told as a save that cannot be, and
+// nothing is loaded.
+TEST_F (PresetPaste, ACopyThatCannotBeWrittenIsTold)
+{
+    const auto before = entries();
+    {
+        const ReadOnlyFolder readOnly (processor.bankFolder.getChildFile (pads));
+        ASSERT_TRUE (readOnly.holds());
+        copyThenPaste (keys, "Alpha");
+    }
+
+    EXPECT_EQ (dialogs.messages().joinIntoString ("; "), "Could not save Presert file: 02 Pads/Alpha_copy");
+    EXPECT_EQ (entries(), before);
+    EXPECT_EQ (processor.presetName.get(), "Warm");
+    EXPECT_FALSE (processor.loadInProgress);
 }
 
 } // namespace presetPasteTest
