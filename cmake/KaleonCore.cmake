@@ -3,7 +3,7 @@
 # the benchmarks; the plug-in (cmake/KaleonMulti.cmake) links the same objects
 # with the modules compiled for its wrapper.
 
-find_package(JUCE CONFIG REQUIRED)
+include("${CMAKE_CURRENT_LIST_DIR}/KaleonJuce.cmake")
 find_package(PkgConfig REQUIRED)
 # Debian's JUCE decodes images with the system libraries, so whoever links the
 # modules links these as well.
