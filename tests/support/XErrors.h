@@ -7,3 +7,12 @@
 // Tests that make windows call this first: errors are then ignored, as the
 // application ignores them. Safe to call more than once.
 void tolerateXErrors();
+
+// Puts Xlib's own handlers in place, as in a host that never installed any:
+// the first X error then ends the process with status 1, after "X Error of
+// failed request" on standard error.
+void useXlibsDefaultXErrorHandlers();
+
+// Whether Xlib's own handlers (for errors and for a lost connection) are the
+// ones in place.
+bool xlibsDefaultXErrorHandlersInPlace();
