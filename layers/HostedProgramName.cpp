@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 // Inside a namespace of their own, as JUCE includes them.
@@ -65,7 +66,7 @@ juce::String HostedProgramName::textOf (const char* bytes, size_t numBytes)
     if (bytes == nullptr || numBytes == 0)
         return {};
 
-    if (isProgramNameText (bytes, numBytes))
+    if (numBytes <= (size_t) std::numeric_limits<int>::max() && isProgramNameText (bytes, numBytes))
         return juce::String::fromUTF8 (bytes, (int) numBytes).trim();
 
     std::vector<juce::juce_wchar> characters;

@@ -14,11 +14,11 @@
 // textOf.
 namespace HostedProgramName
 {
-    // The name of program `index` ("" for an index outside the instrument's
-    // programs, or one it gives no name). A VST 2 instrument is asked as
-    // JUCE asks it (the current program by effGetProgramName, any other by
-    // effGetProgramNameIndexed); for any other kind of instance, its own
-    // getProgramName.
+    // The name of program `index` ("" for a negative index, or a program the
+    // instrument gives no name). A VST 2 instrument is asked as JUCE asks it:
+    // the current program by effGetProgramName, any other by
+    // effGetProgramNameIndexed, an index past the last as the last. Any other
+    // kind of instance gives its own getProgramName.
     juce::String read (juce::AudioPluginInstance& instance, int index);
 
     // The text of a name's bytes, with white space trimmed from both ends as
