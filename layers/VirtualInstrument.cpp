@@ -2,6 +2,7 @@
 
 #include "layers/CustomPlayHead.h"
 #include "layers/HostedEditorWindows.h"
+#include "layers/HostedProgramName.h"
 #include "params/PageValue.h"
 #include "params/ParameterEncoding.h"
 #include "params/SharedGlobals.h"
@@ -870,7 +871,7 @@ juce::String VirtualInstrument::getHostedProgramName (int index) const
             return juce::String();
 
         if (pluginName != tetrinName)
-            return p->getProgramName (index);
+            return HostedProgramName::read (*p, index);
 
         float codes[tetrinNameLength] {};
         const auto& parameters = p->getParameters();

@@ -72,7 +72,8 @@ public:
     // instrument's bank root.
     void listProgramFiles (const juce::String& bankName);
 
-    // The name of program `index` of the loaded instrument ("" without one).
+    // The name of program `index` of the loaded instrument ("" without one),
+    // read from its bytes by HostedProgramName.
     // "Tetrin2" spells the name of its current program in its parameters 210
     // to 237, whatever the index.
     juce::String getHostedProgramName (int index) const;

@@ -696,8 +696,7 @@ void VirtualInstrumentUI::fillProgramAndBankMenus()
         layer->programFileNames.clear();
         if (bankName.isNotEmpty())
             layer->listProgramFiles (bankName);
-        const auto current = row == kCeranthRow ? instance->getProgramName (instance->getCurrentProgram())
-                                               : layer->getHostedProgramName (0);
+        const auto current = layer->getHostedProgramName (row == kCeranthRow ? instance->getCurrentProgram() : 0);
         int selected = -1;
         for (int k = 0; k < layer->programFileNames.size(); ++k)
         {

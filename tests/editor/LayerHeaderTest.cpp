@@ -16,6 +16,7 @@
 #include "widgets/myPicture.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // The layer header's commands: choosing an instrument, a program, a bank and a
@@ -567,6 +568,67 @@ TEST_F (LayerHeader, OtherInstrumentsListTheirOwnProgramsAndSetThemDirectly)
         choose (*strip.programMenu, 2);
         EXPECT_EQ (fake.getCurrentProgram(), 1);
         EXPECT_FALSE (layer (2).pendingMidiFlag);
+        strips.clear();
+    }
+}
+
+TEST_F (LayerHeader, ProgramNamesOfAnyBytesAreListedAsTheirBytesAllow)
+{
+    // Instruments first made on Windows name their programs in its 8-bit code
+    // page, and many write names past the 24 bytes VST 2 allows. The page
+    // lists bytes that are not UTF-8 read as Windows-1252, and UTF-8 as it is.
+    // Each name is given to all four programs: the current one is asked for
+    // by one request, the others by another.
+    const std::string tail = " of a long name, as instruments write them past the 24 bytes of VST 2 ..."
+                             " and on and on, far past any limit";
+    ASSERT_GE (tail.size(), 100u);
+
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        std::string shown; // UTF-8
+    } cases[] {
+        { "a lone 0x80 and a long tail", "\x80 Bass" + tail, "\xe2\x82\xac Bass" + tail },
+        { "0xc0 before a continuation", "\xc0\x80", "\xc3\x80\xe2\x82\xac" },
+        { "0xc0 before a space", "\xc0 la carte", "\xc3\x80 la carte" },
+        { "0xe0 before a space", "Piano \xe0 queue", "Piano \xc3\xa0 queue" },
+        { "0xf0 before a space", "\xf0 Flute", "\xc3\xb0 Flute" },
+        { "0xff", "\xff", "\xc3\xbf" },
+        { "a sequence cut at the end", "Piano \xc3", "Piano \xc3\x83" },
+        { "a surrogate", "s\xed\xa0\x80", "s\xc3\xad\xc2\xa0\xe2\x82\xac" },
+        { "above U+10FFFF", "b\xf4\x90\x80\x80", "b\xc3\xb4\xef\xbf\xbd\xe2\x82\xac\xe2\x82\xac" },
+        { "a 0xf8 lead", "d\xf8\x88\x80\x80", "d\xc3\xb8\xcb\x86\xe2\x82\xac\xe2\x82\xac" },
+        { "the bytes Windows-1252 leaves unassigned", "\x81\x8d\x8f\x90\x9d!",
+          "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd!" },
+        { "UTF-8", "Piano \xc3\xa0", "Piano \xc3\xa0" },
+        { "long UTF-8", "Grand \xe2\x80\x93" + tail, "Grand \xe2\x80\x93" + tail },
+    };
+
+    const int L = 1;
+    auto instance = loadTestInstrument ("Brusk");
+    ASSERT_NE (instance, nullptr);
+    auto& instrument = *instance;
+    layer (L).hostedPlugin = std::move (instance);
+    layer (L).pluginName = "Brusk";
+    storeName (L, "Brusk");
+    ASSERT_EQ (instrument.getCurrentProgram(), 0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        for (int k = 0; k < TestInstrumentProtocol::kNumPrograms; ++k)
+            ASSERT_TRUE (setTestInstrumentProgramName (instrument, k, c.bytes));
+
+        const auto shown = juce::String::fromUTF8 (c.shown.data(), (int) c.shown.size());
+        auto& strip = open (L);
+        ASSERT_EQ (strip.programMenu->getNumItems(), TestInstrumentProtocol::kNumPrograms);
+        for (int k = 0; k < TestInstrumentProtocol::kNumPrograms; ++k)
+            EXPECT_EQ (strip.programMenu->getItemText (k), juce::String (k + 1) + " " + shown) << "program " << k;
+
+        // The name the layer keeps of its current program, on its tick.
+        layer (L).timerCallback();
+        EXPECT_EQ (layer (L).currentProgramName, shown);
         strips.clear();
     }
 }

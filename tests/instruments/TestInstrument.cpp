@@ -44,6 +44,9 @@ constexpr bool kEntryPointFails = KALEON_TEST_INSTRUMENT_FAILS != 0;
 // limits are far lower. Names are cut at this many characters.
 constexpr size_t kMaxNameLength = 63;
 constexpr size_t kMaxProgramNameLength = 24;
+// Names given whole through kSetProgramNameRequest go past the old limit, as
+// many instruments write them; JUCE's buffers for them hold 256 bytes.
+constexpr size_t kMaxWrittenProgramNameLength = 255;
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
 const char anchorInThisFile = 0;
@@ -287,13 +290,13 @@ private:
                 return 0;
 
             case effGetProgramName:
-                copyText (ptr, programNames[static_cast<size_t> (program)], kMaxProgramNameLength);
+                copyText (ptr, programNames[static_cast<size_t> (program)], kMaxWrittenProgramNameLength);
                 return 0;
 
             case effGetProgramNameIndexed:
                 if (index < 0 || index >= Protocol::kNumPrograms)
                     return 0;
-                copyText (ptr, programNames[static_cast<size_t> (index)], kMaxProgramNameLength);
+                copyText (ptr, programNames[static_cast<size_t> (index)], kMaxWrittenProgramNameLength);
                 return 1;
 
             case effGetParamLabel:
@@ -392,7 +395,7 @@ private:
                 return Protocol::kVendorVersion;
 
             case effVendorSpecific:
-                return vendorRequest (index, ptr);
+                return vendorRequest (index, value, ptr);
 
             case effCanDo:
                 return canDo (static_cast<const char*> (ptr));
@@ -485,7 +488,7 @@ private:
         return 1;
     }
 
-    VstIntPtr vendorRequest (int request, void* ptr)
+    VstIntPtr vendorRequest (int request, VstIntPtr value, void* ptr)
     {
         if (request == Protocol::kReportRequest)
         {
@@ -501,6 +504,16 @@ private:
         if (request == Protocol::kClearReportRequest)
         {
             counters = {};
+            return 1;
+        }
+
+        if (request == Protocol::kSetProgramNameRequest)
+        {
+            if (ptr == nullptr || value < 0 || value >= Protocol::kNumPrograms)
+                return 0;
+
+            programNames[static_cast<size_t> (value)] = std::string (static_cast<const char*> (ptr))
+                                                            .substr (0, kMaxWrittenProgramNameLength);
             return 1;
         }
 

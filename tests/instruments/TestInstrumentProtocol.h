@@ -76,7 +76,11 @@
 // - kReportRequest: "ptr" points at a const void*, which receives the address
 //   of the report (valid until the next request); returns its size;
 // - kClearReportRequest: forgets the logged events and sets the counters of
-//   calls, events and chunks to 0; returns 1.
+//   calls, events and chunks to 0; returns 1;
+// - kSetProgramNameRequest: "value" is a program, "ptr" points at its new
+//   name's bytes up to a zero byte, taken as they are (any encoding) up to 255
+//   bytes; the program names are written back whole, past the 24 bytes that
+//   effSetProgramName keeps; returns 1, or 0 for a program out of range.
 
 #include <cmath>
 #include <cstddef>
@@ -189,6 +193,7 @@ namespace TestInstrumentProtocol
     constexpr int kVendorSpecificOpcode = 50;             // effVendorSpecific
     constexpr int32_t kReportRequest = 0x4b54494c;        // 'KTIL'
     constexpr int32_t kClearReportRequest = 0x4b544943;   // 'KTIC'
+    constexpr int32_t kSetProgramNameRequest = 0x4b54494e; // 'KTIN'
 
     // The padding length that a value of parameter 0 asks for: int (value * 1000).
     inline int paddingLengthFor (float parameter0)

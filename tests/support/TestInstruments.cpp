@@ -207,6 +207,13 @@ bool clearTestInstrumentReport (juce::AudioPluginInstance& instrument)
                                               Protocol::kClearReportRequest, 0, nullptr, 0.0f) == 1;
 }
 
+bool setTestInstrumentProgramName (juce::AudioPluginInstance& instrument, int program, const std::string& bytes)
+{
+    return juce::VSTPluginFormat::dispatcher (&instrument, Protocol::kVendorSpecificOpcode,
+                                              Protocol::kSetProgramNameRequest, program,
+                                              const_cast<char*> (bytes.c_str()), 0.0f) == 1;
+}
+
 juce::MidiMessage toMidiMessage (const Protocol::LoggedEvent& event)
 {
     if (event.status == 0xf0)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 
 // The VST 2 test instruments built with the tests (tests/instruments): where
 // they are, how to install them in the HOME of a test, and how to read back
@@ -66,6 +67,10 @@ std::optional<TestInstrumentProtocol::Report> testInstrumentReport (juce::AudioP
 
 // Forgets the logged MIDI and zeroes the counters; false for other plug-ins.
 bool clearTestInstrumentReport (juce::AudioPluginInstance& instrument);
+
+// Gives program `program` a name of any bytes (up to a zero byte), which the
+// instance then writes back whole; false for other plug-ins.
+bool setTestInstrumentProgramName (juce::AudioPluginInstance& instrument, int program, const std::string& bytes);
 
 // A logged event as a MIDI message (system exclusive comes back empty: F0 F7).
 juce::MidiMessage toMidiMessage (const TestInstrumentProtocol::LoggedEvent& event);
