@@ -1,5 +1,7 @@
 #include "platform/FileNames.h"
 
+#include "platform/Utf8Text.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,45 +47,11 @@ namespace FileNames
         return juce::String (juce::CharPointer_UTF8 (written.c_str()));
     }
 
-    namespace
-    {
-        // Whether every character JUCE reads from the bytes writes back as
-        // the very bytes it was read from, up to their end. Asked of every
-        // entry of every folder listed, so it compares in place: names are
-        // nearly always plain ASCII, which reads back as itself at once.
-        bool readsBackAsItself (const char* bytes)
-        {
-            const auto* plain = reinterpret_cast<const unsigned char*> (bytes);
-
-            while (*plain != 0 && *plain < 0x80)
-                ++plain;
-
-            juce::CharPointer_UTF8 source (reinterpret_cast<const char*> (plain));
-
-            for (;;)
-            {
-                const auto* start = source.getAddress();
-                const auto c = source.getAndAdvance();
-
-                // The decoder ends at a real end, or at a character it reads
-                // as NUL (an overlong form of it), which is no end.
-                if (c == 0)
-                    return *start == 0;
-
-                char encoded[8] {};
-                juce::CharPointer_UTF8 out (encoded);
-                out.write (c);
-                const auto length = (size_t) (out.getAddress() - encoded);
-
-                if (length != (size_t) (source.getAddress() - start) || std::memcmp (encoded, start, length) != 0)
-                    return false;
-            }
-        }
-    }
-
     juce::String shownName (const char* bytes)
     {
-        if (bytes == nullptr || ! readsBackAsItself (bytes))
+        // Strict UTF-8 reads, character by character, as the very bytes it
+        // was read from.
+        if (! Utf8Text::isStrictUtf8 (bytes))
             return {};
 
         return juce::String (juce::CharPointer_UTF8 (bytes));

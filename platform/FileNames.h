@@ -18,10 +18,11 @@ namespace FileNames
     juce::String textOf (const char* bytes);
 
     // The text an entry's name is listed and opened by, or the empty string
-    // when no text names that entry: bytes that are no UTF-8 (a stray byte
-    // 0xff, an overlong form such as 0xc0 0x80) read as other characters, and
-    // the path made from those names another entry or none. A name counts
-    // only when its text gives back exactly its bytes.
+    // when no text names that entry: its bytes are text only when they are
+    // strict UTF-8 (Utf8Text). Others (a stray byte 0xff, an overlong form
+    // such as 0xc0 0x80) read as other characters, and the path made from
+    // those names another entry or none; or (a surrogate, a value above
+    // U+10FFFF) they read as no character that can be shown.
     juce::String shownName (const char* bytes);
 
     // The entry `name` directly inside `folder`, joined as text. The name is

@@ -143,6 +143,11 @@ TEST (KaleonFolders, AFolderNamedByBytesThatAreNoUtf8IsToldOnceAndNeverMisread)
         { "overlong NUL",            "ok\xc0\x80" },
         { "stray 0xff",              "\xff" },
         { "3-byte sequence cut off", "ok\xe2\x82" },
+        // Read and written back alike by JUCE, but no UTF-8.
+        { "surrogate",               "s\xed\xa0\x80" },
+        { "above U+10FFFF",          "b\xf4\x90\x80\x80" },
+        { "0xf7 lead",               "c\xf7\xbf\xbf\xbf" },
+        { "0xf8 lead",               "d\xf8\x88\x80\x80" },
     };
 
     struct Case
@@ -235,7 +240,9 @@ TEST (KaleonFolders, AProgramArgumentThatIsNoUtf8NamesNoFile)
     EXPECT_EQ (FileNames::fileFromArgument ("/tmp/x\xc3\xa9"), juce::File (juce::String::fromUTF8 ("/tmp/x\xc3\xa9")));
 
     for (const auto& bytes : { "\x80" + std::string (150, 'a'), std::string ("ok\xc0\x80"), std::string ("\xff"),
-                                     std::string ("ok\xe2\x82") })
+                                     std::string ("ok\xe2\x82"), std::string ("s\xed\xa0\x80"),
+                                     std::string ("b\xf4\x90\x80\x80"), std::string ("c\xf7\xbf\xbf\xbf"),
+                                     std::string ("d\xf8\x88\x80\x80") })
     {
         SCOPED_TRACE (FileNames::escaped (bytes.c_str()));
         EXPECT_EQ (FileNames::fileFromArgument (bytes.c_str()), juce::File());
