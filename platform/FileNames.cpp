@@ -73,6 +73,11 @@ namespace FileNames
         return bytes == nullptr ? juce::String() : shownName (bytes);
     }
 
+    bool isFullPath (const juce::String& path)
+    {
+        return path.startsWithChar ('/');
+    }
+
     juce::File fileFromArgument (const char* bytes)
     {
         const auto text = textOfPath (bytes);
@@ -80,7 +85,7 @@ namespace FileNames
         if (text.isEmpty())
             return {};
 
-        if (juce::File::isAbsolutePath (text))
+        if (isFullPath (text))
             return juce::File (text);
 
         // JUCE's own working folder is its bytes read unchecked.
@@ -94,8 +99,11 @@ namespace FileNames
             buffer.resize (buffer.size() * 2);
         }
 
+        // Joined as one full path, which JUCE tidies of its "." and ".."
+        // steps: getChildFile would take a name starting with "~" for a home
+        // folder, and read HOME unchecked to find it.
         const auto folder = textOfPath (buffer.data());
-        return juce::File::isAbsolutePath (folder) ? juce::File (folder).getChildFile (text) : juce::File();
+        return isFullPath (folder) ? juce::File (juce::File::addTrailingSeparator (folder) + text) : juce::File();
     }
 
     juce::String escaped (const char* bytes)

@@ -37,9 +37,18 @@ namespace FileNames
     // judges), which JUCE's decoder must never see.
     juce::String textOfPath (const char* bytes);
 
+    // Whether a path names its file from the root, starting with "/". Only
+    // such a path may become a juce::File as it stands: JUCE counts one that
+    // starts with "~" as whole too, and finds it by reading HOME unchecked
+    // (over again, for ever, when HOME itself starts with "~"), and reads a
+    // relative one from the working folder.
+    bool isFullPath (const juce::String& path);
+
     // The file a program argument names, a relative one taken from the
-    // working folder; an invalid File when the argument or the working
-    // folder is not UTF-8 (or the argument is empty).
+    // working folder (a leading "~" is part of a name there: a shell has
+    // already made its home folder of any it meant as one); an invalid File
+    // when the argument or the working folder is not UTF-8 (or the argument
+    // is empty).
     juce::File fileFromArgument (const char* bytes);
 
     // The bytes shown with every byte that is no part of UTF-8 written as

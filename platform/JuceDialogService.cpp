@@ -70,12 +70,18 @@ namespace
                            int flags)
     {
         // JUCE's chooser offers the home folder among its places, read
-        // through a decoder that some bytes make write past its buffer: with
-        // such a home it is not opened at all, and the user is told why.
-        if (! KaleonFolders::juceHomeIsText())
+        // through a decoder that some bytes make write past its buffer, and
+        // read once more for ever when it starts with "~": with such a home
+        // it is not opened at all, and the user is told why.
+        const auto* fault = ! KaleonFolders::juceHomeIsText()
+                              ? "The file chooser cannot open: the home folder's name is not UTF-8 text."
+                              : ! KaleonFolders::juceHomeIsFullPath()
+                                  ? "The file chooser cannot open: the home folder is not named by its full path."
+                                  : nullptr;
+
+        if (fault != nullptr)
         {
-            juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title,
-                                               "The file chooser cannot open: the home folder's name is not UTF-8 text.");
+            juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, fault);
             return {};
         }
 

@@ -376,17 +376,32 @@ TEST_F (JuceDialogs, ChoosersHandBackTheEntryNamed)
 }
 
 // JUCE's chooser reads the home folder's name unchecked as it opens, and some
-// bytes that are no UTF-8 make its decoder write past its buffer: with such a
-// home, neither chooser opens; the user is told why and nothing is chosen.
+// bytes that are no UTF-8 make its decoder write past its buffer; a home
+// starting with "~" it reads as the home once more, for ever; a relative one
+// it reads from the working folder. With such a home, neither chooser opens;
+// the user is told why and nothing is chosen.
 TEST_F (JuceDialogs, ChoosersDoNotOpenWithAHomeNamedByBytesThatAreNoText)
 {
     TempHome home;
     const auto folder = FileNames::child (home.folder(), "Bank");
     ASSERT_TRUE (folder.createDirectory());
+    const auto below = home.folder().getFullPathName().toStdString() + "/";
+    const juce::String notText ("The file chooser cannot open: the home folder's name is not UTF-8 text.");
+    const juce::String notFull ("The file chooser cannot open: the home folder is not named by its full path.");
 
-    for (const auto& bytes : { "\x80" + std::string (150, 'a'), std::string ("ok\xc0\x80"), std::string ("\xff") })
+    // JUCE scans the system's fonts once per process, at the first text it
+    // measures, reading HOME on its own: done here with a home it can read,
+    // so that the box below tells what the chooser does alone.
+    juce::Font::getDefaultTypefaceForFont (juce::Font (12.0f));
+
+    for (const auto& [odd, expected] : { std::pair { below + "\x80" + std::string (150, 'a'), notText },
+                                         std::pair { below + "ok\xc0\x80", notText },
+                                         std::pair { below + "\xff", notText },
+                                         std::pair { below + "s\xed\xa0\x80", notText },
+                                         std::pair { std::string ("~/x"), notFull },
+                                         std::pair { std::string ("x"), notFull } })
     {
-        const auto odd = home.folder().getFullPathName().toStdString() + "/" + bytes;
+        SCOPED_TRACE (FileNames::escaped (odd.c_str()));
         ASSERT_EQ (::setenv ("HOME", odd.c_str(), 1), 0);
 
         for (const bool save : { false, true })
@@ -416,7 +431,7 @@ TEST_F (JuceDialogs, ChoosersDoNotOpenWithAHomeNamedByBytesThatAreNoText)
             EXPECT_FALSE (aChooserOpened);
             EXPECT_EQ (chosen, juce::File());
             EXPECT_EQ (title, save ? "Save preset" : "Load preset");
-            EXPECT_EQ (message, "The file chooser cannot open: the home folder's name is not UTF-8 text.");
+            EXPECT_EQ (message, expected);
         }
     }
 }
