@@ -4,6 +4,7 @@
 #include "platform/FileNames.h"
 #include "platform/KaleonFolders.h"
 #include "processor/PluginProcessor.h"
+#include "support/MultiOutputProcessor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 #include "support/TestInstruments.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -438,6 +440,56 @@ TEST (KaleonFolders, AHomeOrXdgFolderThatIsNoFullPathIsPassedOver)
 
         unsetenv ("XDG_DATA_HOME");
         unsetenv ("XDG_CONFIG_HOME");
+    }
+}
+
+// With a HOME that names no folder Kaleon can use (its name not UTF-8, or no
+// full path), JUCE reads HOME on its own and may read it as another folder
+// (a name cut short at its first byte that is no UTF-8). Kaleon keeps
+// everything below the home it told the user of: the application's and the
+// plug-in's start, a preset and the settings saved, and nothing anywhere else.
+TEST (KaleonFolders, NothingIsWrittenOutsideTheHomeTheUserIsTold)
+{
+    std::vector<std::string> homes { "~/x" };
+    for (const auto& name : { "\x80" + std::string (150, 'a'), std::string ("ok\xc0\x80"), std::string ("\xff"),
+                              std::string ("ok\xe2\x82"), std::string ("s\xed\xa0\x80"), std::string ("d\xf8\x88\x80\x80") })
+        homes.push_back ("/" + name);
+
+    for (const auto& value : homes)
+    {
+        SCOPED_TRACE (FileNames::escaped (value.c_str()));
+        TempHome scratch;
+        ScriptedDialogs dialogs;
+        const auto root = scratch.folder().getFullPathName().toStdString();
+        const bool below = value.rfind ("/", 0) == 0;
+        const auto home = below ? root + value : value;
+        if (below)
+        {
+            ASSERT_EQ (::mkdir (home.c_str(), 0755), 0);
+        }
+        ASSERT_EQ (::mkdir ((root + "/cwd").c_str(), 0755), 0);
+        ScopedWorkingFolder cwd (root + "/cwd");
+        KaleonFolders::AccountHomeForTests account (root + "/account");
+        setenv ("HOME", home.c_str(), 1);
+
+        for (const bool plugin : { false, true })
+        {
+            std::unique_ptr<PluginProcessor> p (plugin ? new MultiOutputProcessor() : new PluginProcessor());
+            ASSERT_TRUE (p->bankFolder.isAChildOf (scratch.folder().getChildFile ("account")));
+
+            p->bankName = "99 Default Preset";
+            p->presetName = "Kept";
+            p->SaveMasterPreset ({}, false);
+            EXPECT_TRUE (p->bankFolder.getChildFile ("99 Default Preset/Kept.prm").existsAsFile());
+            p->setScale (0.5f);
+        }
+
+        EXPECT_EQ (dialogs.messages().size(), 1) << dialogs.messages().joinIntoString ("\n").toStdString();
+        std::vector<std::string> kept { "cwd" };
+        if (below)
+            kept.push_back (value.substr (1));
+        EXPECT_EQ (strayEntries (treeOf (root), "account", kept), std::vector<std::string>());
+        EXPECT_TRUE (scratch.folder().getChildFile ("account/.config/Velmorane/Kaleon/Kaleon.settings").existsAsFile());
     }
 }
 } // namespace kaleonFoldersTest
