@@ -1,5 +1,7 @@
 #include "platform/FileNames.h"
 
+#include "platform/Utf8Text.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,77 +15,18 @@
 
 namespace FileNames
 {
-    namespace
-    {
-        // The characters JUCE reads the bytes as, written back as UTF-8. The
-        // decoder looks no further than the bytes' own end: a continuation
-        // byte is never a NUL.
-        std::string readAndWrittenBack (const char* bytes)
-        {
-            std::string written;
-            juce::CharPointer_UTF8 source (bytes);
-
-            while (const auto c = source.getAndAdvance())
-            {
-                char encoded[8] {};
-                juce::CharPointer_UTF8 out (encoded);
-                out.write (c);
-                written.append (encoded, (size_t) (out.getAddress() - encoded));
-            }
-
-            return written;
-        }
-    }
-
     juce::String textOf (const char* bytes)
     {
-        if (bytes == nullptr)
-            return {};
-
-        // Bytes as JUCE itself writes characters, which it reads back alike.
-        const auto written = readAndWrittenBack (bytes);
-        return juce::String (juce::CharPointer_UTF8 (written.c_str()));
-    }
-
-    namespace
-    {
-        // Whether every character JUCE reads from the bytes writes back as
-        // the very bytes it was read from, up to their end. Asked of every
-        // entry of every folder listed, so it compares in place: names are
-        // nearly always plain ASCII, which reads back as itself at once.
-        bool readsBackAsItself (const char* bytes)
-        {
-            const auto* plain = reinterpret_cast<const unsigned char*> (bytes);
-
-            while (*plain != 0 && *plain < 0x80)
-                ++plain;
-
-            juce::CharPointer_UTF8 source (reinterpret_cast<const char*> (plain));
-
-            for (;;)
-            {
-                const auto* start = source.getAddress();
-                const auto c = source.getAndAdvance();
-
-                // The decoder ends at a real end, or at a character it reads
-                // as NUL (an overlong form of it), which is no end.
-                if (c == 0)
-                    return *start == 0;
-
-                char encoded[8] {};
-                juce::CharPointer_UTF8 out (encoded);
-                out.write (c);
-                const auto length = (size_t) (out.getAddress() - encoded);
-
-                if (length != (size_t) (source.getAddress() - start) || std::memcmp (encoded, start, length) != 0)
-                    return false;
-            }
-        }
+        // JUCE's decoder reads every bad run of bytes as U+FFFD, and never
+        // past their end.
+        return bytes == nullptr ? juce::String() : juce::String (juce::CharPointer_UTF8 (bytes));
     }
 
     juce::String shownName (const char* bytes)
     {
-        if (bytes == nullptr || ! readsBackAsItself (bytes))
+        // Strict UTF-8 reads, character by character, as the very bytes it
+        // was read from.
+        if (! Utf8Text::isStrictUtf8 (bytes))
             return {};
 
         return juce::String (juce::CharPointer_UTF8 (bytes));
@@ -105,6 +48,11 @@ namespace FileNames
         return bytes == nullptr ? juce::String() : shownName (bytes);
     }
 
+    bool isFullPath (const juce::String& path)
+    {
+        return path.startsWithChar ('/');
+    }
+
     juce::File fileFromArgument (const char* bytes)
     {
         const auto text = textOfPath (bytes);
@@ -112,7 +60,7 @@ namespace FileNames
         if (text.isEmpty())
             return {};
 
-        if (juce::File::isAbsolutePath (text))
+        if (isFullPath (text))
             return juce::File (text);
 
         // JUCE's own working folder is its bytes read unchecked.
@@ -126,8 +74,11 @@ namespace FileNames
             buffer.resize (buffer.size() * 2);
         }
 
+        // Joined as one full path, which JUCE tidies of its "." and ".."
+        // steps: getChildFile would take a name starting with "~" for a home
+        // folder, and read HOME unchecked to find it.
         const auto folder = textOfPath (buffer.data());
-        return juce::File::isAbsolutePath (folder) ? juce::File (folder).getChildFile (text) : juce::File();
+        return isFullPath (folder) ? juce::File (juce::File::addTrailingSeparator (folder) + text) : juce::File();
     }
 
     juce::String escaped (const char* bytes)

@@ -9,19 +9,17 @@
 // juce::String, which a path turns back into UTF-8 bytes.
 namespace FileNames
 {
-    // The text a name's bytes read as, character by character as JUCE's UTF-8
-    // decoder takes them, up to the first character it reads as NUL; this is
-    // what JUCE's own folder listing shows for the name. It is made without
-    // ever holding the bytes themselves as a text: a juce::String made straight
-    // from bytes that are no UTF-8 counts its size by the characters and
-    // copies the bytes, which may be more.
+    // The text a name's bytes read as in JUCE's decoder, each run of bytes
+    // that is no UTF-8 as U+FFFD: what JUCE's own folder listing shows for
+    // the name.
     juce::String textOf (const char* bytes);
 
     // The text an entry's name is listed and opened by, or the empty string
-    // when no text names that entry: bytes that are no UTF-8 (a stray byte
-    // 0xff, an overlong form such as 0xc0 0x80) read as other characters, and
-    // the path made from those names another entry or none. A name counts
-    // only when its text gives back exactly its bytes.
+    // when no text names that entry: its bytes are text only when they are
+    // strict UTF-8 (Utf8Text). Others (a stray byte 0xff, an overlong form
+    // such as 0xc0 0x80) read as other characters, and the path made from
+    // those names another entry or none; or (a surrogate, a value above
+    // U+10FFFF) they read as no character that can be shown.
     juce::String shownName (const char* bytes);
 
     // The entry `name` directly inside `folder`, joined as text. The name is
@@ -36,9 +34,18 @@ namespace FileNames
     // judges), which JUCE's decoder must never see.
     juce::String textOfPath (const char* bytes);
 
+    // Whether a path names its file from the root, starting with "/". Only
+    // such a path may become a juce::File as it stands: JUCE counts one that
+    // starts with "~" as whole too, and finds it by reading HOME unchecked
+    // (over again, for ever, when HOME itself starts with "~"), and reads a
+    // relative one from the working folder.
+    bool isFullPath (const juce::String& path);
+
     // The file a program argument names, a relative one taken from the
-    // working folder; an invalid File when the argument or the working
-    // folder is not UTF-8 (or the argument is empty).
+    // working folder (a leading "~" is part of a name there: a shell has
+    // already made its home folder of any it meant as one); an invalid File
+    // when the argument or the working folder is not UTF-8 (or the argument
+    // is empty).
     juce::File fileFromArgument (const char* bytes);
 
     // The bytes shown with every byte that is no part of UTF-8 written as

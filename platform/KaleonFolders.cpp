@@ -51,7 +51,7 @@ namespace
     // An environment folder as the start finds it.
     struct Named
     {
-        enum class Kind { none, relative, notUtf8, usable } kind = Kind::none;
+        enum class Kind { none, notFullPath, notUtf8, usable } kind = Kind::none;
         std::string bytes;
         juce::File folder;
     };
@@ -59,7 +59,10 @@ namespace
     // A folder named by bytes: usable only when they are UTF-8 (as every
     // Linux desktop writes them; juce::String's plain char constructor would
     // read them as Latin-1 and name another folder) and name an absolute path
-    // (a relative one counts as none, as the XDG rules say).
+    // (a relative one counts as none, as the XDG rules say). Absolute means
+    // starting with "/": JUCE counts a leading "~" as absolute too and finds
+    // it by reading HOME again, unchecked (for ever, when HOME is such a
+    // name), and reads an empty or relative one from the working folder.
     Named folderNamedBy (const char* bytes)
     {
         Named named;
@@ -74,8 +77,8 @@ namespace
 
         if (path.isEmpty() && named.bytes.size() > 0)
             named.kind = Named::Kind::notUtf8;
-        else if (! juce::File::isAbsolutePath (path))
-            named.kind = Named::Kind::relative;
+        else if (! FileNames::isFullPath (path))
+            named.kind = Named::Kind::notFullPath;
         else
         {
             named.kind = Named::Kind::usable;
@@ -132,17 +135,6 @@ juce::File KaleonFolders::homeFolder()
     return account.kind == Named::Kind::usable ? account.folder : juce::File();
 }
 
-bool KaleonFolders::juceHomeIsText()
-{
-    const char* home = std::getenv ("HOME");
-
-    if (home != nullptr)
-        return folderNamedBy (home).kind != Named::Kind::notUtf8;
-
-    const auto account = accountHomeBytes();
-    return ! account.has_value() || folderNamedBy (account->c_str()).kind != Named::Kind::notUtf8;
-}
-
 juce::File KaleonFolders::xdgFolder (const char* variable, const char* fallbackBelowHome)
 {
     const auto folder = environmentFolder (variable);
@@ -170,7 +162,9 @@ juce::String KaleonFolders::takeNotice()
 
     const auto tell = [&lines] (const char* variable, const Named& named, const juce::File& instead)
     {
-        lines.add (juce::String (variable) + " names a folder whose name is not UTF-8 text: \""
+        lines.add (juce::String (variable)
+                   + (named.kind == Named::Kind::notUtf8 ? " names a folder whose name is not UTF-8 text: \""
+                                                         : " does not name a folder by its full path (one that starts with \"/\"): \"")
                    + FileNames::escaped (named.bytes.c_str()) + "\". "
                    + (instead != juce::File() ? "Kaleon uses " + shownPath (instead) + " instead."
                                               : juce::String ("No other folder can be used: Kaleon keeps no files there in this run.")));
@@ -178,7 +172,9 @@ juce::String KaleonFolders::takeNotice()
 
     const auto home = environmentFolder ("HOME");
 
-    if (home.kind == Named::Kind::notUtf8)
+    // An XDG folder that is no full path is passed over without a word, as
+    // the XDG rules say; HOME has no such rule, and is told.
+    if (home.kind == Named::Kind::notUtf8 || home.kind == Named::Kind::notFullPath)
         tell ("HOME", home, homeFolder());
     else if (home.kind != Named::Kind::usable && homeFolder() == juce::File())
         lines.add ("The home folder is not known, or its name is not UTF-8 text: Kaleon keeps no files there in this run.");

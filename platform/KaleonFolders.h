@@ -18,11 +18,13 @@
 //
 // The environment holds bytes. A folder whose bytes are no UTF-8 is not used:
 // read as text it would name another folder, and JUCE's decoder writes past
-// its buffer on some such bytes. In its place comes the home of the user's
-// account (for HOME; also when HOME is not set) or the default below the home
-// (for an XDG folder), when that one's name is UTF-8. When none is left, the
-// folder is an invalid File and so is every folder below it: nothing is read
-// or written, and the notice says so.
+// its buffer on some such bytes. Nor is one that is no full path (starting
+// with "/"): JUCE reads a leading "~" as HOME, and a relative path from the
+// working folder. In its place comes the home of the user's account (for
+// HOME; also when HOME is not set) or the default below the home (for an XDG
+// folder), when that one's name is UTF-8 and a full path. When none is left,
+// the folder is an invalid File and so is every folder below it: nothing is
+// read or written, and the notice says so.
 class KaleonFolders
 {
 public:
@@ -39,12 +41,6 @@ public:
     static juce::File sessionsFolder();            // applications / "Velmorane" / "Kaleon" / "Sessions"
     static juce::File settingsFolder();            // user application data / "Velmorane" / "Kaleon"
     static juce::File makerVstFolder();            // VST folder / "Velmorane"
-
-    // Whether JUCE's own home folder, which its file chooser reads as it
-    // opens (HOME, or the account's home when HOME is not set), is UTF-8
-    // text: JUCE decodes it unchecked, and some other bytes make its decoder
-    // write past its buffer.
-    static bool juceHomeIsText();
 
     // What the user is told of the environment's folders that were not used,
     // which one and why, and what is used instead: one text, empty when

@@ -1,5 +1,6 @@
 #include "platform/XmlReading.h"
 
+#include "platform/Utf8Text.h"
 #include "platform/WholeFile.h"
 
 #include <cstring>
@@ -7,55 +8,6 @@
 
 namespace
 {
-    bool isCleanUtf8 (const juce::uint8* p, size_t n)
-    {
-        size_t i = 0;
-
-        while (i < n)
-        {
-            const auto b = p[i];
-
-            if (b == 0)
-                return false;
-
-            if (b < 0x80)
-            {
-                ++i;
-                continue;
-            }
-
-            int extra;
-            juce::uint32 value;
-
-            if      ((b & 0xe0) == 0xc0) { extra = 1; value = b & 0x1fu; }
-            else if ((b & 0xf0) == 0xe0) { extra = 2; value = b & 0x0fu; }
-            else if ((b & 0xf8) == 0xf0) { extra = 3; value = b & 0x07u; }
-            else return false;
-
-            if (n - i <= (size_t) extra)
-                return false;
-
-            for (int k = 1; k <= extra; ++k)
-            {
-                const auto c = p[i + (size_t) k];
-
-                if ((c & 0xc0) != 0x80)
-                    return false;
-
-                value = (value << 6) | (c & 0x3fu);
-            }
-
-            static constexpr juce::uint32 smallest[] = { 0, 0x80, 0x800, 0x10000 };
-
-            if (value < smallest[extra] || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-                return false;
-
-            i += (size_t) extra + 1;
-        }
-
-        return true;
-    }
-
     // Removes every "<?...?>" that the reader skips as markup, after the
     // leading XML declaration: between elements, and where text follows it
     // (which loops the reader). What the reader takes as it stands is left:
@@ -705,7 +657,7 @@ bool XmlReading::nestsWithin (const juce::String& text, int limit)
 
 bool XmlReading::isWellFormedUtf8 (const void* data, size_t numBytes)
 {
-    return isCleanUtf8 (static_cast<const juce::uint8*> (data), numBytes);
+    return Utf8Text::isStrictUtf8 (data, numBytes);
 }
 
 std::optional<juce::String> XmlReading::readableText (const void* data, size_t numBytes)
@@ -722,7 +674,7 @@ std::optional<juce::String> XmlReading::readableText (const void* data, size_t n
         numBytes -= 3;
     }
 
-    if (numBytes > (size_t) std::numeric_limits<int>::max() || ! isCleanUtf8 (bytes, numBytes))
+    if (numBytes > (size_t) std::numeric_limits<int>::max() || ! Utf8Text::isStrictUtf8 (bytes, numBytes))
         return std::nullopt;
 
     return withoutInnerProcessingInstructions (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) numBytes));

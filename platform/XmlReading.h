@@ -50,7 +50,8 @@ namespace XmlReading
     // Well-formed UTF-8 with no zero byte: no stray continuation byte, no
     // sequence cut short, no overlong form, surrogate or value past U+10FFFF.
     // JUCE steps over a UTF-8 sequence by the length its first byte
-    // announces, so only such text keeps it inside its bytes.
+    // announces, so only such text keeps it inside its bytes. The one rule
+    // for all text from outside (Utf8Text::isStrictUtf8).
     bool isWellFormedUtf8 (const void* data, size_t numBytes);
 
     // The text the given bytes hold, in a form the reader can take: UTF-16

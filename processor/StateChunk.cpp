@@ -13,6 +13,7 @@
 #include "params/ParameterEncoding.h"
 #include "platform/Dialogs.h"
 #include "platform/MessageThreadCall.h"
+#include "platform/Utf8Text.h"
 #include "processor/ChunkExtent.h"
 #include "processor/ChunkLayout.h"
 
@@ -52,44 +53,6 @@ namespace
         out.write (field, nameFieldSize);
     }
 
-    // Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF
-    // and no sequence cut off by the end.
-    bool isValidUtf8 (const unsigned char* s, int length)
-    {
-        for (int i = 0; i < length;)
-        {
-            const unsigned c = s[i];
-            int extra = 0;
-            unsigned minimum = 0, code = 0;
-
-            if (c < 0x80)                    { ++i; continue; }
-            else if (c >= 0xC2 && c <= 0xDF) { extra = 1; minimum = 0x80;    code = c & 0x1F; }
-            else if (c >= 0xE0 && c <= 0xEF) { extra = 2; minimum = 0x800;   code = c & 0x0F; }
-            else if (c >= 0xF0 && c <= 0xF4) { extra = 3; minimum = 0x10000; code = c & 0x07; }
-            else return false;
-
-            if (i + extra >= length)
-                return false;
-
-            for (int k = 1; k <= extra; ++k)
-            {
-                const unsigned next = s[i + k];
-
-                if ((next & 0xC0) != 0x80)
-                    return false;
-
-                code = (code << 6) | (next & 0x3F);
-            }
-
-            if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-                return false;
-
-            i += 1 + extra;
-        }
-
-        return true;
-    }
-
     // A name field: up to its first zero byte, never beyond its 32 bytes. Read
     // as UTF-8 when the bytes are valid UTF-8, otherwise one character per
     // byte (Latin-1), so that no chunk loses its name.
@@ -100,7 +63,7 @@ namespace
         while (length < nameFieldSize && field[length] != 0)
             ++length;
 
-        if (isValidUtf8 (field, length))
+        if (Utf8Text::isStrictUtf8 (field, (size_t) length))
             return juce::String::fromUTF8 (reinterpret_cast<const char*> (field), length);
 
         juce::String name;

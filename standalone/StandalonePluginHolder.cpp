@@ -131,7 +131,9 @@ juce::File StandalonePluginHolder::getLastFile() const
     {
         const auto path = settings->getValue ("lastStateFile");
 
-        if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+        // Only a full path: JUCE would find one starting with "~" by
+        // reading HOME, unchecked.
+        if (FileNames::isFullPath (path))
             return juce::File (path);
     }
 

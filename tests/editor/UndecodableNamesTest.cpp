@@ -17,11 +17,14 @@
 #include <vector>
 
 // Entries whose names are bytes that are no UTF-8, in every folder Kaleon
-// lists and in a bank it deletes. JUCE's decoder reads a lone 0x80 or an
-// overlong NUL (0xc0 0x80) as the end of a text, sizes the string there and
-// then copies the bytes to their real end, writing past its buffer; 0xff and
-// a sequence cut short read as other characters, which name another entry or
-// none. Such an entry is never listed, and a bank holding it is deleted whole.
+// lists (files, folders and links) and in a bank it deletes. JUCE's decoder
+// reads a lone 0x80 or an overlong NUL (0xc0 0x80) as the end of a text,
+// sizes the string there and then copies the bytes to their real end,
+// writing past its buffer; 0xff and a sequence cut short read as other
+// characters, which name another entry or none; a surrogate, a value above
+// U+10FFFF or a 0xf8 lead reads back as itself but is no character that can
+// be shown. Such an entry is never listed, and a bank holding it is deleted
+// whole.
 
 namespace undecodableNamesTest
 {
@@ -39,6 +42,11 @@ const std::vector<Name>& undecodableNames()
         { "overlong NUL",            "ok\xc0\x80" },
         { "stray 0xff",              "\xff" },
         { "3-byte sequence cut off", "ok\xe2\x82" },
+        // JUCE reads and writes these back alike, but they are no UTF-8.
+        { "surrogate",               "s\xed\xa0\x80" },
+        { "above U+10FFFF",          "b\xf4\x90\x80\x80" },
+        { "0xf7 lead",               "c\xf7\xbf\xbf\xbf" },
+        { "0xf8 lead",               "d\xf8\x88\x80\x80" },
     };
     return names;
 }
@@ -159,6 +167,8 @@ TEST_F (UndecodableNames, AreLeftOutOfEveryFolderListing)
 
             const auto good = FileNames::child (folder, "Good" + juce::String (f.suffix));
             const auto odd = bytesOf (folder) + "/" + name.bytes + f.suffix;
+            // A link so named, to the good entry, is left out as well.
+            const auto link = bytesOf (folder) + "/" + name.bytes + " link" + f.suffix;
 
             if (f.entriesAreFolders)
             {
@@ -171,12 +181,15 @@ TEST_F (UndecodableNames, AreLeftOutOfEveryFolderListing)
                 makeRawFile (odd, presetBytes);
             }
 
+            ASSERT_EQ (::symlink (bytesOf (good).c_str(), link.c_str()), 0);
+
             auto listed = f.list();
             listed.sort (false);
             EXPECT_EQ (FileNames::escaped (listed.joinIntoString (" | ").toRawUTF8()), f.listed.joinIntoString (" | "));
 
             // Both go, so that the next name's row lists its own entries only.
             EXPECT_EQ (f.entriesAreFolders ? ::rmdir (odd.c_str()) : ::unlink (odd.c_str()), 0);
+            EXPECT_EQ (::unlink (link.c_str()), 0);
             EXPECT_TRUE (good.deleteRecursively());
         }
     }

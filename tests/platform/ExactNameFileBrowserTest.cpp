@@ -47,8 +47,8 @@ protected:
         touch (FileNames::child (folder, "~x.prm"));
         touch (FileNames::child (FileNames::child (folder, "~Fav"), "Inside.prm"));
 
-        // A file and a folder whose names are no UTF-8: JUCE reads 0xff as
-        // U+000F and 0xfe as U+000E.
+        // A file and a folder whose names are no UTF-8: JUCE reads each of
+        // 0xff and 0xfe as U+FFFD.
         const auto raw = folder.getFullPathName().toStdString();
         touchRaw (raw + "/\xff.prm");
         ::mkdir ((raw + "/\xfe").c_str(), 0755);

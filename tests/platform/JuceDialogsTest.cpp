@@ -385,10 +385,14 @@ TEST_F (JuceDialogs, ChoosersOpenWithAHomeNamedByBytesThatAreNoText)
     ASSERT_TRUE (folder.createDirectory());
     const auto fresh = FileNames::child (folder, "x.prm");
 
-    for (const auto& bytes : { "\x80" + std::string (150, 'a'), std::string ("ok\xc0\x80"), std::string ("\xff"),
-                               std::string ("s\xed\xa0\x80") })
+    // Also a home JUCE took for no path at all: one from "~" it asked for
+    // again without end, a relative one it read from the working folder.
+    const auto below = home.folder().getFullPathName().toStdString() + "/";
+
+    for (const auto& odd : { below + "\x80" + std::string (150, 'a'), below + "ok\xc0\x80", below + "\xff",
+                             below + "s\xed\xa0\x80", std::string ("~/x"), std::string ("x") })
     {
-        const auto odd = home.folder().getFullPathName().toStdString() + "/" + bytes;
+        SCOPED_TRACE (FileNames::escaped (odd.c_str()));
         ASSERT_EQ (::setenv ("HOME", odd.c_str(), 1), 0);
 
         for (const bool save : { false, true })

@@ -4,17 +4,21 @@
 #include "platform/FileNames.h"
 #include "platform/KaleonFolders.h"
 #include "processor/PluginProcessor.h"
+#include "support/MultiOutputProcessor.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 #include "support/TestInstruments.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,6 +147,11 @@ TEST (KaleonFolders, AFolderNamedByBytesThatAreNoUtf8IsToldOnceAndNeverMisread)
         { "overlong NUL",            "ok\xc0\x80" },
         { "stray 0xff",              "\xff" },
         { "3-byte sequence cut off", "ok\xe2\x82" },
+        // Read and written back alike by JUCE, but no UTF-8.
+        { "surrogate",               "s\xed\xa0\x80" },
+        { "above U+10FFFF",          "b\xf4\x90\x80\x80" },
+        { "0xf7 lead",               "c\xf7\xbf\xbf\xbf" },
+        { "0xf8 lead",               "d\xf8\x88\x80\x80" },
     };
 
     struct Case
@@ -234,8 +243,25 @@ TEST (KaleonFolders, AProgramArgumentThatIsNoUtf8NamesNoFile)
     EXPECT_EQ (FileNames::fileFromArgument ("out/sheet.png"), home.folder().getChildFile ("out/sheet.png"));
     EXPECT_EQ (FileNames::fileFromArgument ("/tmp/x\xc3\xa9"), juce::File (juce::String::fromUTF8 ("/tmp/x\xc3\xa9")));
 
+    // A "~" in an argument is a name's own (a shell has made its home
+    // folder of any it meant as one): the file lies in the working folder,
+    // and no home is read, not even a HOME that is no full path.
+    for (const auto* value : { "~/x", "" })
+    {
+        SCOPED_TRACE (value);
+        ASSERT_EQ (setenv ("HOME", value, 1), 0);
+        EXPECT_EQ (FileNames::fileFromArgument ("~/out.png").getFullPathName(),
+                   home.folder().getFullPathName() + "/~/out.png");
+        EXPECT_EQ (FileNames::fileFromArgument ("~").getFullPathName(), home.folder().getFullPathName() + "/~");
+        EXPECT_EQ (FileNames::fileFromArgument ("~user/a").getFullPathName(), home.folder().getFullPathName() + "/~user/a");
+        EXPECT_EQ (FileNames::fileFromArgument ("./a/../b").getFullPathName(), home.folder().getFullPathName() + "/b");
+    }
+    ASSERT_EQ (setenv ("HOME", home.folder().getFullPathName().toRawUTF8(), 1), 0);
+
     for (const auto& bytes : { "\x80" + std::string (150, 'a'), std::string ("ok\xc0\x80"), std::string ("\xff"),
-                                     std::string ("ok\xe2\x82") })
+                                     std::string ("ok\xe2\x82"), std::string ("s\xed\xa0\x80"),
+                                     std::string ("b\xf4\x90\x80\x80"), std::string ("c\xf7\xbf\xbf\xbf"),
+                                     std::string ("d\xf8\x88\x80\x80") })
     {
         SCOPED_TRACE (FileNames::escaped (bytes.c_str()));
         EXPECT_EQ (FileNames::fileFromArgument (bytes.c_str()), juce::File());
@@ -253,3 +279,217 @@ TEST (KaleonFolders, AProgramArgumentThatIsNoUtf8NamesNoFile)
 
     previous.setAsCurrentWorkingDirectory();
 }
+
+namespace kaleonFoldersTest
+{
+// Every entry below a folder by its path's bytes from there ("a", "a/b"),
+// links not followed, sorted.
+std::vector<std::string> treeOf (const std::string& folder)
+{
+    std::vector<std::string> entries;
+    const std::function<void (const std::string&)> walk = [&] (const std::string& below)
+    {
+        const auto path = below.empty() ? folder : folder + "/" + below;
+        auto* dir = ::opendir (path.c_str());
+        if (dir == nullptr)
+            return;
+        std::vector<std::string> names;
+        while (auto* e = ::readdir (dir))
+            if (std::strcmp (e->d_name, ".") != 0 && std::strcmp (e->d_name, "..") != 0)
+                names.push_back (e->d_name);
+        ::closedir (dir);
+        for (const auto& name : names)
+        {
+            const auto entry = below.empty() ? name : below + "/" + name;
+            entries.push_back (entry);
+            struct stat info;
+            if (::lstat ((folder + "/" + entry).c_str(), &info) == 0 && S_ISDIR (info.st_mode))
+                walk (entry);
+        }
+    };
+    walk ({});
+    std::sort (entries.begin(), entries.end());
+    return entries;
+}
+
+// The entries of a tree that lie neither below `inside` nor are one of `kept`.
+std::vector<std::string> strayEntries (const std::vector<std::string>& tree, const std::string& inside,
+                                       const std::vector<std::string>& kept)
+{
+    std::vector<std::string> stray;
+    for (const auto& entry : tree)
+        if ((inside.empty() || (entry != inside && entry.rfind (inside + "/", 0) != 0))
+            && std::find (kept.begin(), kept.end(), entry) == kept.end())
+            stray.push_back (entry);
+    return stray;
+}
+
+// The working folder, for as long as it lives.
+class ScopedWorkingFolder
+{
+public:
+    explicit ScopedWorkingFolder (const std::string& folder)
+        : previous (::open (".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        EXPECT_EQ (::chdir (folder.c_str()), 0);
+    }
+
+    ~ScopedWorkingFolder()
+    {
+        if (previous >= 0)
+        {
+            EXPECT_EQ (::fchdir (previous), 0);
+            ::close (previous);
+        }
+    }
+
+private:
+    int previous;
+    JUCE_DECLARE_NON_COPYABLE (ScopedWorkingFolder)
+};
+
+// HOME, or an XDG folder, that names no full path: one starting with "~"
+// (which JUCE reads as HOME once more), a relative one, an empty one. Only a
+// path that starts with "/" names a folder. Such a HOME is told once and the
+// account's home is used in its place; an XDG folder is passed over, as the
+// XDG rules say, for its default below the home. Nothing is written through
+// the name, nor in the working folder a relative name would be read from.
+TEST (KaleonFolders, AHomeOrXdgFolderThatIsNoFullPathIsPassedOver)
+{
+    const std::string notUtf8 = "\x80" + std::string (150, 'a');
+
+    struct Case
+    {
+        const char* what;
+        std::string home;           // a value starting with "/" lies below the scratch folder
+        const char* data;           // XDG_DATA_HOME, nullptr: unset
+        const char* config;         // XDG_CONFIG_HOME
+        bool accountHomeUsable;
+        const char* standIn;        // the home used, below the scratch folder; nullptr: none
+        const char* told;           // how the notice starts; nullptr: no notice
+    };
+    const char* const notFull = "HOME does not name a folder by its full path";
+    const char* const notText = "HOME names a folder whose name is not UTF-8 text";
+    const std::vector<Case> cases {
+        { "HOME ~/x",                         "~/x",                 nullptr,          nullptr,     true,  "account", notFull },
+        { "HOME ~",                           "~",                   nullptr,          nullptr,     true,  "account", notFull },
+        { "HOME relative",                    "x",                   nullptr,          nullptr,     true,  "account", notFull },
+        { "HOME empty",                       "",                    nullptr,          nullptr,     true,  "account", notFull },
+        { "HOME ~/x, no usable account home", "~/x",                 nullptr,          nullptr,     false, nullptr,   notFull },
+        { "XDG ~/",                           "/home",               "~/.local/share", "~/.config", true,  "home",    nullptr },
+        { "XDG relative",                     "/home",               "data",           "conf",      true,  "home",    nullptr },
+        { "XDG empty",                        "/home",               "",               "",          true,  "home",    nullptr },
+        { "HOME not UTF-8, XDG ~/",           "/" + notUtf8,         "~/.local/share", "~/.config", true,  "account", notText },
+        { "HOME not UTF-8, XDG relative",     "/ok\xc0\x80",         "data",           "conf",      true,  "account", notText },
+        { "HOME a surrogate, XDG ~/",         "/s\xed\xa0\x80",      "~/.local/share", "~/.config", true,  "account", notText },
+        { "HOME above U+10FFFF, XDG ~",       "/b\xf4\x90\x80\x80",  "~",              "~",         true,  "account", notText },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.what));
+        TempHome scratch;
+        ScriptedDialogs dialogs;
+        const auto root = scratch.folder().getFullPathName().toStdString();
+        const auto under = [&root] (const std::string& below) { return root + "/" + below; };
+
+        const auto home = c.home.rfind ("/", 0) == 0 ? root + c.home : c.home;
+        if (c.home.rfind ("/", 0) == 0)
+        {
+            ASSERT_EQ (::mkdir (home.c_str(), 0755), 0);
+        }
+        ASSERT_EQ (::mkdir (under ("cwd").c_str(), 0755), 0);
+        ScopedWorkingFolder cwd (under ("cwd"));
+
+        KaleonFolders::AccountHomeForTests account (c.accountHomeUsable ? under ("account") : under ("\xff"));
+        setenv ("HOME", home.c_str(), 1);
+        for (auto [variable, value] : { std::pair { "XDG_DATA_HOME", c.data }, std::pair { "XDG_CONFIG_HOME", c.config } })
+            if (value != nullptr)
+                setenv (variable, value, 1);
+
+        const auto standIn = c.standIn == nullptr ? juce::File() : scratch.folder().getChildFile (c.standIn);
+        const auto expected = [&] (const char* rest)
+        {
+            return standIn == juce::File() ? juce::File() : standIn.getChildFile (rest);
+        };
+        EXPECT_EQ (KaleonFolders::homeFolder(), standIn);
+
+        for (int start = 0; start < 2; ++start)
+        {
+            PluginProcessor p;
+            EXPECT_EQ (p.bankFolder, expected (".local/share/Velmorane/Kaleon/Bank Folder"));
+            EXPECT_EQ (p.settingsFile, expected (".config/Velmorane/Kaleon/Kaleon.settings"));
+            EXPECT_EQ (p.bankFolder.isDirectory(), c.standIn != nullptr);
+        }
+
+        // Told once: the second start finds the same folders.
+        const auto messages = dialogs.messages();
+        ASSERT_EQ (messages.size(), c.told != nullptr ? 1 : 0) << messages.joinIntoString ("\n").toStdString();
+        if (c.told != nullptr)
+        {
+            EXPECT_TRUE (messages[0].startsWith (c.told)) << messages[0];
+            EXPECT_TRUE (messages[0].contains ("\"" + FileNames::escaped (home.c_str()) + "\"")) << messages[0];
+            EXPECT_EQ (messages[0].contains ("No other folder can be used"), c.standIn == nullptr) << messages[0];
+        }
+
+        // Written below the stand-in only.
+        std::vector<std::string> kept { "cwd" };
+        if (c.home.rfind ("/", 0) == 0)
+            kept.push_back (c.home.substr (1));
+        EXPECT_EQ (strayEntries (treeOf (root), c.standIn != nullptr ? c.standIn : "", kept), std::vector<std::string>());
+
+        unsetenv ("XDG_DATA_HOME");
+        unsetenv ("XDG_CONFIG_HOME");
+    }
+}
+
+// With a HOME that names no folder Kaleon can use (its name not UTF-8, or no
+// full path), JUCE reads HOME on its own and may read it as another folder
+// (a name cut short at its first byte that is no UTF-8). Kaleon keeps
+// everything below the home it told the user of: the application's and the
+// plug-in's start, a preset and the settings saved, and nothing anywhere else.
+TEST (KaleonFolders, NothingIsWrittenOutsideTheHomeTheUserIsTold)
+{
+    std::vector<std::string> homes { "~/x" };
+    for (const auto& name : { "\x80" + std::string (150, 'a'), std::string ("ok\xc0\x80"), std::string ("\xff"),
+                              std::string ("ok\xe2\x82"), std::string ("s\xed\xa0\x80"), std::string ("d\xf8\x88\x80\x80") })
+        homes.push_back ("/" + name);
+
+    for (const auto& value : homes)
+    {
+        SCOPED_TRACE (FileNames::escaped (value.c_str()));
+        TempHome scratch;
+        ScriptedDialogs dialogs;
+        const auto root = scratch.folder().getFullPathName().toStdString();
+        const bool below = value.rfind ("/", 0) == 0;
+        const auto home = below ? root + value : value;
+        if (below)
+        {
+            ASSERT_EQ (::mkdir (home.c_str(), 0755), 0);
+        }
+        ASSERT_EQ (::mkdir ((root + "/cwd").c_str(), 0755), 0);
+        ScopedWorkingFolder cwd (root + "/cwd");
+        KaleonFolders::AccountHomeForTests account (root + "/account");
+        setenv ("HOME", home.c_str(), 1);
+
+        for (const bool plugin : { false, true })
+        {
+            std::unique_ptr<PluginProcessor> p (plugin ? new MultiOutputProcessor() : new PluginProcessor());
+            ASSERT_TRUE (p->bankFolder.isAChildOf (scratch.folder().getChildFile ("account")));
+
+            p->bankName = "99 Default Preset";
+            p->presetName = "Kept";
+            p->SaveMasterPreset ({}, false);
+            EXPECT_TRUE (p->bankFolder.getChildFile ("99 Default Preset/Kept.prm").existsAsFile());
+            p->setScale (0.5f);
+        }
+
+        EXPECT_EQ (dialogs.messages().size(), 1) << dialogs.messages().joinIntoString ("\n").toStdString();
+        std::vector<std::string> kept { "cwd" };
+        if (below)
+            kept.push_back (value.substr (1));
+        EXPECT_EQ (strayEntries (treeOf (root), "account", kept), std::vector<std::string>());
+        EXPECT_TRUE (scratch.folder().getChildFile ("account/.config/Velmorane/Kaleon/Kaleon.settings").existsAsFile());
+    }
+}
+} // namespace kaleonFoldersTest

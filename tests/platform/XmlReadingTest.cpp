@@ -59,6 +59,11 @@ INSTANTIATE_TEST_SUITE_P (Cases, XmlReadingText, ::testing::Values (
     TextCase { "stray continuation byte",   "<a>\x80</a>",                          std::nullopt },
     TextCase { "overlong form",             "<a>\xc0\xaf</a>",                      std::nullopt },
     TextCase { "surrogate",                 "<a>\xed\xa0\x80</a>",                  std::nullopt },
+    TextCase { "above U+10FFFF",            "<a>\xf4\x90\x80\x80</a>",              std::nullopt },
+    TextCase { "0xf7 lead",                 "<a>\xf7\xbf\xbf\xbf</a>",              std::nullopt },
+    TextCase { "0xf8 lead",                 "<a>\xf8\x88\x80\x80</a>",              std::nullopt },
+    TextCase { "overlong 3-byte form",      "<a>\xe0\x80\xaf</a>",                  std::nullopt },
+    TextCase { "U+10FFFF and an emoji kept", "<a>\xf4\x8f\xbf\xbf\xf0\x9f\x8e\xb9</a>", std::string ("<a>\xf4\x8f\xbf\xbf\xf0\x9f\x8e\xb9</a>") },
     TextCase { "zero byte",                 std::string ("<a>\0</a>", 8),           std::nullopt }),
     [] (const auto& info)
     {

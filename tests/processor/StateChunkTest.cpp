@@ -501,6 +501,8 @@ TEST_F (StateChunk, NamesAreUtf8CutAtACharacterBoundary)
         { "lead byte at the end",  "Caf\xc3",       juce::String::fromUTF8 ("Caf\xc3\x83") },
         { "overlong slash",        "a\xe0\x80\xaf", juce::String::fromUTF8 ("a\xc3\xa0\xc2\x80\xc2\xaf") },
         { "surrogate half",        "\xed\xa0\x80",  juce::String::fromUTF8 ("\xc3\xad\xc2\xa0\xc2\x80") },
+        { "above U+10FFFF",        "b\xf4\x90\x80\x80", juce::String::fromUTF8 ("b\xc3\xb4\xc2\x90\xc2\x80\xc2\x80") },
+        { "0xf8 lead",             "d\xf8\x88\x80\x80", juce::String::fromUTF8 ("d\xc3\xb8\xc2\x88\xc2\x80\xc2\x80") },
     };
 
     const auto base = chunkOf();

@@ -238,6 +238,8 @@ TEST_F (Sessions, TheChoosersStartAtTheLastFileOrTheSessionsFolderAndMakeNoFolde
         { "default file in the missing sessions folder", holder.sessionsFolder.getChildFile ("default.ksess").getFullPathName(), productFolder },
         { "last file in a folder since removed", sessionFile ("gone/deeper/b.ksess").getFullPathName(), home.folder() },
         { "no last file, the user's sessions folder", {}, holder.sessionsFolder, true },
+        // JUCE would find it by reading HOME unchecked.
+        { "a last file starting with \"~\"", "~/b.ksess", holder.sessionsFolder, true },
         { "default file in the user's sessions folder", holder.sessionsFolder.getChildFile ("default.ksess").getFullPathName(),
           holder.sessionsFolder.getChildFile ("default.ksess"), true },
     };
