@@ -28,6 +28,7 @@
 #include "layers/CustomPlayHead.h"
 #include "layers/HostedEditorWindows.h"
 #include "layers/HostedStateCheck.h"
+#include "layers/HostedStateHandOver.h"
 #include "layers/VirtualInstrument.h"
 #include "platform/Dialogs.h"
 #include "processor/ChunkLayout.h"
@@ -341,7 +342,7 @@ void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t s
             continue;
 
         const auto position = part.getStart();
-        const auto size = (int) part.getLength();
+        const auto size = part.getLength();
         auto* layer = getLayer (L);
 
         // A host saving on a thread of its own asks the instrument for its
@@ -355,17 +356,9 @@ void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t s
         // bytes are skipped, so that the later layers get their own.
         if (auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr)
         {
-            // Each state lies right after the one before it, so it starts only
-            // as aligned as the sizes before it; JUCE reads an instrument's
-            // bank and program headers as structs in place. A block of its
-            // own starts where any struct may.
-            const juce::MemoryBlock state (states + position, (size_t) size);
-
             // A damaged state is not handed over: the instrument keeps the
             // settings it was just loaded with.
-            if (HostedStateCheck::mayHandOver (*instrument, state.getData(), state.getSize()))
-                instrument->setStateInformation (state.getData(), size);
-            else
+            if (! HostedStateHandOver::handOver (*instrument, states + position, (size_t) size))
                 refused.addIfNotAlreadyThere (layer->pluginName);
 
             // The program was stored as program / programs; rounding (not
