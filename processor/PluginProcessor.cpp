@@ -65,7 +65,6 @@ PluginProcessor::PluginProcessor()
     // Every parameter, gain and flag starts at 0 (the arrays are value-initialised);
     // the defaults below then give the sound its starting values.
     mixGains[FADE_GAIN] = 1.0f;
-    pendingHostedStates.allocate (1, true);
 
     for (auto& target : multiControlTarget)
         target = NO_TARGET;
@@ -161,7 +160,9 @@ PluginProcessor::PluginProcessor()
     for (int u = 0; u < NUM_FX_UNITS; ++u)
         fxUnits[u].init (44100.0f);
 
-    getStateInformation (originalState);
+    juce::MemoryBlock initialState;
+    getStateInformation (initialState);
+    originalState = std::move (initialState);
     editedState.reset();
 
     currentView = pageValue (multiControlPage);

@@ -9,6 +9,7 @@
 #include "processor/PresetChunkFile.h"
 #include "processor/PresetTagCache.h"
 #include "processor/SettingsProperties.h"
+#include "processor/SharedChunk.h"
 #include "processor/SharedName.h"
 #include "processor/SoundOnItsWay.h"
 
@@ -236,7 +237,10 @@ public:
     // names) on a thread of its own while the message thread replaces them.
     SharedName presetName, bankName;
     juce::String clipboardPresetName, clipboardBankName;
-    juce::MemoryBlock clipboardState, editedState, originalState;
+    juce::MemoryBlock clipboardState, editedState;
+    // The original of the Edited/Original switch: the preset as it was loaded
+    // or saved. A preset load shares it with the states that wait in it.
+    SharedChunk originalState;
     std::atomic<bool> presetEdited { false }, editStateChanged { false }, guiRebuildRequest { false };
     std::atomic<bool> presetLoading { false }, loadInProgress { false }, reloadRequest { false }, reloadingFromFile { false };
     std::atomic<bool> fadeOutActive { false }, fadeInActive { false };
@@ -260,13 +264,15 @@ public:
     juce::uint64 deferredChunkSerial = 0;
     // The chunk being applied right now (empty otherwise), whether taken at
     // once, from the wait or from a preset file: until it is in place, a host
-    // that saves gets it back. It shows the bytes of whoever applies them.
+    // that saves gets it back. It shows the bytes of whoever applies them,
+    // put up and emptied by a ChunkShownWhileApplied of theirs.
     SoundOnItsWay applyingChunk;
     // The preset a load is on its way to, as it will be in place (read when
     // the load was asked for, under deferredChunkLock): until the reload has
     // applied it, a host that saves gets it rather than the emptied layers.
     // Empty unless the file is a whole chunk the reader accepts. It shows the
-    // bytes of requestedPresetFile.
+    // bytes the request read: requestedPresetFile's until the reload takes
+    // them over, then the reload's own, until it applies them.
     SoundOnItsWay presetBeingLoaded;
     // Counts, under deferredChunkLock, the chunks and preset loads that began
     // to change the layers and values (each putting up applyingChunk or
@@ -280,9 +286,13 @@ public:
     void noteLoadRequest();
     // The instruments' own states kept for them until they are handed over
     // (the application only), and the size of each layer's: a save writes
-    // them meanwhile. They change under deferredChunkLock.
-    juce::HeapBlock<char> pendingHostedStates;
-    size_t pendingHostedStatesSize = 0;   // bytes in pendingHostedStates
+    // them meanwhile. They lie pendingHostedStatesSize bytes long from
+    // pendingHostedStatesOffset on, in the chunk they came in when the
+    // processor held it anyway (see chunkBeingApplied), else in a copy of
+    // their own. They change under deferredChunkLock.
+    SharedChunk pendingHostedStates;
+    size_t pendingHostedStatesOffset = 0;
+    size_t pendingHostedStatesSize = 0;
     std::array<juce::int32, NUM_LAYERS> hostedStateSizes {};
     std::atomic<bool> pluginWindowWasOpen { false };
     std::array<float, NUM_ZMR_ENTRIES> zmrBackup {};
@@ -445,6 +455,12 @@ private:
     void runEffectUnits (juce::AudioBuffer<float>& buffer, int numSamples);
     void runMasterStage (juce::AudioBuffer<float>& buffer, int numSamples);
     void updatePeakMeters (const juce::AudioBuffer<float>& buffer, int numSamples);
+
+    // The chunk being applied when the processor holds its bytes itself (a
+    // preset's file in the reload, a chunk that waited for the timer), so
+    // that the states kept for the instruments are kept in it rather than
+    // copied. Message thread only.
+    SharedChunk chunkBeingApplied;
 
     // The steps of setStateInformationNow.
     void copyChunkValues (const unsigned char* values, int count);

@@ -65,7 +65,7 @@ bool PluginProcessor::SaveMasterPreset (const juce::String& name, bool force)
 
     presetName = n;
     presetEdited = false;
-    originalState = chunk;
+    originalState = std::move (chunk);
     guiRebuildRequest = true;
     return true;
 }

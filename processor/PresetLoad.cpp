@@ -28,9 +28,11 @@
 #include "layers/CustomPlayHead.h"
 #include "layers/HostedEditorWindows.h"
 #include "layers/HostedStateCheck.h"
+#include "layers/HostedStateHandOver.h"
 #include "layers/VirtualInstrument.h"
 #include "platform/Dialogs.h"
 #include "processor/ChunkLayout.h"
+#include "processor/ChunkShownWhileApplied.h"
 #include "processor/PresetPaths.h"
 
 #include <cstring>
@@ -177,10 +179,14 @@ void PluginProcessor::timerCallback()
     if (deferredChunkCountdown >= 0)
     {
         // A host that saves on a thread of its own reads the chunk and its
-        // count: they change together, under the lock.
-        juce::MemoryBlock chunk;
+        // count: they change together, under the lock, and the chunk goes
+        // from waiting to being applied with no moment between. It is held
+        // here once: the instruments' states wait in it (the application
+        // hands them over later), and a save is shown it.
+        SharedChunk chunk;
         bool takeWhole = false;
         juce::uint64 serial = 0;
+        std::optional<ChunkShownWhileApplied> shown;
 
         {
             const juce::ScopedLock sl (deferredChunkLock);
@@ -194,13 +200,17 @@ void PluginProcessor::timerCallback()
             if (deferredChunkCountdown == 0)
             {
                 deferredChunkCountdown = -1;
-                chunk.swapWith (deferredChunk);
+                chunk = std::move (deferredChunk);
+                deferredChunk.reset();
                 takeWhole = std::exchange (deferredChunkTakenWhole, false);
                 serial = deferredChunkSerial;
-                applyingChunk.show (chunk);
-                ++soundChangesBegun;
+                shown.emplace (*this, chunk.getData(), chunk.getSize());
             }
         }
+
+        // The instruments' states are kept in it rather than copied.
+        chunkBeingApplied = chunk;
+        const juce::ScopeGuard letGo { [this] { chunkBeingApplied.reset(); } };
 
         // The host read the parameters back when it handed the chunk over,
         // before it was applied; it hears of the values the chunk changed
@@ -222,8 +232,6 @@ void PluginProcessor::timerCallback()
             if (parameters[i]->getValue() != valuesBefore[(size_t) i])
                 tellHostOfValue (i);
 
-        const juce::ScopedLock sl (deferredChunkLock);
-        applyingChunk.reset();
         return;
     }
 
@@ -291,14 +299,33 @@ void PluginProcessor::carryFadesWithoutAudio()
 
 void PluginProcessor::handHostedStatesToInstruments()
 {
-    if (pendingHostedStates != nullptr)
-    {
-        restoreHostedStates (reinterpret_cast<const unsigned char*> (pendingHostedStates.get()), pendingHostedStatesSize);
+    // Read where they wait, not copied: the chunk they wait in stays held
+    // here while they are handed over, whatever replaces them meanwhile.
+    SharedChunk chunk;
+    size_t offset = 0, size = 0;
 
-        // Until now a save wrote these states; from now on the instruments' own.
+    {
         const juce::ScopedLock sl (deferredChunkLock);
-        pendingHostedStates.free();
-        pendingHostedStatesSize = 0;
+        chunk = pendingHostedStates;
+        offset = pendingHostedStatesOffset;
+        size = pendingHostedStatesSize;
+    }
+
+    if (! chunk.isEmpty())
+    {
+        restoreHostedStates (static_cast<const unsigned char*> (chunk.getData()) + offset, size);
+
+        // Until now a save wrote these states; from now on the instruments'
+        // own. States that came since (a chunk applied inside a message box
+        // shown meanwhile) are newer and stay.
+        const juce::ScopedLock sl (deferredChunkLock);
+
+        if (pendingHostedStates.getData() == chunk.getData())
+        {
+            pendingHostedStates.reset();
+            pendingHostedStatesOffset = 0;
+            pendingHostedStatesSize = 0;
+        }
     }
 
     guiRebuildRequest = true;
@@ -341,7 +368,7 @@ void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t s
             continue;
 
         const auto position = part.getStart();
-        const auto size = (int) part.getLength();
+        const auto size = part.getLength();
         auto* layer = getLayer (L);
 
         // A host saving on a thread of its own asks the instrument for its
@@ -355,17 +382,9 @@ void PluginProcessor::restoreHostedStates (const unsigned char* states, size_t s
         // bytes are skipped, so that the later layers get their own.
         if (auto* instrument = layer != nullptr ? layer->hostedPlugin.get() : nullptr)
         {
-            // Each state lies right after the one before it, so it starts only
-            // as aligned as the sizes before it; JUCE reads an instrument's
-            // bank and program headers as structs in place. A block of its
-            // own starts where any struct may.
-            const juce::MemoryBlock state (states + position, (size_t) size);
-
             // A damaged state is not handed over: the instrument keeps the
             // settings it was just loaded with.
-            if (HostedStateCheck::mayHandOver (*instrument, state.getData(), state.getSize()))
-                instrument->setStateInformation (state.getData(), size);
-            else
+            if (! HostedStateHandOver::handOver (*instrument, states + position, (size_t) size))
                 refused.addIfNotAlreadyThere (layer->pluginName);
 
             // The program was stored as program / programs; rounding (not
@@ -458,17 +477,25 @@ void PluginProcessor::reloadPresetFromFile()
     // What the request read, when it read the file this load is for; a
     // reload that no request of this preset came before reads it now. The
     // bytes are handed on, not copied: a host that saves meanwhile is shown
-    // them where they now are.
+    // them where they now are, and nothing shows them once they go, however
+    // the reload ends.
     PresetChunkFile preset;
+    SharedChunk bytes;
+    const juce::ScopeGuard hidePreset { [this]
+    {
+        const juce::ScopedLock sl (deferredChunkLock);
+        presetBeingLoaded.reset();
+    } };
 
     {
         const juce::ScopedLock sl (deferredChunkLock);
         const bool shown = ! presetBeingLoaded.isEmpty();
         presetBeingLoaded.reset();
         preset = std::exchange (requestedPresetFile, PresetChunkFile());
+        bytes = preset.takeBytes();
 
         if (shown)
-            presetBeingLoaded.show (preset.bytes(), controllerMapInUse());
+            presetBeingLoaded.show (bytes.getData(), bytes.getSize(), controllerMapInUse());
     }
 
     // A host state that came while this load was on its way is newer: the
@@ -506,9 +533,9 @@ void PluginProcessor::reloadPresetFromFile()
         }
 
         preset = readPresetFile();
+        bytes = preset.takeBytes();
     }
 
-    const auto& bytes = preset.bytes();
     const bool read = preset.kind() != PresetChunkFile::Kind::unread;
 
     // Until the file is in place, a host that saves (on a thread of its own)
@@ -516,21 +543,27 @@ void PluginProcessor::reloadPresetFromFile()
     // no sound to hand back: the reader refuses it, and a save meanwhile
     // writes the sound as it stands.
     const bool whole = preset.kind() == PresetChunkFile::Kind::whole;
+    std::optional<ChunkShownWhileApplied> shown;
 
     {
         const juce::ScopedLock sl (deferredChunkLock);
         presetBeingLoaded.reset();
 
         if (whole)
-            applyingChunk.show (bytes, zmrBackup);
+        {
+            shown.emplace (*this, bytes.getData(), bytes.getSize(), zmrBackup);
+        }
         else
+        {
             applyingChunk.reset();
-
-        ++soundChangesBegun;
+            ++soundChangesBegun;
+        }
     }
 
     if (read)
     {
+        chunkBeingApplied = bytes;
+        const juce::ScopeGuard letGo { [this] { chunkBeingApplied.reset(); } };
         editedState.reset();
         setStateInformation (bytes.getData(), (int) bytes.getSize());
         presetEdited = false;
@@ -548,17 +581,14 @@ void PluginProcessor::reloadPresetFromFile()
         tellUser (presetLoadRefusal (preset, bankName, presetName));
     }
 
-    {
-        const juce::ScopedLock sl (deferredChunkLock);
-        applyingChunk.reset();
-    }
+    shown.reset();
 
     // The preset's own bytes, as they were read, become the original of the
-    // Edited/Original switch: handed on, so that the load holds them once.
-    // Only the chunk's own bytes: whatever followed it in the file was never
-    // read.
+    // Edited/Original switch: shared, so that the load holds them once, with
+    // the instruments' states that wait in them. Only the chunk's own bytes:
+    // whatever followed it in the file was never read.
     if (read)
-        originalState = preset.takeBytes();
+        originalState = bytes;
 
     reloadingFromFile = false;
 

@@ -16,6 +16,7 @@
 #include "platform/Utf8Text.h"
 #include "processor/ChunkExtent.h"
 #include "processor/ChunkLayout.h"
+#include "processor/ChunkShownWhileApplied.h"
 
 #include <cstring>
 #include <optional>
@@ -133,42 +134,6 @@ namespace
         chunk.statesSize = extent.length - chunk.statesOffset;
         return chunk;
     }
-
-    // While a chunk is being applied (the layers emptied, the values copied
-    // one by one, the instruments loaded again), a host that saves on a
-    // thread of its own gets the chunk itself back. A caller that already
-    // holds one up (the timer, the preset reload) keeps its own.
-    class ChunkShownWhileApplied
-    {
-    public:
-        ChunkShownWhileApplied (PluginProcessor& p, const void* data, int sizeInBytes) : processor (p)
-        {
-            const juce::ScopedLock sl (processor.deferredChunkLock);
-
-            // The caller's bytes, which outlive this: not copied.
-            if (processor.applyingChunk.isEmpty())
-            {
-                processor.applyingChunk.show (data, (size_t) sizeInBytes);
-                ++processor.soundChangesBegun;
-                shown = true;
-            }
-        }
-
-        ~ChunkShownWhileApplied()
-        {
-            if (! shown)
-                return;
-
-            const juce::ScopedLock sl (processor.deferredChunkLock);
-            processor.applyingChunk.reset();
-        }
-
-    private:
-        PluginProcessor& processor;
-        bool shown = false;
-
-        JUCE_DECLARE_NON_COPYABLE (ChunkShownWhileApplied)
-    };
 }
 
 //==============================================================================
@@ -235,10 +200,11 @@ std::array<juce::MemoryBlock, NUM_LAYERS> PluginProcessor::statesWaitingForInstr
 {
     std::array<juce::MemoryBlock, NUM_LAYERS> waiting;
     const auto parts = hostedStateParts (pendingHostedStatesSize);
+    const auto* states = static_cast<const char*> (pendingHostedStates.getData()) + pendingHostedStatesOffset;
 
     for (size_t L = 0; L < waiting.size(); ++L)
         if (! parts[L].isEmpty())
-            waiting[L].replaceAll (pendingHostedStates.get() + parts[L].getStart(), parts[L].getLength());
+            waiting[L].replaceAll (states + parts[L].getStart(), parts[L].getLength());
 
     return waiting;
 }
@@ -332,7 +298,7 @@ void PluginProcessor::replaceSoundInSteps (const std::function<void()>& steps)
 {
     juce::MemoryBlock before;
     getStateInformation (before);
-    const ChunkShownWhileApplied shown (*this, before.getData(), (int) before.getSize());
+    const ChunkShownWhileApplied shown (*this, before.getData(), before.getSize());
     steps();
 }
 
@@ -392,7 +358,9 @@ void PluginProcessor::takeChunk (const void* data, int sizeInBytes, juce::uint64
         return;
     }
 
-    const ChunkShownWhileApplied shown (*this, data, sizeInBytes);
+    // A caller that already shows its chunk (the timer, the preset reload)
+    // keeps its own.
+    const ChunkShownWhileApplied shown (*this, data, (size_t) sizeInBytes);
 
     // An instrument's editor window must be gone before its instrument is
     // deleted; the chunk then waits until the layer has unloaded.
@@ -634,23 +602,31 @@ void PluginProcessor::keepHostedStates (const std::array<juce::int32, NUM_LAYERS
                                         const unsigned char* states, juce::int64 statesSize)
 {
     // Handed to the instruments ten timer ticks from now, once they are
-    // loaded; a host saving meanwhile reads them under the lock.
+    // loaded; a host saving meanwhile reads them under the lock. They wait
+    // in the chunk they came in when the processor holds it anyway (a preset
+    // load's file, a chunk that waited), so that the chunk is held once;
+    // otherwise (a host's bytes, which go when its call returns) they are
+    // copied, once.
+    SharedChunk kept;
+    size_t offset = 0;
+
+    if (statesSize >= 1 && chunkBeingApplied.holds (states, (size_t) statesSize))
+    {
+        kept = chunkBeingApplied;
+        offset = (size_t) (states - static_cast<const unsigned char*> (chunkBeingApplied.getData()));
+    }
+    else if (statesSize >= 1)
+    {
+        kept = juce::MemoryBlock (states, (size_t) statesSize);
+    }
+
+    // The states kept before go after the lock, if nothing else holds them.
     const juce::ScopedLock sl (deferredChunkLock);
     hostedStateSizes = stateSizes;
-
-    if (statesSize >= 1)
-    {
-        pendingHostedStates.allocate ((size_t) statesSize, false);
-        std::memcpy (pendingHostedStates.get(), states, (size_t) statesSize);
-        pendingHostedStatesSize = (size_t) statesSize;
-        hostedStateCountdown = 10;
-    }
-    else
-    {
-        pendingHostedStates.free();
-        pendingHostedStatesSize = 0;
-        hostedStateCountdown = -1;
-    }
+    std::swap (pendingHostedStates, kept);
+    pendingHostedStatesOffset = offset;
+    pendingHostedStatesSize = pendingHostedStates.isEmpty() ? 0 : (size_t) statesSize;
+    hostedStateCountdown = pendingHostedStates.isEmpty() ? -1 : 10;
 }
 
 void PluginProcessor::applyChunkValues (const unsigned char* values, int count)

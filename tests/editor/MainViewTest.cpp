@@ -674,8 +674,9 @@ TEST_F (MainView, ABKeysFollowEditsAndSwapTheSounds)
     EXPECT_FALSE (view->originalShown);
 
     // Orig parks the edited sound and plays the sound as loaded.
-    processor.originalState.reset();
-    processor.getStateInformation (processor.originalState);
+    juce::MemoryBlock asLoaded;
+    processor.getStateInformation (asLoaded);
+    processor.originalState = asLoaded;
     processor.setParameterNotifyingHost (layerVolume, 0.9f);
     tick();
     pressOn (*view->origButton);

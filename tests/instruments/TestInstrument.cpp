@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
@@ -459,6 +460,18 @@ private:
         Protocol::State state;
         state.program = program;
         state.parameters = parameters;
+
+        if (Protocol::keepsStateAsTextFor (product))
+        {
+            const auto text = Protocol::encodeStateAsText (state);
+            chunk.assign (text.begin(), text.end());
+
+            if (ptr != nullptr)
+                *static_cast<void**> (ptr) = chunk.data();
+
+            return static_cast<VstIntPtr> (chunk.size());
+        }
+
         state.paddingLength = parameters.empty() ? 0 : Protocol::paddingLengthFor (parameters[0]);
         state.hasReport = true;
         state.report = makeReport();
@@ -474,6 +487,23 @@ private:
     VstIntPtr setChunk (const void* data, VstIntPtr size)
     {
         Protocol::State state;
+
+        if (Protocol::keepsStateAsTextFor (product))
+        {
+            // Read as C text: the size handed over is not looked at.
+            const std::string text (static_cast<const char*> (data), std::strlen (static_cast<const char*> (data)));
+
+            if (! Protocol::decodeStateAsText (text, parameters.size(), state))
+            {
+                ++counters.chunksRefused;
+                return 0;
+            }
+
+            parameters = state.parameters;
+            program = state.program;
+            ++counters.chunksAccepted;
+            return 1;
+        }
 
         if (size <= 0 || ! Protocol::decodeState (static_cast<const uint8_t*> (data), static_cast<size_t> (size), state)
              || state.parameters.size() != parameters.size())

@@ -18,7 +18,8 @@
 //   opens it, as an editor that starts GTK does;
 // - state: a chunk of its own (below), except for "Quillo", which keeps its
 //   state in its parameters alone (no effFlagsProgramChunks), so that JUCE
-//   saves it as a program bank ("FxBk") or a program ("FxCk") of values;
+//   saves it as a program bank ("FxBk") or a program ("FxCk") of values, and
+//   for "Twangel", which keeps it as text and reads it back as C text (at the end);
 // - descriptive name (effGetEffectName): the product name, except for "Marauk";
 // - sound: a sine at the equal-tempered frequency of the last held note
 //   (A4 = 440 Hz at note 69), amplitude velocity / 127, on both outputs; note
@@ -85,6 +86,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -430,6 +432,70 @@ namespace TestInstrumentProtocol
                 return false;
 
             s.hasReport = true;
+        }
+
+        state = std::move (s);
+        return true;
+    }
+
+    //==============================================================================
+    // State as text: "Twangel" saves its state as text with no zero byte after
+    // it, and reads a state handed back as C text, up to its first zero byte
+    // (strlen), whatever size it is told, as instruments that keep their
+    // settings as text do. The text: "KTIT", the program, then each value's
+    // bits in hex, separated by single spaces. It takes, changing nothing
+    // otherwise, only such a text with its parameter count and nothing after.
+
+    constexpr const char* kProductWithTextState = "Twangel";
+
+    inline bool keepsStateAsTextFor (const std::string& product)
+    {
+        return product == kProductWithTextState;
+    }
+
+    inline std::string encodeStateAsText (const State& state)
+    {
+        std::string text = "KTIT " + std::to_string (state.program);
+
+        for (auto v : state.parameters)
+        {
+            uint32_t bits = 0;
+            std::memcpy (&bits, &v, sizeof (bits));
+            char hex[9] = {};
+            std::snprintf (hex, sizeof (hex), "%08x", static_cast<unsigned> (bits));
+            text += ' ';
+            text += hex;
+        }
+
+        return text;
+    }
+
+    inline bool decodeStateAsText (const std::string& text, size_t numParameters, State& state)
+    {
+        const auto expectedLength = 6 + 9 * numParameters;
+
+        if (text.size() != expectedLength || text.compare (0, 5, "KTIT ") != 0
+             || text[5] < '0' || text[5] >= static_cast<char> ('0' + kNumPrograms))
+            return false;
+
+        State s;
+        s.program = text[5] - '0';
+
+        for (size_t i = 0; i < numParameters; ++i)
+        {
+            const auto field = text.substr (6 + 9 * i, 9);
+
+            if (field[0] != ' ' || field.find_first_not_of ("0123456789abcdef", 1) != std::string::npos)
+                return false;
+
+            const auto bits = static_cast<uint32_t> (std::stoul (field.substr (1), nullptr, 16));
+            float v = 0;
+            std::memcpy (&v, &bits, sizeof (v));
+
+            if (! std::isfinite (v) || v < 0.0f || v > 1.0f)
+                return false;
+
+            s.parameters.push_back (v);
         }
 
         state = std::move (s);

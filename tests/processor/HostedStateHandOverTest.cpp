@@ -281,7 +281,91 @@ TEST_P (StatesWaitingForInstruments, ASaveBeforeTheStatesAreHandedOverKeepsThem)
     EXPECT_TRUE (dialogs.shown().empty());
 }
 
+//==============================================================================
+// "Twangel" saves its state as text with no zero byte after it and reads a
+// state handed back as C text, to its first zero byte, as instruments that
+// keep their settings as text do. Its state, wherever it lies in the chunk,
+// must end where its bytes end: neither the next state's bytes nor anything
+// past the block it is handed in may be read as part of it.
+class StatesReadAsText : public HostedStateHandOver
+{
+protected:
+    void SetUp() override
+    {
+        for (auto* name : { "Tarvel", "Twangel" })
+            installTestInstrument (name);
+
+        makePrepared (GetParam(), 2, kBlockSize);
+    }
+};
+
+TEST_P (StatesReadAsText, EndWhereTheirBytesEnd)
+{
+    // Twangel before another instrument's state and as the last state.
+    const std::vector<const char*> names { "Twangel", "Tarvel", "Twangel" };
+    std::vector<std::vector<float>> saved;
+
+    for (int L = 0; L < (int) names.size(); ++L)
+    {
+        ASSERT_TRUE (HostedStates::loadByName (p(), L, names[(size_t) L]));
+        instrument (L).getParameters()[7]->setValue (0.2f * (float) (L + 2));
+        instrument (L).setCurrentProgram (L + 1);
+        saved.push_back (HostedStates::parametersOf (instrument (L)));
+    }
+
+    juce::MemoryBlock sound;
+    p().getStateInformation (sound);
+    const auto firstState = stateIn (sound, 0);
+    ASSERT_GT (firstState.getSize(), 0u);
+    ASSERT_NE (firstState[firstState.getSize() - 1], 0) << "Twangel's state ends in a zero byte";
+
+    const std::function<void()> applyAsHostChunk = [&]
+    {
+        p().setStateInformation (sound.getData(), (int) sound.getSize());
+        if (! p().multiOutputBuild)
+            tick (10);
+    };
+
+    const std::function<void()> applyAsPreset = [&]
+    {
+        ASSERT_TRUE (writeFileAtomically (PresetPaths::presetFile (p().bankFolder, kDefaultBank, "Text"), sound));
+        p().loadPreset ("Text");
+        blocks (101);
+        tick (3 + (p().multiOutputBuild ? 20 : 10));
+    };
+
+    for (const auto& [way, apply] : { std::pair { "host chunk", applyAsHostChunk },
+                                      std::pair { "preset load", applyAsPreset } })
+    {
+        SCOPED_TRACE (way);
+
+        for (int L = 0; L < (int) names.size(); ++L)
+            instrument (L).getParameters()[7]->setValue (0.0f);
+
+        apply();
+
+        for (int L = 0; L < (int) names.size(); ++L)
+        {
+            SCOPED_TRACE ("layer " + std::to_string (L));
+            ASSERT_EQ (layer (L).pluginName, names[(size_t) L]);
+            EXPECT_EQ (HostedStates::parametersOf (instrument (L)), saved[(size_t) L]);
+            EXPECT_EQ (instrument (L).getCurrentProgram(), L + 1);
+            const auto report = testInstrumentReport (instrument (L));
+            ASSERT_TRUE (report.has_value());
+            EXPECT_EQ (report->chunksAccepted, 1);
+            EXPECT_EQ (report->chunksRefused, 0);
+        }
+
+        blocks (101);
+    }
+
+    EXPECT_TRUE (dialogs.shown().empty()) << dialogs.messages().joinIntoString ("; ");
+}
+
 INSTANTIATE_TEST_SUITE_P (Application, StatesWaitingForInstruments, ::testing::Values (Build::application));
+
+INSTANTIATE_TEST_SUITE_P (Builds, StatesReadAsText, ::testing::Values (Build::application, Build::plugIn),
+                          [] (const auto& info) { return info.param == Build::plugIn ? "plugIn" : "application"; });
 
 INSTANTIATE_TEST_SUITE_P (Builds, HostedStateHandOver, ::testing::Values (Build::application, Build::plugIn),
                           [] (const auto& info) { return info.param == Build::plugIn ? "plugIn" : "application"; });

@@ -6,6 +6,7 @@
 #include "params/SharedGlobals.h"
 #include "platform/AtomicFile.h"
 #include "platform/DialogService.h"
+#include "processor/ChunkExtent.h"
 #include "processor/ChunkLayout.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
@@ -22,7 +23,9 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/inotify.h>
@@ -855,15 +858,97 @@ TEST_F (PresetLoad, ALoadHoldsItsPresetOnceFromRequestToEnd)
 
     ASSERT_TRUE (fadeOut());
     ASSERT_EQ (ticksUntilReload(), 3);
+
+    // The application keeps the instruments' states for ten ticks more, to
+    // hand them over once the instruments are in place: in the preset's own
+    // bytes, which are also the original now.
+    ASSERT_GT (processor.hostedStateCountdown, 0);
+    const auto whileStatesWait = heapBytesInUse() - before;
+
     finishLoad();
     const auto afterLoad = heapBytesInUse() - before;
 
     EXPECT_EQ (atMessage.messages.joinIntoString ("; "), "Cant find plugin ");
     EXPECT_LT (afterRequest, once);
     EXPECT_LT (atMessage.most - before, once) << "while the chunk is applied";
+    EXPECT_LT (whileStatesWait, once) << "while the states wait for the instruments";
     EXPECT_LT (afterLoad, once);
     EXPECT_EQ ((juce::int64) processor.originalState.getSize(), length);
     EXPECT_FALSE (processor.loadInProgress);
+}
+
+// Says nothing, and runs out of memory at the first message: as if an
+// allocation had failed half way through applying a chunk.
+class OutOfMemoryAtFirstMessage final : public DialogService
+{
+public:
+    void showMessage (const juce::String&, const juce::String&) override { runOut(); }
+    void showWarning (const juce::String&, const juce::String&) override { runOut(); }
+    bool askOkCancel (const juce::String&, const juce::String&) override { return true; }
+    bool askForText (const juce::String&, const juce::String&, juce::String&) override { return false; }
+
+private:
+    void runOut()
+    {
+        if (std::exchange (armed, false))
+            throw std::bad_alloc();
+    }
+
+    bool armed = true;
+    DialogService::ScopedOverride installed { *this };
+};
+
+// While a chunk is applied, a host that saves is given the chunk, from where
+// it is held. When applying it fails half way (here: the memory runs out
+// where the load tells that an instrument is missing), the chunk's bytes go
+// and so does what shows them: the next save is a chunk of the sound as it
+// stands, never the freed bytes.
+TEST_F (PresetLoad, AChunkWhoseApplyingFailsIsNoLongerShownToASave)
+{
+    // 1 MB, nearly all of it a state for layer 0, whose instrument (it has no
+    // name) cannot be found.
+    const std::array<juce::int32, NUM_LAYERS> sizes { 1 << 20, 0, 0, 0 };
+    auto chunk = chunkHeaderClaiming (NUM_HOST_PARAMETERS, sizes);
+    chunk.setSize ((size_t) lengthClaimedBy (NUM_HOST_PARAMETERS, sizes), true);
+    ASSERT_TRUE (writeFileAtomically (PresetPaths::presetFile (processor.bankFolder, kDefaultBank, "Fails"), chunk));
+
+    const std::function<void()> applyAfterWaiting = [&]
+    {
+        {
+            const juce::ScopedLock sl (processor.deferredChunkLock);
+            processor.deferredChunk = chunk;
+            processor.deferredChunkTakenWhole = false;
+            processor.deferredChunkCountdown = 0;
+            ++processor.deferredChunkSerial;
+        }
+
+        const OutOfMemoryAtFirstMessage outOfMemory;
+        EXPECT_THROW (processor.timerCallback(), std::bad_alloc);
+    };
+
+    const std::function<void()> reloadPreset = [&]
+    {
+        processor.loadPreset ("Fails");
+        ASSERT_TRUE (fadeOut());
+        tick (2);
+
+        const OutOfMemoryAtFirstMessage outOfMemory;
+        EXPECT_THROW (processor.timerCallback(), std::bad_alloc) << "the reload comes on the third tick";
+    };
+
+    for (const auto& [way, apply] : { std::pair { "a chunk that waited for the timer", applyAfterWaiting },
+                                      std::pair { "a preset reload", reloadPreset } })
+    {
+        SCOPED_TRACE (way);
+        apply();
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        const auto extent = ChunkExtent::of (saved.getData(), (juce::int64) saved.getSize());
+        EXPECT_EQ (extent.kind, ChunkExtent::Kind::measured);
+        EXPECT_EQ (extent.length, (juce::int64) saved.getSize());
+        EXPECT_EQ (extent.stateSizes[0], 0) << "the chunk that failed";
+    }
 }
 
 // The file is read when the load is asked for; the reload applies those bytes,

@@ -71,7 +71,7 @@ protected:
         ASSERT_TRUE (file.replaceWithText ("old preset"));
     }
 
-    void expectUnchangedAfterFailure (const juce::MemoryBlock& originalBefore)
+    void expectUnchangedAfterFailure (const SharedChunk& originalBefore)
     {
         EXPECT_TRUE (processor.presetEdited.load());
         EXPECT_FALSE (processor.guiRebuildRequest.load());

@@ -210,7 +210,9 @@ void SnapshotStage::saveBank()
 
     p.putPresetNameIntoPars();
     p.presetEdited = false;
-    p.getStateInformation (p.originalState);
+    juce::MemoryBlock asLoaded;
+    p.getStateInformation (asLoaded);
+    p.originalState = asLoaded;
 }
 
 void SnapshotStage::showBank (PluginProcessor& p)
@@ -224,5 +226,7 @@ void SnapshotStage::showBank (PluginProcessor& p)
     p.searchText = "pad";
     p.putPresetNameIntoPars();
     p.presetEdited = false;
-    p.getStateInformation (p.originalState);
+    juce::MemoryBlock asLoaded;
+    p.getStateInformation (asLoaded);
+    p.originalState = asLoaded;
 }
