@@ -1,6 +1,6 @@
 #include "layers/HostedProgramName.h"
 
-#include "platform/XmlReading.h"
+#include "platform/Utf8Text.h"
 
 #include <array>
 #include <cstring>
@@ -20,13 +20,6 @@ namespace
     // JUCE offers 256 bytes. Whatever an instrument writes past this buffer
     // it would write past JUCE's as well.
     constexpr size_t kNameBufferSize = 1024;
-
-    // Whether bytes are UTF-8 text: the one check in this file, so that it
-    // follows the project's rule for text wherever that rule is kept.
-    bool isProgramNameText (const char* bytes, size_t numBytes)
-    {
-        return XmlReading::isWellFormedUtf8 (bytes, numBytes);
-    }
 
     // Windows-1252. Bytes below 0x80 and from 0xa0 on are the code points of
     // the same value; the five bytes the code page leaves unassigned (0x81,
@@ -66,7 +59,7 @@ juce::String HostedProgramName::textOf (const char* bytes, size_t numBytes)
     if (bytes == nullptr || numBytes == 0)
         return {};
 
-    if (numBytes <= (size_t) std::numeric_limits<int>::max() && isProgramNameText (bytes, numBytes))
+    if (numBytes <= (size_t) std::numeric_limits<int>::max() && Utf8Text::isStrictUtf8 (bytes, numBytes))
         return juce::String::fromUTF8 (bytes, (int) numBytes).trim();
 
     std::vector<juce::juce_wchar> characters;
