@@ -2,6 +2,7 @@
 
 #include "support/ChildProgram.h"
 #include "support/Display.h"
+#include "support/FolderReadWatch.h"
 #include "support/ProcessWindows.h"
 #include "support/TempHome.h"
 #include "support/XErrors.h"
@@ -166,6 +167,12 @@ TEST_P (OutsideBytesStart, StartsTellsWhatItTellsAndEndsCleanly)
     setup.errorFile = root + "/errors";
 
     const auto odd = root + "/" + c.bytes;
+
+    // The last folder JUCE's font scan lists at the first text drawn: the
+    // fonts folder of the home (fonts.conf names "~/.fonts" last), or the one
+    // JUCE_FONT_PATH names in its place. With a HOME that is not used, the
+    // first text drawn is the notice's, whose box shows only after the scan.
+    auto scanned = home + "/.fonts";
     auto settingsFolder = home + "/.config/Velmorane/Kaleon";
     auto productFolder = home + "/.local/share/Velmorane/Kaleon";
 
@@ -195,6 +202,7 @@ TEST_P (OutsideBytesStart, StartsTellsWhatItTellsAndEndsCleanly)
             environment.push_back ("XDG_CACHE_HOME=" + root + "/cache");
             settingsFolder = root + "/config/Velmorane/Kaleon";
             productFolder = root + "/data/Velmorane/Kaleon";
+            scanned.clear();
             break;
         }
 
@@ -231,12 +239,19 @@ TEST_P (OutsideBytesStart, StartsTellsWhatItTellsAndEndsCleanly)
             ASSERT_TRUE (out.good());
             environment.push_back ("HOME=" + home);
             environment.push_back ("JUCE_FONT_PATH=" + fonts);
+            scanned = fonts;
             break;
         }
     }
 
     setup.environment = environment;
     tolerateXErrors();
+
+    if (! scanned.empty())
+        ::mkdir (scanned.c_str(), 0700);   // the fonts folder is there already
+
+    testing_support::FolderReadWatch fontScan (scanned);
+    ASSERT_TRUE (scanned.empty() || fontScan.watching()) << scanned;
 
     testing_support::ChildProgram app (setup);
     ASSERT_TRUE (app.started());
@@ -258,17 +273,23 @@ TEST_P (OutsideBytesStart, StartsTellsWhatItTellsAndEndsCleanly)
         return windows;
     };
 
-    // Started: its main window is on the display. An application that ends
-    // on its own before that has failed.
-    const auto started = windowsOnceThey (timeToShow, [] (const Windows& w)
+    // Started: its main window is on the display, its first text drawn
+    // (the font scan done) and its quit handler in place, which is the last
+    // step of its start. An application that ends on its own before that has
+    // failed.
+    const auto started = windowsOnceThey (timeToShow, [&] (const Windows& w)
     {
-        return std::find (w.begin(), w.end(), "Kaleon") != w.end();
+        return std::find (w.begin(), w.end(), "Kaleon") != w.end()
+            && (scanned.empty() ? ! c.told || w.size() > 1 : fontScan.hasBeenRead())
+            && app.catchesSignal (SIGTERM);
     });
-    ASSERT_FALSE (app.hasEnded()) << "the application ended before its window showed: "
+    ASSERT_FALSE (app.hasEnded()) << "the application ended before its start was done: "
                                   << testing_support::ChildProgram::describe (app.status())
                                   << "\nstandard error:\n" << app.standardError();
     ASSERT_FALSE (started.empty()) << "no window of the application's after " << timeToShow.count() << " s"
                                    << "\nstandard error:\n" << app.standardError();
+    EXPECT_TRUE (scanned.empty() || fontScan.hasBeenRead()) << "no font scan read " << scanned;
+    ASSERT_TRUE (app.catchesSignal (SIGTERM)) << "the application has no quit handler";
 
     // What it tells of a folder it does not use comes in a box (untitled)
     // above the main window as soon as that window is up; where it has

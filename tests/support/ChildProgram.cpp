@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <iterator>
 #include <thread>
 
@@ -129,6 +130,21 @@ bool ChildProgram::waitForEnd (std::chrono::milliseconds limit)
     }
 
     return true;
+}
+
+bool ChildProgram::catchesSignal (int number) const
+{
+    if (! started() || ended)
+        return false;
+
+    std::ifstream status ("/proc/" + std::to_string (child) + "/status");
+    std::string line;
+
+    while (std::getline (status, line))
+        if (line.rfind ("SigCgt:", 0) == 0)
+            return ((std::stoull (line.substr (7), nullptr, 16) >> (number - 1)) & 1) != 0;
+
+    return false;
 }
 
 void ChildProgram::signal (int number)

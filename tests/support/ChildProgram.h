@@ -42,6 +42,10 @@ public:
     bool hasEnded();
     int status() const { return waitStatus; }
 
+    // Whether the running child has a handler of its own for a signal (as
+    // /proc tells it), so that the signal no longer ends it outright.
+    bool catchesSignal (int number) const;
+
     // Sends the child a signal while it runs.
     void signal (int number);
 
