@@ -160,6 +160,14 @@ TEST_P (OutsideBytesStart, StartsTellsWhatItTellsAndEndsCleanly)
     environment.push_back ("JACK_NO_START_SERVER=1");
     // A JACK server running on the machine is not the application's to join.
     environment.push_back ("JACK_DEFAULT_SERVER=kaleon-test-none-" + std::to_string (::getpid()));
+   #if KALEON_SANITIZER_BUILD
+    // JUCE opens Xlib with dlopen and closes it as the application ends;
+    // what Xlib keeps for the whole process (its locale and resource data)
+    // is then held by nothing the leak checker can see, and it reports some
+    // 27 KB in 387 blocks at every end. Xlib loaded from the start stays
+    // loaded, and the check still covers every block of Kaleon's and JUCE's.
+    environment.push_back ("LD_PRELOAD=libX11.so.6");
+   #endif
 
     testing_support::ChildProgram::Setup setup;
     setup.program = KALEON_APP_BINARY;
@@ -274,13 +282,13 @@ TEST_P (OutsideBytesStart, StartsTellsWhatItTellsAndEndsCleanly)
     };
 
     // Started: its main window is on the display, its first text drawn
-    // (the font scan done) and its quit handler in place, which is the last
-    // step of its start. An application that ends on its own before that has
-    // failed.
+    // (the font scan done; with a HOME that is not used, the notice below
+    // is that text) and its quit handler in place, which is the last step of
+    // its start. An application that ends on its own before that has failed.
     const auto started = windowsOnceThey (timeToShow, [&] (const Windows& w)
     {
         return std::find (w.begin(), w.end(), "Kaleon") != w.end()
-            && (scanned.empty() ? ! c.told || w.size() > 1 : fontScan.hasBeenRead())
+            && (scanned.empty() || fontScan.hasBeenRead())
             && app.catchesSignal (SIGTERM);
     });
     ASSERT_FALSE (app.hasEnded()) << "the application ended before its start was done: "
