@@ -483,7 +483,8 @@ TEST_F (DamagedFiles, AnInstructionInsideAValueIsKeptAsItIs)
 
 // Settings files whose keys and values JUCE's reader keeps, found by checks
 // against that reader (markup and character references in keys, a
-// "<?xml ...?>" inside a value or a name): the store starts with every value
+// "<?xml ...?>" inside a value or a name), and character references to what
+// is no character: the store starts with every value
 // the reader reads, and its next save keeps them all, as JUCE's own
 // properties object would save them.
 TEST_F (DamagedFiles, SettingsKeepEveryValueTheReaderKeeps)
@@ -491,14 +492,35 @@ TEST_F (DamagedFiles, SettingsKeepEveryValueTheReaderKeeps)
     const auto fixtures = juce::File (KALEON_SOURCE_DIR).getChildFile ("tests/fixtures/settings");
     const auto probe = home.folder().getChildFile ("probe.settings");
 
-    for (const auto* name : { "values-where-juce-reads-none.settings", "other-values-than-juce.settings",
-                              "key-where-juce-reads-none.settings", "dropped-key-1.settings", "dropped-key-2.settings" })
+    const auto fixture = [&fixtures] (const char* name)
     {
-        SCOPED_TRACE (name);
+        juce::MemoryBlock bytes;
+        fixtures.getChildFile (name).loadFileAsData (bytes);
+        return std::string (bytes.begin(), bytes.end());
+    };
+
+    // Character references name what JUCE's reader puts into its strings as
+    // they are, a surrogate or a value past U+10FFFF too.
+    const std::string references = "<PROPERTIES><VALUE name=\"a&#xD800;\" val=\"b&#xDFFF;&#x110000;\"/>"
+                                   "<VALUE name=\"scale\" val=\"0.75\"/></PROPERTIES>";
+
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        { "values-where-juce-reads-none", fixture ("values-where-juce-reads-none.settings") },
+        { "other-values-than-juce",       fixture ("other-values-than-juce.settings") },
+        { "key-where-juce-reads-none",    fixture ("key-where-juce-reads-none.settings") },
+        { "dropped-key-1",                fixture ("dropped-key-1.settings") },
+        { "dropped-key-2",                fixture ("dropped-key-2.settings") },
+        { "character references",         references },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_FALSE (c.bytes.empty());
         settingsAside.deleteFile();
-        settingsFolder.createDirectory();
-        ASSERT_TRUE (fixtures.getChildFile (name).copyFileTo (settingsFile));
-        ASSERT_TRUE (fixtures.getChildFile (name).copyFileTo (probe));
+        write (settingsFile, c.bytes);
+        write (probe, c.bytes);
 
         // JUCE's own properties object over the same bytes, saved once changed.
         juce::StringPairArray read;
