@@ -243,4 +243,36 @@ TEST (PropertiesReading, FoundFilesReadAsJucesReaderReadsThem)
         }
     }
 }
+// As many values as the bound lets a binary form hold are all read: the
+// largest settings found at a start, 65,536 short values compressed. One
+// value more, and the file gives nothing (found from its zero bytes, before
+// any value is made), however many more its count claims; a count past the
+// bound over fewer values reads what is there, as the reader does.
+TEST (PropertiesReading, ReadsAsManyValuesAsTheBoundLets)
+{
+    juce::MemoryBlock many;
+    ASSERT_TRUE (juce::File (KALEON_SOURCE_DIR).getChildFile ("tests/fixtures/settings/many-values.settings").loadFileAsData (many));
+    const auto read = PropertiesReading::read (many);
+    ASSERT_TRUE (read.has_value());
+    EXPECT_EQ (read->values.size(), PropertiesReading::maxBinaryValues);
+
+    std::vector<std::pair<std::string, std::string>> pairs;
+
+    for (int i = 0; i <= PropertiesReading::maxBinaryValues; ++i)
+        pairs.emplace_back ("key" + std::to_string (i), std::to_string (i));
+
+    const auto readOf = [] (const std::string& bytes) { return PropertiesReading::read (juce::MemoryBlock (bytes.data(), bytes.size())); };
+    const auto onePast = binary (pairs);
+    EXPECT_FALSE (readOf (onePast).has_value());
+    EXPECT_FALSE (readOf (compressed (onePast)).has_value());
+
+    // One key over and over counts as often as it comes.
+    EXPECT_FALSE (readOf (binary (std::vector<std::pair<std::string, std::string>> (pairs.size(), { "scale", "0.75" }))).has_value());
+
+    pairs.pop_back();
+    const auto atTheBound = readOf (binary (pairs, 0x7fffffff));
+    ASSERT_TRUE (atTheBound.has_value());
+    EXPECT_EQ (atTheBound->values.size(), PropertiesReading::maxBinaryValues);
+    EXPECT_EQ (atTheBound->values["key65535"], "65535");
+}
 } // namespace propertiesReadingTest
