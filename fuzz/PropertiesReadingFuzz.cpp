@@ -43,8 +43,9 @@ namespace
 
     // So is binary data holding more values than this: JUCE's reader looks
     // each key up among all the keys before it, and would take minutes over
-    // the tens of thousands the guarded reading takes in a moment.
-    constexpr juce::int64 comparedValues = 4096;
+    // the tens of thousands the guarded reading takes in a moment (and, in
+    // an instrumented build, for seconds over a few thousand).
+    constexpr juce::int64 comparedValues = 1024;
 
     // How much of a file JUCE's reader looks at first, for the root's tag.
     constexpr size_t firstLook = 8192;

@@ -49,7 +49,7 @@ namespace
     // JUCE's reader looks each key up among all the keys before it: over more
     // values than this it would take minutes where the session reader takes a
     // moment, so such binary forms are not compared.
-    constexpr int comparedValues = 2048;
+    constexpr int comparedValues = 1024;
 
     // Whether JUCE's own properties reader may be given these bytes: its binary
     // forms once the guarded reading found every string clean (and not too
