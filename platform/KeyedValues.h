@@ -8,8 +8,9 @@
 // order the keys first came: what juce::StringPairArray::set makes of a run
 // of pairs, in time that grows with their number alone. The array's set looks
 // each key up among all the keys before it, so filling one with n keys costs
-// n² comparisons: seconds for ten thousand, a minute for 65,536. Keys are
-// compared with their case or without, as the array compares them.
+// n²/2 comparisons: for the 65,536 a settings file may hold, most of a
+// minute. Keys are compared with their case or without, as the array
+// compares them.
 class KeyedValues
 {
 public:
