@@ -41,6 +41,12 @@ namespace
     // bounds it (far above this), and JUCE's reader would take long over it.
     constexpr size_t comparedUnpackedBytes = 1 << 20;
 
+    // So is binary data holding more values than this: JUCE's reader looks
+    // each key up among all the keys before it, and would take minutes over
+    // the tens of thousands the guarded reading takes in a moment (and, in
+    // an instrumented build, for seconds over a few thousand).
+    constexpr juce::int64 comparedValues = 1024;
+
     // How much of a file JUCE's reader looks at first, for the root's tag.
     constexpr size_t firstLook = 8192;
 
@@ -85,7 +91,7 @@ namespace
     }
 
     // A binary form JUCE's reader may be given: strings that are UTF-8, a
-    // count that its loop does not overflow on.
+    // count that its loop does not overflow on, not too many values.
     bool binaryIsSafe (const std::string& d)
     {
         if (d.size() < 4)
@@ -98,9 +104,13 @@ namespace
             return false;
 
         size_t pos = 4;
+        juce::int64 values = 0;
 
         for (juce::int64 left = count; left > 0 && pos < d.size(); --left)
         {
+            if (++values > comparedValues)
+                return false;
+
             for (int part = 0; part < 2; ++part)
             {
                 const auto end = std::min (d.find ('\0', pos), d.size());

@@ -46,17 +46,23 @@ namespace
         return *made;
     }
 
+    // JUCE's reader looks each key up among all the keys before it: over more
+    // values than this it would take minutes where the session reader takes a
+    // moment, so such binary forms are not compared.
+    constexpr int comparedValues = 1024;
+
     // Whether JUCE's own properties reader may be given these bytes: its binary
-    // forms once the guarded reading found every string clean; XML that is
+    // forms once the guarded reading found every string clean (and not too
+    // many values); XML that is
     // already the text the reader takes (well-formed UTF-8, no stray
     // instruction), short enough that the reader's first look at the file
     // sees all of it, nested within the limit and with no element after text.
-    bool juceReaderMayRead (const uint8_t* data, size_t size, bool readByTheGuard)
+    bool juceReaderMayRead (const uint8_t* data, size_t size, const std::optional<PropertiesReading::Contents>& guarded)
     {
         const bool binaryForm = size >= 4 && (std::memcmp (data, "PROP", 4) == 0 || std::memcmp (data, "CPRP", 4) == 0);
 
         if (binaryForm)
-            return readByTheGuard;
+            return guarded.has_value() && guarded->values.size() <= comparedValues;
 
         if (size >= 8192)
             return false;
@@ -101,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (read.has_value() != result.contents.has_value())
         fail ("a session read otherwise than its properties");
 
-    if (juceReaderMayRead (data, size, read.has_value()))
+    if (juceReaderMayRead (data, size, read))
     {
         juce::PropertiesFile juceReader (input, juce::PropertiesFile::Options());
         juceReader.setNeedsToBeSaved (false);

@@ -8,6 +8,7 @@
 // Only the entry point is defined here: the build links it with libFuzzer, or
 // with a small driver that replays the files given on the command line.
 
+#include "platform/PropertiesReading.h"
 #include "support/ProcessorHarness.h"
 
 #include <cstdint>
@@ -42,11 +43,25 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     (void) p.settings->getValue ("pluginsType");
 
-    // The file as saved now reads back with the same scale.
-    juce::PropertiesFile reread (p.settingsFile, p.settingsOptions);
+    // The file as saved now reads back with the same scale: read by JUCE's
+    // reader, or over many values (where that reader, which looks each key
+    // up among all the keys before it, would take minutes) by the guarded
+    // reading, which reads what it reads.
+    if (p.settings->getAllProperties().size() <= 2048)
+    {
+        juce::PropertiesFile reread (p.settingsFile, p.settingsOptions);
 
-    if (! reread.isValidFile() || (float) reread.getDoubleValue ("scale") != scale)
-        fail ("saved settings read back to another scale", 0);
+        if (! reread.isValidFile() || (float) reread.getDoubleValue ("scale") != scale)
+            fail ("saved settings read back to another scale", 0);
+    }
+    else
+    {
+        juce::MemoryBlock saved;
+        const auto reread = p.settingsFile.loadFileAsData (saved) ? PropertiesReading::read (saved) : std::nullopt;
+
+        if (! reread.has_value() || (float) reread->values["scale"].getDoubleValue() != scale)
+            fail ("saved settings read back to another scale", 0);
+    }
 
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "platform/PropertiesReading.h"
 
+#include "platform/KeyedValues.h"
 #include "platform/XmlReading.h"
 
 #include <cstring>
@@ -46,30 +47,78 @@ namespace
         return data.getMemoryBlock();
     }
 
-    // The binary form's values, read as the reader reads them: a count (none
-    // when fewer than four bytes are there), then that many keys and values,
-    // each up to a zero byte or the end of the data, as far as the data goes.
-    // A key that is empty is passed over. Nothing when a string is not UTF-8
-    // the reader's strings can take, or past the bound of values.
-    std::optional<juce::StringPairArray> binaryValues (const juce::MemoryBlock& data)
+    // The binary form's data after its count, taken string by string as the
+    // reader takes it: each up to a zero byte or the end of the data.
+    class BinaryStrings
     {
-        const auto* bytes = static_cast<const char*> (data.getData());
-        const auto size = data.getSize();
-        juce::StringPairArray values (false);
+    public:
+        explicit BinaryStrings (const juce::MemoryBlock& data)
+            : bytes (static_cast<const char*> (data.getData())), size (data.getSize()), position (juce::jmin (size, (std::size_t) 4))
+        {
+        }
 
-        if (size < 4)
-            return values;
+        bool atEnd() const noexcept { return position >= size; }
 
-        const auto count = (juce::int32) juce::ByteOrder::littleEndianInt (bytes);
-        std::size_t position = 4;
-        int entries = 0;
-
-        const auto nextString = [&] () -> std::optional<juce::String>
+        // The next string's bytes, and past them.
+        std::pair<const char*, std::size_t> next() noexcept
         {
             const auto* start = bytes + position;
             const auto* zero = static_cast<const char*> (std::memchr (start, 0, size - position));
             const auto length = zero != nullptr ? (std::size_t) (zero - start) : size - position;
             position = zero != nullptr ? position + length + 1 : size;
+            return { start, length };
+        }
+
+    private:
+        const char* bytes;
+        std::size_t size;
+        std::size_t position;
+    };
+
+    // How many keys and values the reader reads of the data with this count:
+    // as many as the count says, as far as the data goes.
+    juce::int64 binaryEntries (const juce::MemoryBlock& data, juce::int32 count)
+    {
+        BinaryStrings strings (data);
+        juce::int64 entries = 0;
+
+        for (juce::int64 left = count; left > 0 && ! strings.atEnd(); --left)
+        {
+            ++entries;
+            strings.next();
+
+            if (! strings.atEnd())
+                strings.next();
+        }
+
+        return entries;
+    }
+
+    // The binary form's values, read as the reader reads them: a count (none
+    // when fewer than four bytes are there), then that many keys and values,
+    // each up to a zero byte or the end of the data, as far as the data goes.
+    // A key that is empty is passed over. Nothing when a string is not UTF-8
+    // the reader's strings can take, or past the bound of values (found from
+    // the count and the zero bytes, before any string is made).
+    std::optional<juce::StringPairArray> binaryValues (const juce::MemoryBlock& data)
+    {
+        if (data.getSize() < 4)
+            return juce::StringPairArray (false);
+
+        const auto count = (juce::int32) juce::ByteOrder::littleEndianInt (data.getData());
+
+        const auto entries = binaryEntries (data, count);
+
+        if (entries > PropertiesReading::maxBinaryValues)
+            return std::nullopt;
+
+        BinaryStrings strings (data);
+        KeyedValues values (false);
+        values.reserve ((int) entries);
+
+        const auto nextString = [&strings] () -> std::optional<juce::String>
+        {
+            const auto [start, length] = strings.next();
 
             if (! XmlReading::isWellFormedUtf8 (start, length))
                 return std::nullopt;
@@ -77,13 +126,10 @@ namespace
             return juce::String::fromUTF8 (start, (int) length);
         };
 
-        for (juce::int64 left = count; left > 0 && position < size; --left)
+        for (juce::int64 left = count; left > 0 && ! strings.atEnd(); --left)
         {
-            if (++entries > PropertiesReading::maxBinaryValues)
-                return std::nullopt;
-
             const auto key = nextString();
-            const auto value = position < size ? nextString() : std::optional<juce::String> (juce::String());
+            const auto value = ! strings.atEnd() ? nextString() : std::optional<juce::String> (juce::String());
 
             if (! key.has_value() || ! value.has_value())
                 return std::nullopt;
@@ -92,7 +138,7 @@ namespace
                 values.set (*key, *value);
         }
 
-        return values;
+        return values.toStringPairArray();
     }
 
     // The text the reader reads of the XML form: its first look (the first
@@ -201,6 +247,8 @@ std::optional<PropertiesReading::Contents> PropertiesReading::read (const juce::
     if (doc == nullptr)
         return std::nullopt;
 
+    KeyedValues values (false);
+
     for (auto* e : doc->getChildWithTagNameIterator ("VALUE"))
     {
         const auto name = e->getStringAttribute ("name");
@@ -215,13 +263,15 @@ std::optional<PropertiesReading::Contents> PropertiesReading::read (const juce::
         if (first != nullptr && XmlReading::hasElementAfterText (*first))
             return std::nullopt;
 
-        contents.values.set (name, first != nullptr
-                                       ? first->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                       : e->getStringAttribute ("val"));
+        values.set (name, first != nullptr
+                              ? first->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                              : e->getStringAttribute ("val"));
     }
 
-    if (contents.values.size() == 0)
+    if (values.size() == 0)
         return std::nullopt;
+
+    contents.values = values.toStringPairArray();
 
     // UTF-16 is read from its first look alone, so it is not rewritten (which
     // would lose the rest): a file that would need it is refused instead.

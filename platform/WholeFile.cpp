@@ -7,8 +7,9 @@
 
 namespace
 {
-    // Up to the end the descriptor finds, whatever size a look gave before.
-    bool readToTheEnd (int descriptor, juce::MemoryBlock& bytes)
+    // Up to the end the descriptor finds, whatever size a look gave before,
+    // or until there is more than maxBytes.
+    WholeFile::Outcome readToTheEnd (int descriptor, juce::MemoryBlock& bytes, juce::int64 maxBytes)
     {
         juce::MemoryOutputStream out (bytes, false);
         char buffer[65536];
@@ -18,22 +19,25 @@ namespace
             const auto got = ::read (descriptor, buffer, sizeof (buffer));
 
             if (got == 0)
-                return true;
+                return WholeFile::Outcome::read;
 
             if (got < 0)
             {
                 if (errno == EINTR)
                     continue;
 
-                return false;
+                return WholeFile::Outcome::unreadable;
             }
+
+            if ((juce::int64) out.getDataSize() + got > maxBytes)
+                return WholeFile::Outcome::tooLarge;
 
             out.write (buffer, (size_t) got);
         }
     }
 }
 
-WholeFile::Result WholeFile::read (const juce::File& file)
+WholeFile::Result WholeFile::read (const juce::File& file, juce::int64 maxBytes)
 {
     const auto path = file.getFullPathName();
     struct stat info;
@@ -54,8 +58,10 @@ WholeFile::Result WholeFile::read (const juce::File& file)
 
     if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
         result.outcome = Outcome::notRegular;
+    else if ((juce::int64) info.st_size > maxBytes)
+        result.outcome = Outcome::tooLarge;
     else
-        result.outcome = readToTheEnd (descriptor, result.bytes) ? Outcome::read : Outcome::unreadable;
+        result.outcome = readToTheEnd (descriptor, result.bytes, maxBytes);
 
     ::close (descriptor);
 

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include <optional>
+#include <limits>
 
 // A file that comes from outside, read whole through one descriptor, so that
 // every check and every reader after it works on the same bytes: a file
@@ -18,7 +18,8 @@ namespace WholeFile
         read,        // the bytes are the file's
         missing,     // nothing at the path
         notRegular,  // a folder, a pipe, a socket or a device
-        unreadable   // a regular file that cannot be opened or read (its mode, its owner, the disk)
+        unreadable,  // a regular file that cannot be opened or read (its mode, its owner, the disk)
+        tooLarge     // larger than the reader takes: nothing of it was read
     };
 
     struct Result
@@ -27,5 +28,9 @@ namespace WholeFile
         juce::MemoryBlock bytes;
     };
 
-    Result read (const juce::File& file);
+    // A file larger than maxBytes is refused from its size, before any of it
+    // is read (one that grows past it while it is read, as soon as it does):
+    // a file of gigabytes would otherwise hold that much memory, and the
+    // caller, for as long as it takes to read.
+    Result read (const juce::File& file, juce::int64 maxBytes = std::numeric_limits<juce::int64>::max());
 }

@@ -136,6 +136,15 @@ namespace
     public:
         NestingScan (const juce::String& text, int depthLimit) : input (text.getCharPointer()), limit (depthLimit) {}
 
+        // Whether the reader loops for ever on this text: text right after
+        // a processing instruction inside an element, reached before the
+        // text nests past the limit.
+        bool loopsTheReader()
+        {
+            run();
+            return loops;
+        }
+
         std::optional<int> run()
         {
             if (input.isEmpty())
@@ -161,6 +170,7 @@ namespace
         bool outOfData = false;
         bool hasDoctype = false;
         bool cannotFollow = false;
+        bool loops = false;
 
         bool stopped() const { return cannotFollow || deepest > limit; }
 
@@ -554,6 +564,7 @@ namespace
                 if (input == beforeWhiteSpace && ! outOfData)
                 {
                     cannotFollow = true;
+                    loops = true;
                     return;
                 }
             }
@@ -660,13 +671,27 @@ bool XmlReading::isWellFormedUtf8 (const void* data, size_t numBytes)
     return Utf8Text::isStrictUtf8 (data, numBytes);
 }
 
+// Only where the reader would loop for ever is the text changed: what the
+// reader makes of it there is nothing, and the text without its stray
+// instructions is the nearest one it can take. Anywhere else, removing an
+// instruction could change what the reader makes of a damaged text, where a
+// tag it breaks off, or the name of an entity, swallows what only looks like
+// one.
+juce::String XmlReading::readableForm (const juce::String& text)
+{
+    if (! NestingScan (text, maxDepth).loopsTheReader())
+        return text;
+
+    return withoutInnerProcessingInstructions (text);
+}
+
 std::optional<juce::String> XmlReading::readableText (const void* data, size_t numBytes)
 {
     auto* bytes = static_cast<const juce::uint8*> (data);
 
     if (numBytes >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
                            || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
-        return withoutInnerProcessingInstructions (juce::String::createStringFromData (data, (int) numBytes));
+        return readableForm (juce::String::createStringFromData (data, (int) numBytes));
 
     if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
     {
@@ -677,7 +702,7 @@ std::optional<juce::String> XmlReading::readableText (const void* data, size_t n
     if (numBytes > (size_t) std::numeric_limits<int>::max() || ! Utf8Text::isStrictUtf8 (bytes, numBytes))
         return std::nullopt;
 
-    return withoutInnerProcessingInstructions (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) numBytes));
+    return readableForm (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) numBytes));
 }
 
 std::unique_ptr<juce::XmlElement> XmlReading::parse (const juce::File& file, bool* nestingRefused)

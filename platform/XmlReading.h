@@ -56,13 +56,20 @@ namespace XmlReading
 
     // The text the given bytes hold, in a form the reader can take: UTF-16
     // with a byte-order mark is converted, UTF-8 (with or without a byte-order
-    // mark) must be well formed and hold no zero byte, and every processing
-    // instruction the reader skips as markup (after the leading XML
-    // declaration, outside quoted attribute values, comments, CDATA sections
-    // and entity references) is removed, so that none is left for text to
-    // follow. What the reader reads of the text stays as it was. Nothing when
-    // the bytes are not such text.
+    // mark) must be well formed and hold no zero byte. The text is left as it
+    // stands, so that the reader reads of it what it reads of the bytes,
+    // unless the reader would loop for ever on it (text after a processing
+    // instruction inside an element): then every processing instruction the
+    // reader skips as markup (after the leading XML declaration, outside
+    // quoted attribute values, comments, CDATA sections and entity
+    // references) is removed, so that none is left for text to follow.
+    // Nothing when the bytes are not such text.
     std::optional<juce::String> readableText (const void* data, size_t numBytes);
+
+    // The same for text already held as a string, read by JUCE from text
+    // that passed the check above (a value read from a file): as it stands,
+    // or without its stray instructions where the reader would loop on it.
+    juce::String readableForm (const juce::String& text);
 
     // Whether an element of the tree follows text inside its parent
     // ("<a>text<b/></a>"). JUCE's single-line writer, with which a properties

@@ -1,13 +1,24 @@
 #include "processor/SettingsProperties.h"
 
+#include "platform/KeyedValues.h"
+
 SettingsProperties::SettingsProperties (const juce::File& file, const Options& options, const juce::StringPairArray& values)
     : juce::PropertiesFile (juce::File(), options), target (file), millisecondsBeforeSaving (options.millisecondsBeforeSaving)
 {
-    // Straight into the set, as a read fills it: nothing to save yet.
-    auto& properties = getAllProperties();
+    // Straight into the set, as a read fills it (keys compared as the options
+    // say, a key's last value kept): nothing to save yet.
+    KeyedValues read (options.ignoreCaseOfKeyNames);
+    read.reserve (values.size());
 
     for (int i = 0; i < values.size(); ++i)
-        properties.set (values.getAllKeys()[i], values.getAllValues()[i]);
+        read.set (values.getAllKeys()[i], values.getAllValues()[i]);
+
+    read.fill (getAllProperties());
+}
+
+void SettingsProperties::markChanged()
+{
+    propertyChanged();
 }
 
 SettingsProperties::~SettingsProperties()
@@ -33,13 +44,16 @@ bool SettingsProperties::save()
         return false;
 
     // As JUCE's properties object writes its XML form: a value that reads as
-    // XML is nested as elements.
+    // XML is nested as elements. Each value's element goes in front of the
+    // ones after it, from the last: adding one at the end walks all the
+    // others first, which over tens of thousands of values takes minutes.
     juce::XmlElement doc ("PROPERTIES");
     auto& properties = getAllProperties();
 
-    for (int i = 0; i < properties.size(); ++i)
+    for (int i = properties.size(); --i >= 0;)
     {
-        auto* e = doc.createNewChildElement ("VALUE");
+        auto* e = new juce::XmlElement ("VALUE");
+        doc.prependChildElement (e);
         e->setAttribute ("name", properties.getAllKeys()[i]);
 
         if (auto childElement = juce::parseXML (properties.getAllValues()[i]))

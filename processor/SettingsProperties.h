@@ -26,6 +26,10 @@ public:
     bool save();
     bool saveIfNeeded();
 
+    // The values it started with differ from the file's: saved as after any
+    // change.
+    void markChanged();
+
 protected:
     void propertyChanged() override;
 

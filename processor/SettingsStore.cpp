@@ -2,12 +2,12 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/DamagedFile.h"
+#include "platform/KeyedValues.h"
 #include "platform/PropertiesReading.h"
 #include "platform/RegularFile.h"
 #include "platform/WholeFile.h"
 #include "platform/XmlReading.h"
 
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -36,41 +36,74 @@ namespace
     // single-line writer once a save has nested it as elements and a load
     // turns it back into text.
     // A value the reader can follow as it stands is kept as it stands; one it
-    // cannot (it would loop the reader) in its readable form.
+    // cannot (it would loop the reader) in its readable form. The value is
+    // JUCE's own string, read from text that passed the UTF-8 check (or with
+    // character references, which JUCE turns into whole sequences whatever
+    // they name), so it is not checked as bytes again. Keys need no such
+    // check: a key is only ever written as an attribute value, which the
+    // writer escapes and the reader reads back as it was.
     std::optional<juce::String> usableValue (const juce::String& value)
     {
-        auto text = XmlReading::readableText (value.toRawUTF8(), value.getNumBytesAsUTF8());
+        // Text without markup, as nearly every value is, is taken as it stands.
+        if (! value.containsChar ('<'))
+            return value;
 
-        if (text.has_value() && *text != value && XmlReading::nestingDepth (value, XmlReading::maxValueDepth).has_value())
-            text = value;
+        auto text = XmlReading::readableForm (value);
 
-        if (text.has_value() && ! XmlReading::nestsWithin (*text, XmlReading::maxValueDepth))
+        if (! XmlReading::nestsWithin (text, XmlReading::maxValueDepth))
             return std::nullopt;
 
-        if (text.has_value() && text->containsChar ('<'))
-            if (const auto xml = juce::parseXML (*text); xml != nullptr && XmlReading::hasElementAfterText (*xml))
+        if (text.containsChar ('<'))
+            if (const auto xml = juce::parseXML (text); xml != nullptr && XmlReading::hasElementAfterText (*xml))
                 return std::nullopt;
 
         return text;
     }
 
-    // What the check found: the values to start with, or what became of the
-    // file when it had to be set aside. A file that cannot be read (its
-    // mode, or another owner) is one the properties object would get nothing
-    // from either: it is set aside like a damaged one, so that no save
-    // writes over it.
+    // What the check found: the values to start with (each in the form it
+    // may stay in, and whether any had to change for it), or what became of
+    // the file when it had to be set aside. A file that cannot be read (its
+    // mode, or another owner), or that is larger than any settings file, is
+    // one the properties object would get nothing from either: it is set
+    // aside like a damaged one, so that no save writes over it.
     struct Checked
     {
         juce::StringPairArray values { false };
+        bool changed = false;
         std::optional<SetAsideFile> setAside;
     };
+
+    // Every value in the form it may stay in (values from the binary form, or
+    // escaped inside an attribute, may need the form the reader can follow);
+    // nothing when one has none.
+    std::optional<Checked> usableValues (const juce::StringPairArray& values)
+    {
+        Checked checked;
+        KeyedValues kept (false);
+        kept.reserve (values.size());
+
+        for (int i = 0; i < values.size(); ++i)
+        {
+            const auto& value = values.getAllValues()[i];
+            const auto usable = usableValue (value);
+
+            if (! usable.has_value())
+                return std::nullopt;
+
+            checked.changed = checked.changed || *usable != value;
+            kept.set (values.getAllKeys()[i], *usable);
+        }
+
+        checked.values = kept.toStringPairArray();
+        return checked;
+    }
 
     Checked readChecked (const juce::File& file)
     {
         if (! file.exists() || file.isDirectory())
             return {};
 
-        const auto whole = WholeFile::read (file);
+        const auto whole = WholeFile::read (file, SettingsStore::maxFileBytes);
 
         if (whole.outcome == WholeFile::Outcome::missing)
             return {};
@@ -79,38 +112,16 @@ namespace
         {
             if (const auto read = PropertiesReading::read (whole.bytes); read.has_value())
             {
-                const auto& values = read->values.getAllValues();
-                const bool usable = std::all_of (values.begin(), values.end(),
-                                                 [] (const auto& v) { return usableValue (v).has_value(); });
+                auto checked = usableValues (read->values);
 
-                if (usable && (! read->rewritten.has_value() || writeFileAtomically (file, *read->rewritten)))
-                    return { read->values, std::nullopt };
+                if (checked.has_value() && (! read->rewritten.has_value() || writeFileAtomically (file, *read->rewritten)))
+                    return std::move (*checked);
             }
         }
 
-        return { {}, setAsideAsDamaged (file) };
-    }
-
-    // Values from the binary form, or escaped inside an attribute, passed the
-    // check above as what they become once readable: each is replaced by that
-    // form here (stray processing instructions dropped). A key or value that
-    // is not usable at all (another program changed the file meanwhile) is
-    // dropped.
-    void keepOnlyReadableValues (SettingsProperties& props)
-    {
-        const auto keys = props.getAllProperties().getAllKeys();
-
-        for (auto& key : keys)
-        {
-            const auto value = props.getValue (key);
-            const auto readableKey = usableValue (key);
-            const auto readable = usableValue (value);
-
-            if (! readableKey.has_value() || *readableKey != key || ! readable.has_value())
-                props.removeValue (key);
-            else if (*readable != value)
-                props.setValue (key, *readable);
-        }
+        Checked setAside;
+        setAside.setAside = setAsideAsDamaged (file);
+        return setAside;
     }
 }
 
@@ -159,7 +170,10 @@ std::shared_ptr<SettingsProperties> SettingsStore::open (const juce::File& file,
     const bool leftInPlace = setAside.has_value() && setAside->outcome == SetAsideFile::Outcome::leftInPlace;
     const bool unsafe = file.exists() && ! file.isDirectory() && ! isRegularFile (file);
     auto created = std::make_shared<SettingsProperties> (leftInPlace || unsafe ? juce::File() : file, options, checked.values);
-    keepOnlyReadableValues (*created);
+
+    if (checked.changed)
+        created->markChanged();
+
     entry.properties = created;
     return created;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PropertiesReading.h"
 #include "processor/SettingsProperties.h"
 
 #include <memory>
@@ -19,6 +20,12 @@ public:
     // it is first opened; the options apply when it is first opened.
     static std::shared_ptr<SettingsProperties> open (const juce::File& file,
                                                        const juce::PropertiesFile::Options& options);
+
+    // The largest settings file read: the binary form's mark and the most
+    // its data may unpack to (PropertiesReading::maxBinaryBytes), far above
+    // the few kilobytes of XML that this program writes. A larger file is
+    // set aside, from its size, before any of it is read.
+    static constexpr juce::int64 maxFileBytes = 4 + (juce::int64) PropertiesReading::maxBinaryBytes;
 
     // When the open that read the file had to set a damaged file aside (or
     // leave it in place, unread and never written over), the text that tells

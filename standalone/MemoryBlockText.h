@@ -39,4 +39,16 @@ public:
     // and the instrument states a chunk may claim), far longer than any it
     // writes and small enough to allocate without fear.
     static constexpr size_t maxBytes = (size_t) ChunkLayout::largestChunk();
+
+    // The length of the text encode writes for this many bytes: the count's
+    // digits, the full stop, and a character for every six bits.
+    static constexpr juce::int64 encodedLength (juce::int64 numBytes) noexcept
+    {
+        juce::int64 digits = 1;
+
+        for (auto rest = numBytes; rest >= 10; rest /= 10)
+            ++digits;
+
+        return digits + 1 + (numBytes * 8 + 5) / 6;
+    }
 };

@@ -7,6 +7,10 @@
 #include "standalone/MemoryBlockText.h"
 #include "standalone/StandalonePluginHolder.h"
 
+// The figures the bound's description gives.
+static_assert (MemoryBlockText::maxBytes == 268'697'704);
+static_assert (MemoryBlockText::encodedLength ((juce::int64) MemoryBlockText::maxBytes) == 358'263'616);
+
 namespace
 {
     const char* const fileTag = "PROPERTIES";
@@ -54,7 +58,7 @@ bool SessionFile::write (const juce::File& file, const juce::XmlElement* deviceS
 SessionFile::ReadResult SessionFile::read (const juce::File& file)
 {
     // Read once, through one descriptor: what is checked is what is used.
-    const auto whole = WholeFile::read (file);
+    const auto whole = WholeFile::read (file, maxFileBytes);
     std::optional<PropertiesReading::Contents> read;
 
     if (whole.outcome == WholeFile::Outcome::read)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "standalone/MemoryBlockText.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -46,5 +48,15 @@ public:
         juce::String problem; // set when contents is empty
     };
 
+    // A file larger than maxFileBytes is refused from its size, before any of
+    // it is read, as one that cannot be read.
     static ReadResult read (const juce::File& file);
+
+    // The largest session this program writes: the longest state the
+    // processor takes (MemoryBlockText::maxBytes, 268,697,704 bytes), as
+    // write stores it, in a text of 358,263,616 characters that the XML
+    // writer copies as they are, with a mebibyte for all else the file
+    // holds: its XML, the tempo, and the device setup, a few hundred bytes
+    // (the device names, one element for each MIDI input in use).
+    static constexpr juce::int64 maxFileBytes = MemoryBlockText::encodedLength ((juce::int64) MemoryBlockText::maxBytes) + (1 << 20);
 };

@@ -195,12 +195,84 @@ TEST (PropertiesReading, GivesNothingOfWhatWouldTroubleTheReader)
         EXPECT_FALSE (PropertiesReading::read (juce::MemoryBlock (c.bytes.data(), c.bytes.size())).has_value());
     }
 
-    // Text the reader can take only once it is made readable is read in that
-    // form, which is handed back for the file to be rewritten in.
-    const std::string withInstruction = "<PROPERTIES><?note?>" + scale + "</PROPERTIES>";
+    // Text the reader can take only once it is made readable (text after an
+    // instruction, where it would loop) is read in that form, which is handed
+    // back for the file to be rewritten in. An instruction the reader skips
+    // stays.
+    const std::string withInstruction = "<PROPERTIES><?note?>text" + scale + "</PROPERTIES>";
     const auto read = PropertiesReading::read (juce::MemoryBlock (withInstruction.data(), withInstruction.size()));
     ASSERT_TRUE (read.has_value());
     EXPECT_EQ (read->values, values ({ { "scale", "0.75" } }));
-    EXPECT_EQ (read->rewritten, juce::String ("<PROPERTIES>" + scale + "</PROPERTIES>"));
+    EXPECT_EQ (read->rewritten, juce::String ("<PROPERTIES>text" + scale + "</PROPERTIES>"));
+
+    const std::string skipped = "<PROPERTIES><?note?>" + scale + "</PROPERTIES>";
+    const auto readSkipped = PropertiesReading::read (juce::MemoryBlock (skipped.data(), skipped.size()));
+    ASSERT_TRUE (readSkipped.has_value());
+    EXPECT_EQ (readSkipped->values, values ({ { "scale", "0.75" } }));
+    EXPECT_FALSE (readSkipped->rewritten.has_value());
+}
+
+// Settings files on which the guarded reading once read other values than
+// JUCE's reader, found by fuzzing it against that reader: a "<?xml ...?>"
+// inside a value's text or a name, keys holding markup or a character
+// reference to a surrogate. Each reads as that reader reads it.
+TEST (PropertiesReading, FoundFilesReadAsJucesReaderReadsThem)
+{
+    const auto fixtures = juce::File (KALEON_SOURCE_DIR).getChildFile ("tests/fixtures/settings");
+    TempHome home;
+    const auto file = home.folder().getChildFile ("probe.settings");
+
+    for (const auto* name : { "values-where-juce-reads-none.settings", "other-values-than-juce.settings",
+                              "key-where-juce-reads-none.settings", "dropped-key-1.settings", "dropped-key-2.settings" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (fixtures.getChildFile (name).copyFileTo (file));
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file.loadFileAsData (bytes));
+
+        const auto read = PropertiesReading::read (bytes);
+        juce::PropertiesFile juceReader (file, juce::PropertiesFile::Options());
+        juceReader.setNeedsToBeSaved (false);
+
+        EXPECT_EQ (read.has_value(), juceReader.getAllProperties().size() > 0);
+
+        if (read.has_value() && juceReader.getAllProperties().size() > 0)
+        {
+            EXPECT_EQ (read->values, juceReader.getAllProperties())
+                << read->values.getDescription() << "\nJUCE: " << juceReader.getAllProperties().getDescription();
+        }
+    }
+}
+// As many values as the bound lets a binary form hold are all read: the
+// largest settings found at a start, 65,536 short values compressed. One
+// value more, and the file gives nothing (found from its zero bytes, before
+// any value is made), however many more its count claims; a count past the
+// bound over fewer values reads what is there, as the reader does.
+TEST (PropertiesReading, ReadsAsManyValuesAsTheBoundLets)
+{
+    juce::MemoryBlock many;
+    ASSERT_TRUE (juce::File (KALEON_SOURCE_DIR).getChildFile ("tests/fixtures/settings/many-values.settings").loadFileAsData (many));
+    const auto read = PropertiesReading::read (many);
+    ASSERT_TRUE (read.has_value());
+    EXPECT_EQ (read->values.size(), PropertiesReading::maxBinaryValues);
+
+    std::vector<std::pair<std::string, std::string>> pairs;
+
+    for (int i = 0; i <= PropertiesReading::maxBinaryValues; ++i)
+        pairs.emplace_back ("key" + std::to_string (i), std::to_string (i));
+
+    const auto readOf = [] (const std::string& bytes) { return PropertiesReading::read (juce::MemoryBlock (bytes.data(), bytes.size())); };
+    const auto onePast = binary (pairs);
+    EXPECT_FALSE (readOf (onePast).has_value());
+    EXPECT_FALSE (readOf (compressed (onePast)).has_value());
+
+    // One key over and over counts as often as it comes.
+    EXPECT_FALSE (readOf (binary (std::vector<std::pair<std::string, std::string>> (pairs.size(), { "scale", "0.75" }))).has_value());
+
+    pairs.pop_back();
+    const auto atTheBound = readOf (binary (pairs, 0x7fffffff));
+    ASSERT_TRUE (atTheBound.has_value());
+    EXPECT_EQ (atTheBound->values.size(), PropertiesReading::maxBinaryValues);
+    EXPECT_EQ (atTheBound->values["key65535"], "65535");
 }
 } // namespace propertiesReadingTest

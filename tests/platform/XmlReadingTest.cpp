@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, XmlReadingText, ::testing::Values (
     // What the reader reads as it stands: text to it, or a tag it breaks on.
     TextCase { "instruction in a value",    "<a v=\"<?x?>\"><![CDATA[<?y?>]]><!--<?z?>-->&<?w?>;</a>", std::string ("<a v=\"<?x?>\"><![CDATA[<?y?>]]><!--<?z?>-->&<?w?>;</a>") },
     TextCase { "instruction inside a tag",  "<a><<?\?>?x?>t</a>",                     std::string ("<a><<?\?>?x?>t</a>") },
+    TextCase { "instruction between elements", "<a><?x?><b/><?y?></a>",              std::string ("<a><?x?><b/><?y?></a>") },
     // Sent JUCE's reader past the end of its text.
     TextCase { "broken sequence at end",    "<PROPERTIES>\xff",                     std::nullopt },
     TextCase { "cut sequence at end",       "<KNOWNPLUGINS>\xf0",                   std::nullopt },

@@ -6,6 +6,7 @@
 #include "support/FifoWatch.h"
 #include "support/ReadOnlyFolder.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SparseFiles.h"
 #include "support/TempHome.h"
 #include "support/UnreadableFile.h"
 
@@ -149,17 +150,30 @@ TEST_F (DamagedFiles, SettingsThatBrokeTheReaderStartAtTheDefaultScale)
     }
 }
 
+// A stray instruction the reader skips is left where it is; one that text
+// follows, on which the reader would loop, is taken out of the file.
 TEST_F (DamagedFiles, SettingsWithStrayInstructionKeepTheirValues)
 {
-    write (settingsFile,
-           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n<?note?>\n"
-           "  <VALUE name=\"scale\" val=\"0.75\"/>\n  <VALUE name=\"tempo\" val=\"96.0\"/>\n</PROPERTIES>\n");
+    struct Case { const char* name; std::string instruction; bool rewritten; };
+    const Case cases[] = {
+        { "between elements", "<?note?>\n",     false },
+        { "before text",      "<?note?>text\n", true },
+    };
 
-    auto p = std::make_unique<PluginProcessor>();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n" + c.instruction
+                           + "  <VALUE name=\"scale\" val=\"0.75\"/>\n  <VALUE name=\"tempo\" val=\"96.0\"/>\n</PROPERTIES>\n";
+        write (settingsFile, bytes);
 
-    EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.75f);
-    EXPECT_EQ (p->settings->getValue ("tempo"), "96.0");
-    EXPECT_FALSE (settingsFile.loadFileAsString().contains ("<?note"));
+        auto p = std::make_unique<PluginProcessor>();
+
+        EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.75f);
+        EXPECT_EQ (p->settings->getValue ("tempo"), "96.0");
+        EXPECT_EQ (! settingsFile.loadFileAsString().contains ("<?note"), c.rewritten);
+        EXPECT_FALSE (settingsAside.exists());
+    }
 }
 
 TEST_F (DamagedFiles, NestedXmlValueThatLoopedTheReaderOnSaveIsCleaned)
@@ -467,6 +481,80 @@ TEST_F (DamagedFiles, AnInstructionInsideAValueIsKeptAsItIs)
     }
 }
 
+// Settings files whose keys and values JUCE's reader keeps, found by checks
+// against that reader (markup and character references in keys, a
+// "<?xml ...?>" inside a value or a name), and character references to what
+// is no character: the store starts with every value
+// the reader reads, and its next save keeps them all, as JUCE's own
+// properties object would save them.
+TEST_F (DamagedFiles, SettingsKeepEveryValueTheReaderKeeps)
+{
+    const auto fixtures = juce::File (KALEON_SOURCE_DIR).getChildFile ("tests/fixtures/settings");
+    const auto probe = home.folder().getChildFile ("probe.settings");
+
+    const auto fixture = [&fixtures] (const char* name)
+    {
+        juce::MemoryBlock bytes;
+        fixtures.getChildFile (name).loadFileAsData (bytes);
+        return std::string (bytes.begin(), bytes.end());
+    };
+
+    // Character references name what JUCE's reader puts into its strings as
+    // they are, a surrogate or a value past U+10FFFF too.
+    const std::string references = "<PROPERTIES><VALUE name=\"a&#xD800;\" val=\"b&#xDFFF;&#x110000;\"/>"
+                                   "<VALUE name=\"scale\" val=\"0.75\"/></PROPERTIES>";
+
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        { "values-where-juce-reads-none", fixture ("values-where-juce-reads-none.settings") },
+        { "other-values-than-juce",       fixture ("other-values-than-juce.settings") },
+        { "key-where-juce-reads-none",    fixture ("key-where-juce-reads-none.settings") },
+        { "dropped-key-1",                fixture ("dropped-key-1.settings") },
+        { "dropped-key-2",                fixture ("dropped-key-2.settings") },
+        { "character references",         references },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_FALSE (c.bytes.empty());
+        settingsAside.deleteFile();
+        write (settingsFile, c.bytes);
+        write (probe, c.bytes);
+
+        // JUCE's own properties object over the same bytes, saved once changed.
+        juce::StringPairArray read;
+        {
+            juce::PropertiesFile reader (probe, juce::PropertiesFile::Options());
+            read = reader.getAllProperties();
+
+            if (read.size() > 0)
+            {
+                reader.setValue ("scale", "0.625");
+                ASSERT_TRUE (reader.save());
+            }
+        }
+
+        {
+            const auto store = SettingsStore::open (settingsFile, juce::PropertiesFile::Options());
+            EXPECT_EQ (store->getAllProperties(), read) << store->getAllProperties().getDescription();
+            EXPECT_EQ (settingsAside.exists(), read.size() == 0);
+
+            if (read.size() == 0)
+                continue;
+
+            store->setValue ("scale", "0.625");
+            ASSERT_TRUE (store->save());
+        }
+
+        juce::PropertiesFile savedByJuce (probe, juce::PropertiesFile::Options());
+        juce::PropertiesFile saved (settingsFile, juce::PropertiesFile::Options());
+        savedByJuce.setNeedsToBeSaved (false);
+        saved.setNeedsToBeSaved (false);
+        EXPECT_EQ (saved.getAllProperties(), savedByJuce.getAllProperties()) << saved.getAllProperties().getDescription();
+    }
+}
+
 TEST_F (DamagedFiles, APipeInTheSettingsPlaceIsSetAsideUnopened)
 {
     FifoWatch pipe (settingsFile);
@@ -657,6 +745,54 @@ TEST_F (DamagedFiles, UnreadableFilesAreSetAsideToldOnceAndNeverWrittenOver)
         EXPECT_FALSE (dialogs.shown()[0].waited);
         EXPECT_EQ (dialogs.shown()[0].message, c.whatItIs + " " + c.file.getFullPathName() + " could not be read. It was set "
                                                "aside as " + aside.getFullPathName() + ". " + c.instead + ".");
+    }
+}
+
+// A settings file larger than any the reader takes is set aside from its
+// size, before any of it is read (a huge file would hold that much memory, a
+// host's in the plug-in, for as long as it takes to read), and told as a
+// damaged one. The text here is one the reader reads whole (up to its first
+// zero byte), so only the size refuses it; at the bound itself it is read.
+TEST_F (DamagedFiles, SettingsLargerThanTheBoundAreSetAsideUnread)
+{
+    const std::string settings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                 "  <VALUE name=\"scale\" val=\"0.75\"/>\n</PROPERTIES>\n";
+    const juce::MemoryBlock head (settings.data(), settings.size());
+
+    struct Case { const char* name; juce::int64 size; bool read; };
+    const Case cases[] = {
+        { "one byte past the bound", SettingsStore::maxFileBytes + 1, false },
+        { "two gigabytes",           2'000'000'000LL,                  false },
+        { "at the bound",            SettingsStore::maxFileBytes,      true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        settingsFolder.deleteRecursively();
+        settingsFolder.createDirectory();
+        dialogs.clear();
+        ASSERT_TRUE (testing_support::makeSparseFile (settingsFile, head, c.size));
+
+        const auto readBefore = testing_support::bytesReadByThisProcess();
+        auto p = std::make_unique<PluginProcessor>();
+        const auto readMeanwhile = testing_support::bytesReadByThisProcess() - readBefore;
+
+        if (c.read)
+        {
+            EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.75f);
+            EXPECT_TRUE (dialogs.shown().empty());
+            EXPECT_FALSE (settingsAside.exists());
+            continue;
+        }
+
+        EXPECT_EQ (p->getParameter (PARAM_SCALE), 0.5f);
+        EXPECT_LT (readMeanwhile, 4 << 20);
+        EXPECT_EQ (settingsAside.getSize(), c.size);
+        ASSERT_EQ (dialogs.shown().size(), 1u);
+        EXPECT_EQ (dialogs.shown()[0].message, "The settings file " + settingsFile.getFullPathName() + " could not be read. "
+                                               "It was set aside as " + settingsAside.getFullPathName()
+                                               + ". Kaleon starts with the default settings.");
     }
 }
 

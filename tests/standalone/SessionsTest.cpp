@@ -12,6 +12,7 @@
 #include "support/FifoWatch.h"
 #include "support/HostedStates.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SparseFiles.h"
 #include "support/TempHome.h"
 #include "support/UnreadableFile.h"
 #include "support/TestInstruments.h"
@@ -335,6 +336,39 @@ TEST_F (Sessions, AFileThatIsNoSessionChangesNothing)
         EXPECT_EQ (device(), outputB);
         EXPECT_EQ (holder.sessionName, "running");
         EXPECT_EQ (holder.getLastFile(), file); // remembered even when it fails
+    }
+}
+
+// A session file larger than any Kaleon writes (the longest state the
+// processor takes, as a session stores it) is refused from its size, before
+// any of it is read, with the message of a file that cannot be read. Its text
+// here is a whole session that the reader reads (up to its first zero byte):
+// only the size refuses it.
+TEST_F (Sessions, ASessionLargerThanAnyWrittenIsRefusedUnread)
+{
+    const auto session = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                         "  <VALUE name=\"filterState\" val=\"" + MemoryBlockText::encode (chunk()) + "\"/>\n"
+                         "  <VALUE name=\"tempo\" val=\"100\"/>\n</PROPERTIES>\n";
+    const juce::MemoryBlock head (session.toRawUTF8(), session.getNumBytesAsUTF8());
+
+    holder.processor->setParameter (1, 0.4f);
+    holder.processor->customPlayHead->setBPM (133.0f);
+    const auto before = chunk();
+
+    for (const auto size : { SessionFile::maxFileBytes + 1, (juce::int64) 3'000'000'000LL })
+    {
+        SCOPED_TRACE (size);
+        const auto file = sessionFile ("huge.ksess");
+        ASSERT_TRUE (testing_support::makeSparseFile (file, head, size));
+        dialogs.clear();
+
+        const auto readBefore = testing_support::bytesReadByThisProcess();
+        load (file);
+
+        EXPECT_LT (testing_support::bytesReadByThisProcess() - readBefore, 4 << 20);
+        EXPECT_EQ (dialogs.warnings(), juce::StringArray ("Couldn't read from the specified file!"));
+        EXPECT_EQ (chunk(), before);
+        EXPECT_EQ (tempo(), 133.0);
     }
 }
 
