@@ -388,14 +388,15 @@ TEST (PresetNamesCheck, AListedNameIsTheTextThatGivesBackItsBytes)
     EXPECT_EQ (FileNames::shownName ("B\xc3\xa4sse"), juce::String::fromUTF8 ("B\xc3\xa4sse"));
 
     // A stray byte, an overlong form, a cut sequence, a lone continuation byte:
-    // what JUCE reads them as names no such entry.
+    // JUCE reads each bad run as U+FFFD, which names no such entry.
+    const auto bad = juce::String::charToString (0xfffd);
     struct Row { const char* bytes; juce::String readAs; };
     const Row misread[] {
-        { "\xff.prm", juce::String::charToString (0x0f) + ".prm" },
-        { "ok\xc0\x80.prm", "ok" },
-        { "\xc0\xaf", "/" },
-        { "x\xe2\x82", "x" + juce::String::charToString (0x82) },
-        { "\x80x", "" },
+        { "\xff.prm", bad + ".prm" },
+        { "ok\xc0\x80.prm", "ok" + bad + bad + ".prm" },
+        { "\xc0\xaf", bad + bad },
+        { "x\xe2\x82", "x" + bad },
+        { "\x80x", bad + "x" },
     };
 
     for (const auto& row : misread)
