@@ -488,25 +488,21 @@ private:
     {
         Protocol::State state;
 
+        bool decoded = false;
+
         if (Protocol::keepsStateAsTextFor (product))
         {
             // Read as C text: the size handed over is not looked at.
             const std::string text (static_cast<const char*> (data), std::strlen (static_cast<const char*> (data)));
-
-            if (! Protocol::decodeStateAsText (text, parameters.size(), state))
-            {
-                ++counters.chunksRefused;
-                return 0;
-            }
-
-            parameters = state.parameters;
-            program = state.program;
-            ++counters.chunksAccepted;
-            return 1;
+            decoded = Protocol::decodeStateAsText (text, parameters.size(), state);
+        }
+        else
+        {
+            decoded = size > 0 && Protocol::decodeState (static_cast<const uint8_t*> (data), static_cast<size_t> (size), state)
+                       && state.parameters.size() == parameters.size();
         }
 
-        if (size <= 0 || ! Protocol::decodeState (static_cast<const uint8_t*> (data), static_cast<size_t> (size), state)
-             || state.parameters.size() != parameters.size())
+        if (! decoded)
         {
             ++counters.chunksRefused;
             return 0;
