@@ -1,7 +1,7 @@
-# KaleonSources: the engine and editor sources, compiled once. KaleonCore adds
-# the JUCE modules they use, compiled once for the application, the tests and
-# the benchmarks; the plug-in (cmake/KaleonMulti.cmake) links the same objects
-# with the modules compiled for its wrapper.
+# KaleonSources: the engine and editor sources, compiled once.
+# KaleonJuceModules: the JUCE modules, compiled once. KaleonCore joins the two
+# for the application, the tests, the tools and the benchmarks; the plug-in
+# (cmake/KaleonMulti.cmake) links the same objects around its wrapper.
 
 include("${CMAKE_CURRENT_LIST_DIR}/KaleonJuce.cmake")
 find_package(PkgConfig REQUIRED)
@@ -31,11 +31,13 @@ set(KALEON_JUCE_DEFINITIONS
     JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
-    JUCE_STRICT_REFCOUNTEDPOINTER=1)
-# Hosting VST3 plug-ins is what the plug-in's host test needs of the modules
-# in KaleonCore; the engine itself hosts VST 2 instruments only, and the
-# plug-in's own modules leave VST3 hosting out.
-set(KALEON_CORE_HOSTS_VST3 JUCE_PLUGINHOST_VST3=1)
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    # The plug-in's host test hosts the plug-in through JUCE's VST3 format.
+    # The engine asks for VST 2 instruments alone, by format name, so hosting
+    # VST3 as well changes nothing it loads; with it, one build of the modules
+    # serves every target, and JUCE's VST3 wrapper then takes the SDK's
+    # definitions from the hosting code instead of compiling its own.
+    JUCE_PLUGINHOST_VST3=1)
 
 # The VST 2 headers that JUCE's VST host and our test instruments include:
 # a small bridge over Debian's free "fst" header. That header prints reminders
@@ -65,6 +67,15 @@ foreach(module IN LISTS KALEON_JUCE_MODULES)
     list(APPEND _kaleon_module_definitions JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
 
+# The settings and include folder of JUCE, the same for every unit that
+# includes it: the modules, our sources and the plug-in's wrapper.
+add_library(KaleonJuceSettings INTERFACE)
+target_compile_definitions(KaleonJuceSettings INTERFACE
+    ${KALEON_JUCE_DEFINITIONS} ${_kaleon_module_definitions}
+    $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+# A system folder, so that JUCE's headers do not warn inside our units.
+target_include_directories(KaleonJuceSettings SYSTEM INTERFACE "${JUCE_MODULES_DIR}")
+
 # Position-independent, because the plug-in is a shared object.
 add_library(KaleonSources OBJECT ${KALEON_CORE_SOURCES})
 set_target_properties(KaleonSources PROPERTIES POSITION_INDEPENDENT_CODE ON)
@@ -74,16 +85,9 @@ target_compile_features(KaleonSources PUBLIC cxx_std_17)
 # The effects' fast block paths and their one-sample forms must round alike;
 # a fused multiply-add (where a build enables FMA) would round differently.
 target_compile_options(KaleonSources PRIVATE -ffp-contract=off)
-# Whoever links these objects compiles JUCE with the same settings; the
-# one setting that differs between the two module builds (VST3 hosting)
-# changes no class that these sources use.
-target_compile_definitions(KaleonSources
-    PRIVATE ${KALEON_CORE_HOSTS_VST3}
-    PUBLIC ${KALEON_JUCE_DEFINITIONS} ${_kaleon_module_definitions}
-           $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+# Whoever links these objects sees JUCE with the same settings as the modules.
+target_link_libraries(KaleonSources PUBLIC KaleonJuceSettings)
 target_include_directories(KaleonSources PUBLIC "${CMAKE_CURRENT_LIST_DIR}/..")
-# A system folder, so that JUCE's headers do not warn inside our units.
-target_include_directories(KaleonSources SYSTEM PUBLIC "${JUCE_MODULES_DIR}")
 kaleon_warnings(KaleonSources)
 target_link_libraries(KaleonSources PRIVATE KaleonVst2Headers)
 # Most of a source's compile time goes on parsing JUCE's headers, the same for
@@ -114,27 +118,36 @@ if(NOT KALEON_SANITIZE AND NOT KALEON_TSAN)
     target_link_libraries(KaleonSources PRIVATE juce::juce_recommended_config_flags)
 endif()
 
-add_library(KaleonCore STATIC)
-target_link_libraries(KaleonCore PUBLIC KaleonSources)
+# The modules, position-independent because the plug-in is a shared object.
+# Their symbols stay visible: the real-time tests name the functions on a
+# recorded stack from the executable's exported symbols, and the plug-in
+# exports its entry points alone anyway (plugin/KaleonMulti.map). A static
+# library: each target takes only the modules it uses, so the plug-in carries
+# no audio device, audio file or DSP module.
+add_library(KaleonJuceModules STATIC)
+set_target_properties(KaleonJuceModules PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # The modules are linked privately, so their sources are compiled into this
-# library alone; the settings and include folders they need come with
-# KaleonSources, so that every user sees the same configuration.
+# library alone; the settings and include folder they need come with
+# KaleonJuceSettings, so that every user sees the same configuration.
 set(_kaleon_module_targets)
 foreach(module IN LISTS KALEON_JUCE_MODULES)
     list(APPEND _kaleon_module_targets juce::${module})
 endforeach()
 
-target_link_libraries(KaleonCore
-    PRIVATE ${_kaleon_module_targets}
-    PUBLIC PkgConfig::KALEON_SYSTEM_IMAGE_LIBS)
+target_link_libraries(KaleonJuceModules
+    PRIVATE ${_kaleon_module_targets} KaleonVst2Headers
+    PUBLIC KaleonJuceSettings PkgConfig::KALEON_SYSTEM_IMAGE_LIBS ${CMAKE_DL_LIBS})
 # JUCE's recommended flags pin Debug to -O0, which would come after the
 # sanitizer build's -O1 and override it: the engine's DSP would then run several
-# times slower under the sanitizers than the -O1 tests around it. The JUCE
+# times slower under the sanitizers. The JUCE
 # modules themselves stay at -O0 there: they are not what that build checks,
 # and unoptimised they compile in half the time. They are also spared the
 # pointer-overflow check: JUCE's image convolution (behind the glow effect of
 # the knobs) forms a pixel pointer left of its row and steps back into it.
+# The graphics module alone keeps -O1: its software renderer draws and scales
+# every page image the editor tests show, and unoptimised it took most of
+# their time under the sanitizers.
 # The ThreadSanitizer build compiles everything at its own -O1, the modules
 # too: the host states, preset loads and parameter news it checks pass through
 # JUCE's message queue, locks and plug-in wrapper, which run many times slower
@@ -143,20 +156,25 @@ if(KALEON_SANITIZE)
     foreach(module IN LISTS KALEON_JUCE_MODULES)
         get_target_property(_module_sources ${module} INTERFACE_SOURCES)
         list(FILTER _module_sources INCLUDE REGEX "\\.(cpp|c)$")
-        set_source_files_properties(${_module_sources} TARGET_DIRECTORY KaleonCore
-            PROPERTIES COMPILE_OPTIONS "-O0;-fno-sanitize=pointer-overflow")
+        if(module STREQUAL "juce_graphics")
+            set(_module_level -O1)
+        else()
+            set(_module_level -O0)
+        endif()
+        set_source_files_properties(${_module_sources} TARGET_DIRECTORY KaleonJuceModules
+            PROPERTIES COMPILE_OPTIONS "${_module_level};-fno-sanitize=pointer-overflow")
     endforeach()
 elseif(NOT KALEON_TSAN)
-    target_link_libraries(KaleonCore PRIVATE juce::juce_recommended_config_flags)
+    target_link_libraries(KaleonJuceModules PRIVATE juce::juce_recommended_config_flags)
 endif()
 
 # The application's JACK client is called after it, not JUCE's "JUCEJack".
 # Only the device module's own unit needs to know.
 get_target_property(_kaleon_device_sources juce_audio_devices INTERFACE_SOURCES)
 list(FILTER _kaleon_device_sources INCLUDE REGEX "\\.(cpp|c)$")
-set_property(SOURCE ${_kaleon_device_sources} TARGET_DIRECTORY KaleonCore
+set_property(SOURCE ${_kaleon_device_sources} TARGET_DIRECTORY KaleonJuceModules
     APPEND PROPERTY COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Kaleon\"")
 
-target_compile_definitions(KaleonCore PUBLIC ${KALEON_CORE_HOSTS_VST3})
-target_link_libraries(KaleonCore PRIVATE KaleonVst2Headers ${CMAKE_DL_LIBS})
+add_library(KaleonCore STATIC)
+target_link_libraries(KaleonCore PUBLIC KaleonSources KaleonJuceModules)
 

@@ -1,6 +1,7 @@
 # KaleonMulti: the multi-output plug-in, a VST3 instrument. It links the
-# engine's objects (KaleonSources) and compiles the JUCE modules once more,
-# with the plug-in wrapper's settings, into the plug-in alone.
+# engine's objects (KaleonSources) and the JUCE modules (KaleonJuceModules)
+# that the application and the tests link too; only its entry point and JUCE's
+# wrapper are compiled for it.
 
 juce_add_plugin(KaleonMulti
     PRODUCT_NAME "KaleonMulti"
@@ -24,20 +25,12 @@ target_sources(KaleonMulti PRIVATE "${CMAKE_CURRENT_LIST_DIR}/../plugin/PluginEn
 set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/../plugin/PluginEntry.cpp"
     TARGET_DIRECTORY KaleonMulti PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
 
-# Only the modules that the engine's objects and the wrapper use: the device,
-# audio-file, DSP and utility modules serve the application and the tools.
-set(_kaleon_multi_modules
-    juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
-    juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_processors)
-
-target_link_libraries(KaleonMulti
-    PRIVATE KaleonSources ${_kaleon_multi_modules} KaleonVst2Headers
-            PkgConfig::KALEON_SYSTEM_IMAGE_LIBS)
+# JUCE's wrapper takes the VST3 SDK's headers from their folder.
+target_link_libraries(KaleonMulti PRIVATE KaleonSources KaleonJuceModules KaleonVst2Headers juce::juce_vst3_headers)
 # The sanitizer builds keep their own -O1 and line tables (see KaleonCore.cmake).
 if(NOT KALEON_TSAN AND NOT KALEON_SANITIZE)
     target_link_libraries(KaleonMulti PUBLIC juce::juce_recommended_config_flags)
 endif()
-target_compile_definitions(KaleonMulti PRIVATE JUCE_PLUGINHOST_VST3=0)
 
 # The bundle exports its three entry points alone (plugin/KaleonMulti.map).
 target_link_options(KaleonMulti_VST3 PRIVATE
