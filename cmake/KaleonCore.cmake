@@ -101,6 +101,15 @@ set(_kaleon_dsp_sources ${KALEON_CORE_SOURCES})
 list(FILTER _kaleon_dsp_sources INCLUDE REGEX "/dsp/[^/]*\\.cpp$")
 set_source_files_properties(${_kaleon_dsp_sources} TARGET_DIRECTORY KaleonSources
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# Under the sanitizers the effects and equalisers are compiled at -O2 and,
+# since no fuzz target reads its bytes through them, without the fuzzer's
+# coverage. At -O1 with both sanitizers clang took two minutes and more over
+# the equaliser's vector code alone, at -O2 well under one; and the sanitizer
+# tests run the DSP for most of their time.
+if(KALEON_SANITIZE)
+    set_property(SOURCE ${_kaleon_dsp_sources} TARGET_DIRECTORY KaleonSources
+        APPEND PROPERTY COMPILE_OPTIONS -O2 $<$<BOOL:${KALEON_FUZZ}>:-fno-sanitize=fuzzer-no-link>)
+endif()
 # The X error guard and the display check ask JUCE's GUI header for the Xlib
 # declarations, which it gives only to the first inclusion in a unit: they
 # stay one to a unit, whatever files come before them in their folder.
@@ -111,9 +120,9 @@ set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/../platform/XErrorHandler
 # vector helpers are inline, never called across compilers. gcc prints the note
 # for a template's instantiation past the files' own pragmas, so it is turned
 # off for the two files here.
-set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/../dsp/TParaEQ.cpp"
+set_property(SOURCE "${CMAKE_CURRENT_LIST_DIR}/../dsp/TParaEQ.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/../dsp/TBasicReverb.cpp" TARGET_DIRECTORY KaleonSources
-    PROPERTIES COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-psabi>)
+    APPEND PROPERTY COMPILE_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-Wno-psabi>)
 if(NOT KALEON_SANITIZE AND NOT KALEON_TSAN)
     target_link_libraries(KaleonSources PRIVATE juce::juce_recommended_config_flags)
 endif()
@@ -140,19 +149,23 @@ target_link_libraries(KaleonJuceModules
     PUBLIC KaleonJuceSettings PkgConfig::KALEON_SYSTEM_IMAGE_LIBS ${CMAKE_DL_LIBS})
 # JUCE's recommended flags pin Debug to -O0, which would come after the
 # sanitizer build's -O1 and override it: the engine's DSP would then run several
-# times slower under the sanitizers. The JUCE
-# modules themselves stay at -O0 there: they are not what that build checks,
+# times slower under the sanitizers. The JUCE modules themselves stay at -O0
+# there: they are not what that build checks,
 # and unoptimised they compile in half the time. They are also spared the
 # pointer-overflow check: JUCE's image convolution (behind the glow effect of
 # the knobs) forms a pixel pointer left of its row and steps back into it.
 # The graphics module alone keeps -O1: its software renderer draws and scales
 # every page image the editor tests show, and unoptimised it took most of
 # their time under the sanitizers.
+# Only the modules that the fuzz targets read their bytes through keep the
+# fuzzer's coverage: the drawing, window, audio device, audio file and DSP
+# modules compile faster without it and run faster in the sanitizer tests.
 # The ThreadSanitizer build compiles everything at its own -O1, the modules
 # too: the host states, preset loads and parameter news it checks pass through
 # JUCE's message queue, locks and plug-in wrapper, which run many times slower
 # unoptimised under its instrumentation.
 if(KALEON_SANITIZE)
+    set(_kaleon_fuzzed_modules juce_core juce_events juce_data_structures juce_audio_processors)
     foreach(module IN LISTS KALEON_JUCE_MODULES)
         get_target_property(_module_sources ${module} INTERFACE_SOURCES)
         list(FILTER _module_sources INCLUDE REGEX "\\.(cpp|c)$")
@@ -161,8 +174,12 @@ if(KALEON_SANITIZE)
         else()
             set(_module_level -O0)
         endif()
+        set(_module_options ${_module_level} -fno-sanitize=pointer-overflow)
+        if(KALEON_FUZZ AND NOT module IN_LIST _kaleon_fuzzed_modules)
+            list(APPEND _module_options -fno-sanitize=fuzzer-no-link)
+        endif()
         set_source_files_properties(${_module_sources} TARGET_DIRECTORY KaleonJuceModules
-            PROPERTIES COMPILE_OPTIONS "${_module_level};-fno-sanitize=pointer-overflow")
+            PROPERTIES COMPILE_OPTIONS "${_module_options}")
     endforeach()
 elseif(NOT KALEON_TSAN)
     target_link_libraries(KaleonJuceModules PRIVATE juce::juce_recommended_config_flags)

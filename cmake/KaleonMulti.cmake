@@ -27,6 +27,11 @@ set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/../plugin/PluginEntry.cpp
 
 # JUCE's wrapper takes the VST3 SDK's headers from their folder.
 target_link_libraries(KaleonMulti PRIVATE KaleonSources KaleonJuceModules KaleonVst2Headers juce::juce_vst3_headers)
+# No fuzz target reaches the plug-in's wrapper: it goes without the fuzzer's
+# coverage, like the modules it draws and plays through.
+if(KALEON_FUZZ)
+    target_compile_options(KaleonMulti PRIVATE -fno-sanitize=fuzzer-no-link)
+endif()
 # The sanitizer builds keep their own -O1 and line tables (see KaleonCore.cmake).
 if(NOT KALEON_TSAN AND NOT KALEON_SANITIZE)
     target_link_libraries(KaleonMulti PUBLIC juce::juce_recommended_config_flags)

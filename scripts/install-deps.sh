@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    g++ clang libclang-rt-14-dev cmake ninja-build pkg-config ccache patch
+    g++ clang libclang-rt-14-dev lld cmake ninja-build pkg-config ccache patch
     juce-modules-source fst-dev
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxtst-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
