@@ -115,7 +115,17 @@ endif()
 # stay one to a unit, whatever files come before them in their folder.
 set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/../platform/XErrorHandlerGuard.cpp"
     "${CMAKE_CURRENT_LIST_DIR}/../platform/DisplayConnection.cpp"
-    TARGET_DIRECTORY KaleonSources PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    TARGET_DIRECTORY KaleonSources PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+# JUCE's headers, precompiled once for each target that compiles many units
+# against them, this one and the test programs. A unit takes them before its
+# own first line; the two that must include JUCE with a setting of their own,
+# and the effect units, which include little of it, are compiled without.
+set(KALEON_JUCE_PRECOMPILED_HEADERS
+    <juce_audio_processors/juce_audio_processors.h> <juce_audio_utils/juce_audio_utils.h>
+    <juce_gui_extra/juce_gui_extra.h>)
+target_precompile_headers(KaleonSources PRIVATE ${KALEON_JUCE_PRECOMPILED_HEADERS})
+set_source_files_properties(${_kaleon_dsp_sources} TARGET_DIRECTORY KaleonSources
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 # gcc's note on passing AVX vectors by value: the equaliser's and the reverb's
 # vector helpers are inline, never called across compilers. gcc prints the note
 # for a template's instantiation past the files' own pragmas, so it is turned
@@ -163,7 +173,9 @@ target_link_libraries(KaleonJuceModules
 # The ThreadSanitizer build compiles everything at its own -O1, the modules
 # too: the host states, preset loads and parameter news it checks pass through
 # JUCE's message queue, locks and plug-in wrapper, which run many times slower
-# unoptimised under its instrumentation.
+# unoptimised under its instrumentation. Only the window, audio device, audio
+# file and DSP modules, which its tests barely run, stay at -O0 there: the
+# window module alone took it nearly two minutes at -O1, under one at -O0.
 if(KALEON_SANITIZE)
     set(_kaleon_fuzzed_modules juce_core juce_events juce_data_structures juce_audio_processors)
     foreach(module IN LISTS KALEON_JUCE_MODULES)
@@ -181,7 +193,15 @@ if(KALEON_SANITIZE)
         set_source_files_properties(${_module_sources} TARGET_DIRECTORY KaleonJuceModules
             PROPERTIES COMPILE_OPTIONS "${_module_options}")
     endforeach()
-elseif(NOT KALEON_TSAN)
+elseif(KALEON_TSAN)
+    foreach(module IN ITEMS juce_gui_basics juce_gui_extra juce_audio_devices juce_audio_formats
+                            juce_audio_utils juce_dsp)
+        get_target_property(_module_sources ${module} INTERFACE_SOURCES)
+        list(FILTER _module_sources INCLUDE REGEX "\\.(cpp|c)$")
+        set_source_files_properties(${_module_sources} TARGET_DIRECTORY KaleonJuceModules
+            PROPERTIES COMPILE_OPTIONS -O0)
+    endforeach()
+else()
     target_link_libraries(KaleonJuceModules PRIVATE juce::juce_recommended_config_flags)
 endif()
 
