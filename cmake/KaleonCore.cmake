@@ -160,9 +160,8 @@ target_link_libraries(KaleonJuceModules
 # JUCE's recommended flags pin Debug to -O0, which would come after the
 # sanitizer build's -O1 and override it: the engine's DSP would then run several
 # times slower under the sanitizers. The JUCE modules themselves stay at -O0
-# there: they are not what that build checks,
-# and unoptimised they compile in half the time. They are also spared the
-# pointer-overflow check: JUCE's image convolution (behind the glow effect of
+# there: they are not what that build checks, and unoptimised they compile in
+# half the time. They are also spared the pointer-overflow check: JUCE's image convolution (behind the glow effect of
 # the knobs) forms a pixel pointer left of its row and steps back into it.
 # The graphics module alone keeps -O1: its software renderer draws and scales
 # every page image the editor tests show, and unoptimised it took most of
