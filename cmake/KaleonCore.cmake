@@ -99,8 +99,10 @@ target_link_libraries(KaleonSources PRIVATE KaleonVst2Headers)
 set_target_properties(KaleonSources PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 set(_kaleon_dsp_sources ${KALEON_CORE_SOURCES})
 list(FILTER _kaleon_dsp_sources INCLUDE REGEX "/dsp/[^/]*\\.cpp$")
+# They include so little of JUCE that its precompiled headers (below) would
+# only slow them down.
 set_source_files_properties(${_kaleon_dsp_sources} TARGET_DIRECTORY KaleonSources
-    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
 # Under the sanitizers the effects and equalisers are compiled at -O2 and,
 # since no fuzz target reads its bytes through them, without the fuzzer's
 # coverage. At -O1 with both sanitizers clang took two minutes and more over
@@ -124,8 +126,6 @@ set(KALEON_JUCE_PRECOMPILED_HEADERS
     <juce_audio_processors/juce_audio_processors.h> <juce_audio_utils/juce_audio_utils.h>
     <juce_gui_extra/juce_gui_extra.h>)
 target_precompile_headers(KaleonSources PRIVATE ${KALEON_JUCE_PRECOMPILED_HEADERS})
-set_source_files_properties(${_kaleon_dsp_sources} TARGET_DIRECTORY KaleonSources
-    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 # gcc's note on passing AVX vectors by value: the equaliser's and the reverb's
 # vector helpers are inline, never called across compilers. gcc prints the note
 # for a template's instantiation past the files' own pragmas, so it is turned
@@ -157,6 +157,14 @@ endforeach()
 target_link_libraries(KaleonJuceModules
     PRIVATE ${_kaleon_module_targets} KaleonVst2Headers
     PUBLIC KaleonJuceSettings PkgConfig::KALEON_SYSTEM_IMAGE_LIBS ${CMAKE_DL_LIBS})
+# The files a JUCE module compiles (its headers are listed beside them), for
+# options of their own inside KaleonJuceModules.
+function(kaleon_juce_module_units module out_var)
+    get_target_property(_units ${module} INTERFACE_SOURCES)
+    list(FILTER _units INCLUDE REGEX "\\.(cpp|c)$")
+    set(${out_var} ${_units} PARENT_SCOPE)
+endfunction()
+
 # JUCE's recommended flags pin Debug to -O0, which would come after the
 # sanitizer build's -O1 and override it: the engine's DSP would then run several
 # times slower under the sanitizers. The JUCE modules themselves stay at -O0
@@ -178,8 +186,7 @@ target_link_libraries(KaleonJuceModules
 if(KALEON_SANITIZE)
     set(_kaleon_fuzzed_modules juce_core juce_events juce_data_structures juce_audio_processors)
     foreach(module IN LISTS KALEON_JUCE_MODULES)
-        get_target_property(_module_sources ${module} INTERFACE_SOURCES)
-        list(FILTER _module_sources INCLUDE REGEX "\\.(cpp|c)$")
+        kaleon_juce_module_units(${module} _module_sources)
         if(module STREQUAL "juce_graphics")
             set(_module_level -O1)
         else()
@@ -195,8 +202,7 @@ if(KALEON_SANITIZE)
 elseif(KALEON_TSAN)
     foreach(module IN ITEMS juce_gui_basics juce_gui_extra juce_audio_devices juce_audio_formats
                             juce_audio_utils juce_dsp)
-        get_target_property(_module_sources ${module} INTERFACE_SOURCES)
-        list(FILTER _module_sources INCLUDE REGEX "\\.(cpp|c)$")
+        kaleon_juce_module_units(${module} _module_sources)
         set_source_files_properties(${_module_sources} TARGET_DIRECTORY KaleonJuceModules
             PROPERTIES COMPILE_OPTIONS -O0)
     endforeach()
@@ -206,8 +212,7 @@ endif()
 
 # The application's JACK client is called after it, not JUCE's "JUCEJack".
 # Only the device module's own unit needs to know.
-get_target_property(_kaleon_device_sources juce_audio_devices INTERFACE_SOURCES)
-list(FILTER _kaleon_device_sources INCLUDE REGEX "\\.(cpp|c)$")
+kaleon_juce_module_units(juce_audio_devices _kaleon_device_sources)
 set_property(SOURCE ${_kaleon_device_sources} TARGET_DIRECTORY KaleonJuceModules
     APPEND PROPERTY COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Kaleon\"")
 
