@@ -107,10 +107,16 @@ set_source_files_properties(${_kaleon_dsp_sources} TARGET_DIRECTORY KaleonSource
 # since no fuzz target reads its bytes through them, without the fuzzer's
 # coverage. At -O1 with both sanitizers clang took two minutes and more over
 # the equaliser's vector code alone, at -O2 well under one; and the sanitizer
-# tests run the DSP for most of their time.
+# tests run the DSP for most of their time. They are also spared three of the
+# undefined-behaviour checks, null, alignment and pointer-overflow: each puts a
+# branch on every access to a delay line or comb history, which keeps clang from
+# vectorising those loops (the clearing of a unit's lines included), and the
+# last alone doubled the equaliser's compile time. AddressSanitizer still
+# checks every one of those accesses against its line, and reports a null one.
 if(KALEON_SANITIZE)
     set_property(SOURCE ${_kaleon_dsp_sources} TARGET_DIRECTORY KaleonSources
-        APPEND PROPERTY COMPILE_OPTIONS -O2 $<$<BOOL:${KALEON_FUZZ}>:-fno-sanitize=fuzzer-no-link>)
+        APPEND PROPERTY COMPILE_OPTIONS -O2 -fno-sanitize=null,alignment,pointer-overflow
+                                        $<$<BOOL:${KALEON_FUZZ}>:-fno-sanitize=fuzzer-no-link>)
 endif()
 # The X error guard and the display check ask JUCE's GUI header for the Xlib
 # declarations, which it gives only to the first inclusion in a unit: they
