@@ -373,6 +373,66 @@ TEST_F (KaleonMultiHost, ARefusedStateChangesNothingAndTheInstanceCanGoAtOnce)
     pump (300);
 }
 
+// The wrapper ends the state it hands the host with data of its own: its size
+// as an int64, then "JUCEPrivateData". A damaged or forged project can hold any
+// size there; one that does not fit inside the state refuses the state whole,
+// and the host lives on.
+TEST_F (KaleonMultiHost, AStateWhoseTrailerSizeDoesNotFitIsRefusedWhole)
+{
+    prepare();
+    auto& p = *plugin.instance;
+    auto* routing = plugin.parameterNamed ("Layer3 Outputs");
+    ASSERT_NE (routing, nullptr);
+    route (*routing, 6);
+    const auto real = hostState (p);
+    const auto realComponent = HostedKaleonMulti::componentStateOf (real);
+
+    const std::string trailerName = "JUCEPrivateData";
+    const auto trailer = trailerName.size() + sizeof (juce::int64);
+    ASSERT_GT (realComponent.getSize(), trailer);
+    ASSERT_EQ (std::memcmp (static_cast<const char*> (realComponent.getData()) + realComponent.getSize() - trailerName.size(),
+                            trailerName.data(), trailerName.size()), 0) << "the component state ends in no trailer";
+
+    route (*routing, 2);
+    const auto before = chunkOfInstance (p);
+
+    // The largest size that fits leaves the int64 in front of the private data
+    // and nothing of the plug-in's own bytes.
+    const auto total = (juce::uint64) realComponent.getSize();
+    const auto largestFitting = total - trailer - sizeof (juce::int64);
+
+    struct Case { const char* what; juce::uint64 size; };
+    const Case cases[] = {
+        { "0x7fffffff",               0x7fffffffull },
+        { "0xffffffff",               0xffffffffull },
+        { "2^63 - 1",                 0x7fffffffffffffffull },
+        { "2^63 + 16",                0x8000000000000010ull },
+        { "2^64 - 1",                 0xffffffffffffffffull },
+        { "the state's own size",     total },
+        { "one past the largest",     largestFitting + 1 },
+        { "the int64 in front too",   largestFitting + sizeof (juce::int64) },
+        { "one past the state",       total + 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock forged (realComponent);
+        const auto size = juce::ByteOrder::swapIfBigEndian (c.size);
+        forged.copyFrom (&size, (int) (forged.getSize() - trailer), sizeof (size));
+
+        const auto state = HostedKaleonMulti::hostStateWithComponentState (forged);
+        p.setStateInformation (state.getData(), (int) state.getSize());
+
+        EXPECT_EQ (routing->getCurrentValueAsText(), "5-6");
+        EXPECT_TRUE (chunkOfInstance (p) == before) << "the saved state is the one before";
+    }
+
+    // The real state still applies.
+    p.setStateInformation (real.getData(), (int) real.getSize());
+    EXPECT_EQ (routing->getCurrentValueAsText(), "13-14");
+}
+
 // Hosts hand states over on more than one thread. Before an editor attaches,
 // the plug-in's message thread is its own: a state handed over while that
 // thread is busy applying another waits its turn, and each call returns with
