@@ -67,6 +67,12 @@ set(KALEON_JUCE_MODULES_DIR "${KALEON_JUCE_COPY}/modules")
 include("${CMAKE_CURRENT_LIST_DIR}/KaleonJucePatchedCopy.cmake")
 kaleon_juce_patched_copy("${KALEON_JUCE_INSTALLED_MODULES}" "${KALEON_JUCE_PATCH}" "${KALEON_JUCE_COPY}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${KALEON_JUCE_PATCH}")
+# A package update puts each new file in place by renaming it, which gives
+# its folder the time of now; every module folder holds files of its own, so
+# a build after an update configures again and the copy follows it.
+file(GLOB _kaleon_installed_module_folders LIST_DIRECTORIES true "${KALEON_JUCE_INSTALLED_MODULES}/juce_*")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${KALEON_JUCE_INSTALLED_MODULES}" ${_kaleon_installed_module_folders})
 
 # What JUCE's own config file does, with the copy's modules.
 include("${KALEON_JUCE_CMAKE_DIR}/LV2_HELPER.cmake")
