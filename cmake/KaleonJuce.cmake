@@ -62,82 +62,17 @@ if(NOT IS_DIRECTORY "${KALEON_JUCE_INSTALLED_MODULES}/juce_core" OR NOT EXISTS "
         "(modules: \"${KALEON_JUCE_INSTALLED_MODULES}\", juceaide: \"${_kaleon_juceaide}\").")
 endif()
 
-# The copy is made anew whenever the patch or the installed modules change,
-# in a folder of its own that only takes the copy's place once the patch has
-# applied whole: a patch that does not apply leaves no half-patched JUCE.
 set(KALEON_JUCE_COPY "${CMAKE_BINARY_DIR}/juce-${KALEON_JUCE_VERSION}-kaleon")
 set(KALEON_JUCE_MODULES_DIR "${KALEON_JUCE_COPY}/modules")
-set(_kaleon_juce_stamp_file "${KALEON_JUCE_COPY}/kaleon-patch.stamp")
-file(SHA256 "${KALEON_JUCE_PATCH}" _kaleon_patch_hash)
-file(GLOB_RECURSE _kaleon_installed_module_files LIST_DIRECTORIES false "${KALEON_JUCE_INSTALLED_MODULES}/*")
-list(LENGTH _kaleon_installed_module_files _kaleon_installed_count)
-file(TIMESTAMP "${KALEON_JUCE_INSTALLED_MODULES}/juce_core/juce_core.h" _kaleon_installed_time UTC)
-set(_kaleon_juce_stamp "${_kaleon_patch_hash} ${KALEON_JUCE_INSTALLED_MODULES} ${_kaleon_installed_count} ${_kaleon_installed_time}")
-
-# The files a patch changes, as its "+++ b/<file>" lines name them.
-function(_kaleon_files_of_patch patch out)
-    set(files "")
-    if(EXISTS "${patch}")
-        file(STRINGS "${patch}" lines REGEX "^\\+\\+\\+ ")
-        foreach(line IN LISTS lines)
-            if(line MATCHES "^\\+\\+\\+ [^/]+/([^\t ]+)")
-                list(APPEND files "${CMAKE_MATCH_1}")
-            endif()
-        endforeach()
-    endif()
-    set(${out} "${files}" PARENT_SCOPE)
-endfunction()
-
-set(_kaleon_old_stamp "")
-if(EXISTS "${_kaleon_juce_stamp_file}" AND IS_DIRECTORY "${KALEON_JUCE_MODULES_DIR}")
-    file(READ "${_kaleon_juce_stamp_file}" _kaleon_old_stamp)
-endif()
-
-if(NOT _kaleon_old_stamp STREQUAL _kaleon_juce_stamp)
-    message(STATUS "Copying JUCE ${KALEON_JUCE_VERSION} from ${KALEON_JUCE_INSTALLED_MODULES} and applying ${KALEON_JUCE_PATCH}")
-    find_program(KALEON_PATCH_PROGRAM patch)
-    if(NOT KALEON_PATCH_PROGRAM)
-        message(FATAL_ERROR "Building JUCE with Kaleon's patch needs the program \"patch\" (Debian package patch).")
-    endif()
-    set(_kaleon_juce_new "${KALEON_JUCE_COPY}.new")
-    file(REMOVE_RECURSE "${_kaleon_juce_new}")
-    file(MAKE_DIRECTORY "${_kaleon_juce_new}")
-    file(COPY "${KALEON_JUCE_INSTALLED_MODULES}/" DESTINATION "${_kaleon_juce_new}/modules")
-    execute_process(
-        COMMAND "${KALEON_PATCH_PROGRAM}" -p1 --forward --batch --fuzz=0 --no-backup-if-mismatch
-                -d "${_kaleon_juce_new}/modules" -i "${KALEON_JUCE_PATCH}"
-        RESULT_VARIABLE _kaleon_patch_status
-        OUTPUT_VARIABLE _kaleon_patch_output
-        ERROR_VARIABLE _kaleon_patch_output)
-    if(NOT _kaleon_patch_status EQUAL 0)
-        file(REMOVE_RECURSE "${_kaleon_juce_new}")
-        message(FATAL_ERROR
-            "Kaleon's JUCE patch (${KALEON_JUCE_PATCH}) does not apply to the JUCE modules in "
-            "${KALEON_JUCE_INSTALLED_MODULES}. It is written for Debian's JUCE ${KALEON_JUCE_VERSION} "
-            "as shipped; these modules differ from it.\n${_kaleon_patch_output}")
-    endif()
-
-    # The copy keeps the installed files' times, and a patched file gets the
-    # time of now; a file that a patch changed before and this one leaves as
-    # shipped would get its old time back, older than its objects, so every
-    # file either patch names is touched.
-    _kaleon_files_of_patch("${KALEON_JUCE_PATCH}" _kaleon_now_patched)
-    set(_kaleon_before_patched "")
-    if(EXISTS "${KALEON_JUCE_COPY}/kaleon-patched-files.txt")
-        file(STRINGS "${KALEON_JUCE_COPY}/kaleon-patched-files.txt" _kaleon_before_patched)
-    endif()
-    foreach(f IN LISTS _kaleon_now_patched _kaleon_before_patched)
-        if(EXISTS "${_kaleon_juce_new}/modules/${f}")
-            file(TOUCH_NOCREATE "${_kaleon_juce_new}/modules/${f}")
-        endif()
-    endforeach()
-    string(REPLACE ";" "\n" _kaleon_now_patched_lines "${_kaleon_now_patched}")
-    file(WRITE "${_kaleon_juce_new}/kaleon-patched-files.txt" "${_kaleon_now_patched_lines}\n")
-    file(WRITE "${_kaleon_juce_new}/kaleon-patch.stamp" "${_kaleon_juce_stamp}")
-    file(REMOVE_RECURSE "${KALEON_JUCE_COPY}")
-    file(RENAME "${_kaleon_juce_new}" "${KALEON_JUCE_COPY}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/KaleonJucePatchedCopy.cmake")
+kaleon_juce_patched_copy("${KALEON_JUCE_INSTALLED_MODULES}" "${KALEON_JUCE_PATCH}" "${KALEON_JUCE_COPY}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${KALEON_JUCE_PATCH}")
+# A package update puts each new file in place by renaming it, which gives
+# its folder the time of now; every module folder holds files of its own, so
+# a build after an update configures again and the copy follows it.
+file(GLOB _kaleon_installed_module_folders LIST_DIRECTORIES true "${KALEON_JUCE_INSTALLED_MODULES}/juce_*")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    "${KALEON_JUCE_INSTALLED_MODULES}" ${_kaleon_installed_module_folders})
 
 # What JUCE's own config file does, with the copy's modules.
 include("${KALEON_JUCE_CMAKE_DIR}/LV2_HELPER.cmake")

@@ -17,8 +17,8 @@ namespace FileNames
 {
     juce::String textOf (const char* bytes)
     {
-        // JUCE's decoder reads every bad run of bytes as U+FFFD, and never
-        // past their end.
+        // JUCE's decoder reads each maximal subpart of bytes that is no UTF-8
+        // as one U+FFFD, and never past their end.
         return bytes == nullptr ? juce::String() : juce::String (juce::CharPointer_UTF8 (bytes));
     }
 

@@ -9,9 +9,9 @@
 // juce::String, which a path turns back into UTF-8 bytes.
 namespace FileNames
 {
-    // The text a name's bytes read as in JUCE's decoder, each run of bytes
-    // that is no UTF-8 as U+FFFD: what JUCE's own folder listing shows for
-    // the name.
+    // The text a name's bytes read as in JUCE's decoder, one U+FFFD for each
+    // maximal subpart of them that is no UTF-8: what JUCE's own folder
+    // listing shows for the name.
     juce::String textOf (const char* bytes);
 
     // The text an entry's name is listed and opened by, or the empty string

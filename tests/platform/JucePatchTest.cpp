@@ -20,9 +20,9 @@
 // file names in its folder iterator, HOME when it looks for special folders,
 // program arguments, a plug-in's names. Kaleon builds JUCE with its decoder
 // mended, so that bytes which are no UTF-8 make a string that holds whole
-// UTF-8 (each bad run read as U+FFFD) and nothing is written or read past a
-// block. These tests run JUCE's own calls on such bytes; under the sanitizer
-// build they show any write or read out of bounds.
+// UTF-8 (one U+FFFD for each maximal subpart that is no UTF-8) and nothing
+// is written or read past a block. These tests run JUCE's own calls on such
+// bytes; under the sanitizer build they show any write or read out of bounds.
 
 namespace jucePatchTest
 {
@@ -57,6 +57,8 @@ const std::vector<Shape>& shapes()
         { "above U+10FFFF",           "b\xf4\x90\x80\x80",               "b" + replacements (4) },
         { "0xf7 lead",                "c\xf7\xbf\xbf\xbf",               "c" + replacements (4) },
         { "0xf8 lead",                "d\xf8\x88\x80\x80",               "d" + replacements (4) },
+        // One U+FFFD for each byte that begins no character, even side by side.
+        { "three that begin nothing", "\x80\xc0\x80",                    replacements (3) },
         { "Windows-1252 text",        "Piano \xe0 queue \x80 \xc0 la carte", "Piano " + replacement + " queue " + replacement + " " + replacement + " la carte" },
         // Whole UTF-8 stays byte for byte, U+FFFD itself included.
         { "UTF-8 text",               "Piano \xc3\xa0 queue \xe2\x82\xac \xf0\x9f\x8e\xb9 " + replacement, "Piano \xc3\xa0 queue \xe2\x82\xac \xf0\x9f\x8e\xb9 " + replacement },

@@ -388,7 +388,8 @@ TEST (PresetNamesCheck, AListedNameIsTheTextThatGivesBackItsBytes)
     EXPECT_EQ (FileNames::shownName ("B\xc3\xa4sse"), juce::String::fromUTF8 ("B\xc3\xa4sse"));
 
     // A stray byte, an overlong form, a cut sequence, a lone continuation byte:
-    // JUCE reads each bad run as U+FFFD, which names no such entry.
+    // JUCE reads each maximal subpart of them as one U+FFFD, which names no
+    // such entry.
     const auto bad = juce::String::charToString (0xfffd);
     struct Row { const char* bytes; juce::String readAs; };
     const Row misread[] {
