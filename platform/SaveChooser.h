@@ -12,8 +12,9 @@
 // asked here, about the file that will really be written, and only once.
 namespace SaveChooser
 {
-    // Where the answer of a chooser named file goes: the file that will be
-    // written, or an invalid File to stop (the callee has said why).
+    // Given the named file (the chooser's answer with the extension rule
+    // applied), the file that will really be written, or an invalid File to
+    // stop (having said why).
     using WhereWritten = std::function<juce::File (const juce::File& named)>;
 
     // Opens the save chooser for files ending in extension ("." included) and
