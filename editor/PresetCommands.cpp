@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FolderRemoval.h"
 #include "platform/RegularFile.h"
+#include "platform/SaveChooser.h"
 #include "params/PageValue.h"
 #include "params/ParameterIndex.h"
 #include "params/SharedTables.h"
@@ -296,6 +297,13 @@ void SubhostView::renamePreset()
     if (target == juce::File())
         return; // the bank itself is no usable folder
 
+    // Said as a new preset of that name is: no file can have it.
+    if (! PresetPaths::fitsFileName (target.getFileName()))
+    {
+        MessageString ("Could not save Presert file: " + p.bankName + "/" + answer);
+        return;
+    }
+
     if (target.exists())
     {
         MessageString (alreadyExists ("Preset", answer));
@@ -354,8 +362,20 @@ void SubhostView::pastePreset()
         return;
 
     const auto source = PresetPaths::presetFile (p.bankFolder, p.clipboardBankName, preset);
-    const auto copy = PresetPaths::copyName (preset);
-    const auto target = PresetPaths::presetFile (p.bankFolder, p.bankName, copy);
+    auto copy = PresetPaths::copyName (preset);
+    auto target = PresetPaths::presetFile (p.bankFolder, p.bankName, copy);
+
+    // A shortened name is no longer this preset's own: it may be another's
+    // copy, or the source itself. Such a name never replaces what is there;
+    // the copy takes the next free one instead.
+    if (copy != preset + "_copy")
+    {
+        for (int number = 2; target != juce::File() && entryExists (target); ++number)
+        {
+            copy = PresetPaths::copyName (preset, number);
+            target = PresetPaths::presetFile (p.bankFolder, p.bankName, copy);
+        }
+    }
 
     // A link whose target is gone is there to be pasted: the read below
     // fails on it and says so, as a load of it does.
@@ -427,21 +447,31 @@ void SubhostView::savePreset()
     if (start == juce::File())
         start = p.bankFolder;
 
-    const auto chosen = DialogService::get().chooseFileToSave ("Please select preset filename to save...", start,
-                                                              "*.prm");
-    if (chosen == juce::File())
-        return;
-
     // The preset always goes into the bank tree, into the bank named after
-    // the chosen file's folder. A name typed as the extension alone is empty
-    // and refused here like any other unusable name.
-    const auto name = PresetPaths::nameWithoutExtension (chosen);
-    const auto bank = chosen.getParentDirectory().getFileName();
+    // the chosen file's folder, so that is the file asked about. The name is
+    // all of the chosen file's name but ".prm": a name typed as the extension
+    // alone is empty and refused here like any other unusable name.
+    juce::String name, bank;
+    const auto file = SaveChooser::choose ("Please select preset filename to save...", start, ".prm", "Preset",
+                                           [&] (const juce::File& named)
+    {
+        name = named.getFileName().dropLastCharacters (4);
+        bank = named.getParentDirectory().getFileName();
 
-    if (refuseUnsafe ("Preset", name) || refuseUnsafe ("Folder", bank))
+        if (refuseUnsafe ("Preset", name) || refuseUnsafe ("Folder", bank))
+            return juce::File();
+
+        const auto target = PresetPaths::presetFile (p.bankFolder, bank, name);
+        if (target == juce::File())
+            MessageString ("Could not create folder " + PresetPaths::bankDirectory (p.bankFolder, bank).getFullPathName());
+
+        return target;
+    });
+
+    if (file == juce::File())
         return;
 
-    const auto folder = PresetPaths::bankDirectory (p.bankFolder, bank);
+    const auto folder = file.getParentDirectory();
     if (! isDirectChild (folder, p.bankFolder) || ! folder.createDirectory())
     {
         MessageString ("Could not create folder " + folder.getFullPathName());
@@ -501,6 +531,13 @@ void SubhostView::renameFolder()
     if (target.exists())
     {
         MessageString (alreadyExists ("Folder", answer));
+        return;
+    }
+
+    // Said as a new folder of that name is: no folder can have it.
+    if (! PresetPaths::fitsFileName (answer))
+    {
+        MessageString ("Could not create folder " + target.getFullPathName());
         return;
     }
 

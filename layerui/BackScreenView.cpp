@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DialogService.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveChooser.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PresetPaths.h"
 #include "widgets/myButton.h"
@@ -400,22 +401,9 @@ void BackScreenView::clearZmr()
 void BackScreenView::saveZmr()
 {
     juce::Component::SafePointer<BackScreenView> alive (this);
-    const auto chosen = DialogService::get().chooseFileToSave ("Please select ZMR filename to save...",
-                                                              processor->zmrFolder.getChildFile ("default.zmr"),
-                                                              "*.zmr");
-    if (alive == nullptr || chosen == juce::File())
-        return;
-
-    // The chooser asked before naming an existing file, but not about the name
-    // the extension makes of it. Without the extension the map would never be
-    // listed.
-    const auto target = withExtension (chosen, zmrExtension);
-
-    if (target != chosen && PresetPaths::isRegularFile (target)
-        && ! MessageStringCancel ("Replace ZMR   " + target.getFileName() + " ?"))
-        return;
-
-    if (alive == nullptr)
+    const auto target = SaveChooser::choose ("Please select ZMR filename to save...",
+                                             processor->zmrFolder.getChildFile ("default.zmr"), zmrExtension, "ZMR");
+    if (alive == nullptr || target == juce::File())
         return;
 
     juce::Array<juce::String> lines;

@@ -14,6 +14,7 @@
 #include "params/SharedTables.h"
 #include "platform/DialogService.h"
 #include "platform/Dialogs.h"
+#include "platform/SaveChooser.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/myBgMenu.h"
 #include "widgets/myBgMenu2.h"
@@ -245,37 +246,26 @@ void VirtualInstrumentUI::showLayoutMenu()
     }
     else if (chosen == saveLayoutItem)
     {
-        auto target = DialogService::get().chooseFileToSave ("Please select preset filename to save...",
-                                                             layouts.defaultSaveTarget (word), "*." + word);
+        const auto named = SaveChooser::choose ("Please select preset filename to save...",
+                                                layouts.defaultSaveTarget (word), LayoutFiles::extensionFor (word),
+                                                "Layout");
         if (alive == nullptr)
             return;
 
-        if (target != juce::File())
+        if (named != juce::File())
         {
-            // The chooser asked before naming an existing file, but not about
-            // the name the extension makes of it.
-            const auto named = LayoutFiles::withExtension (target, word);
-            const bool confirmed = named == target || ! named.exists()
-                                   || MessageStringCancel ("Replace Layout   " + named.getFileName() + " ?");
+            juce::StringArray lines;
+            layer->getEasyParameters (lines);
 
-            if (alive == nullptr)
-                return;
-
-            if (confirmed)
+            if (LayoutFiles::write (named, lines))
             {
-                juce::StringArray lines;
-                layer->getEasyParameters (lines);
-
-                if (LayoutFiles::write (named, lines))
-                {
-                    layer->layoutName = named.getFileName();
-                    layer->layoutFile = named;
-                }
-                else
-                {
-                    WarningAlert ("Layout not saved", "Could not save the layout file " + named.getFullPathName()
-                                                          + "\n\nThe folder may not be writable.");
-                }
+                layer->layoutName = named.getFileName();
+                layer->layoutFile = named;
+            }
+            else
+            {
+                WarningAlert ("Layout not saved", "Could not save the layout file " + named.getFullPathName()
+                                                      + "\n\nThe folder may not be writable.");
             }
         }
     }

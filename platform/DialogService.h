@@ -50,8 +50,9 @@ public:
     virtual juce::File chooseFileToOpen (const juce::String& title, const juce::File& initial,
                                          const juce::String& pattern);
 
-    // The same for a file to write; the chooser asks before it names an
-    // existing file.
+    // The same for a name to write. The chooser asks nothing about a file
+    // that is there already: the name it answers may not be the file that is
+    // written, so the caller asks about that one (SaveChooser).
     virtual juce::File chooseFileToSave (const juce::String& title, const juce::File& initial,
                                          const juce::String& pattern);
 

@@ -97,8 +97,7 @@ juce::File JuceDialogService::chooseFileToSave (const juce::String& title, const
                                                 const juce::String& pattern)
 {
     return chooseFile (title, initial, pattern,
-                       juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                           | juce::FileBrowserComponent::warnAboutOverwriting);
+                       juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles);
 }
 
 void JuceDialogService::openWebPage (const juce::URL& page)

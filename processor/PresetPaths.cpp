@@ -28,10 +28,17 @@ namespace PresetPaths
         return isSafeName (name) ? name : juce::String();
     }
 
-    juce::String copyName (const juce::String& preset)
+    constexpr size_t maxNameBytes = 255;
+
+    bool fitsFileName (const juce::String& fileName)
     {
-        constexpr size_t maxNameBytes = 255;
-        const std::string mark = "_copy", extension = ".prm";
+        return fileName.getNumBytesAsUTF8() <= maxNameBytes;
+    }
+
+    juce::String copyName (const juce::String& preset, int number)
+    {
+        const std::string mark = number > 1 ? "_copy" + std::to_string (number) : std::string ("_copy"),
+                          extension = ".prm";
         const auto room = maxNameBytes - mark.size() - extension.size();
         auto name = preset.toStdString();
 
@@ -45,7 +52,7 @@ namespace PresetPaths
             name.resize (cut);
         }
 
-        return juce::String::fromUTF8 (name.data(), (int) name.size()) + mark;
+        return juce::String::fromUTF8 (name.data(), (int) name.size()) + juce::String (mark);
     }
 
     juce::String nameWithoutExtension (const juce::File& file)

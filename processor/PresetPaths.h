@@ -91,11 +91,15 @@ namespace PresetPaths
     // "..prm" and "...prm" make none). The entry's kind is the caller's to ask.
     juce::String presetNameOf (const juce::String& fileName);
 
-    // The name PASTE gives the copy of a preset: the name + "_copy". A file
-    // name holds at most 255 bytes, so of a name too long to take "_copy.prm"
+    // Whether a file name fits the 255 bytes a file system gives one.
+    bool fitsFileName (const juce::String& fileName);
+
+    // The name PASTE gives the copy of a preset: the name + "_copy", or with
+    // a number above 1 the name + "_copy" + that number. A file name holds at
+    // most 255 bytes, so of a name too long to take the mark and ".prm"
     // within them, only as many whole characters from its start as leave
-    // room for it (a character's bytes are never cut apart).
-    juce::String copyName (const juce::String& preset);
+    // room for them (a character's bytes are never cut apart).
+    juce::String copyName (const juce::String& preset, int number = 1);
 
     // bankFolder / bank, or an invalid File when the name is not safe.
     juce::File bankDirectory (const juce::File& bankFolder, const juce::String& bank);

@@ -2,13 +2,14 @@
 
 #include "layers/CustomPlayHead.h"
 #include "platform/DialogService.h"
+#include "platform/SaveChooser.h"
 #include "processor/PluginProcessor.h"
 #include "standalone/SessionFile.h"
 #include "standalone/StandalonePluginHolder.h"
 
 namespace
 {
-    const char* const pattern = "*.ksess";
+    const char* const extension = ".ksess";
 }
 
 SessionCommands::SessionCommands (StandalonePluginHolder& h) : holder (h) {}
@@ -35,7 +36,7 @@ juce::File SessionCommands::chooserStart() const
 
 void SessionCommands::save()
 {
-    const auto file = DialogService::get().chooseFileToSave (TRANS ("Save current state"), chooserStart(), pattern);
+    const auto file = SaveChooser::choose (TRANS ("Save current state"), chooserStart(), extension, "Session");
 
     if (file == juce::File())
         return;
@@ -64,7 +65,8 @@ void SessionCommands::load()
     if (holder.processor == nullptr)
         return;
 
-    const auto file = DialogService::get().chooseFileToOpen (TRANS ("Load a saved state"), chooserStart(), pattern);
+    const auto file = DialogService::get().chooseFileToOpen (TRANS ("Load a saved state"), chooserStart(),
+                                                              juce::String ("*") + extension);
 
     if (file == juce::File())
         return;

@@ -474,14 +474,15 @@ TEST_F (BackPanel, SaveWritesTheWholeMapWhereverTheChooserPoints)
     EXPECT_EQ (processor.currentZmrName, "stage.zmr");
     EXPECT_EQ (processor.currentZmrFile, outside);
     EXPECT_FALSE (processor.zmrFolder.getChildFile ("stage.zmr").exists());
-    EXPECT_FALSE (dialogs.shown().back().overwriteAsked);
+    for (const auto& shown : dialogs.shown())
+        EXPECT_NE (shown.kind, ScriptedDialogs::Kind::okCancel) << shown.message;
     EXPECT_TRUE (dialogs.messages().isEmpty());
 
     // Nothing is left beside it: the write went through a temporary file.
     EXPECT_EQ (outside.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
-TEST_F (BackPanel, TheChoosersOverwriteQuestionDeclinedLeavesTheOldFile)
+TEST_F (BackPanel, TheOverwriteQuestionDeclinedLeavesTheOldFile)
 {
     open();
     const auto old = zmrFile ("old.zmr");
@@ -489,22 +490,24 @@ TEST_F (BackPanel, TheChoosersOverwriteQuestionDeclinedLeavesTheOldFile)
     ASSERT_TRUE (old.replaceWithText ("5\r6\r"));
     setMapTarget (processor, 0, 17);
 
-    dialogs.queueOverwrite (false);
+    dialogs.queueOkCancel (false);
     saveZmrTo (old);
-    EXPECT_TRUE (dialogs.shown().back().overwriteAsked);
+    EXPECT_EQ (dialogs.shown().back().kind, ScriptedDialogs::Kind::okCancel);
+    EXPECT_EQ (dialogs.shown().back().message, "Replace ZMR   old.zmr ?");
     EXPECT_EQ (old.loadFileAsString(), "5\r6\r");
     EXPECT_EQ (processor.currentZmrName, "");
     EXPECT_TRUE (dialogs.messages().isEmpty());
 
     // Answered yes, the map replaces it; no second question is asked.
     dialogs.clear();
-    dialogs.queueOverwrite (true);
+    dialogs.queueOkCancel (true);
     saveZmrTo (old);
-    EXPECT_TRUE (dialogs.shown().back().overwriteAsked);
     EXPECT_EQ (old.loadFileAsString(), savedText());
     EXPECT_EQ (processor.currentZmrName, "old.zmr");
+    int questions = 0;
     for (const auto& shown : dialogs.shown())
-        EXPECT_NE (shown.kind, ScriptedDialogs::Kind::okCancel) << shown.message;
+        questions += shown.kind == ScriptedDialogs::Kind::okCancel ? 1 : 0;
+    EXPECT_EQ (questions, 1);
 }
 
 // Hosts close and reopen the editor all the time; the back panel goes with it,

@@ -586,6 +586,58 @@ TEST_F (PresetCommands, AFailedPresetRenameChangesNothing)
     }
 }
 
+// A name too long for a file name is said, in the words NEW uses for it, and
+// changes nothing. The longest name that fits is renamed to as any other.
+TEST_F (PresetCommands, RenamingToANameTooLongForAFileIsSaidAndChangesNothing)
+{
+    open();
+    const auto sep = juce::File::getSeparatorString();
+    const juce::String longest (std::string (251, 'p').c_str()); // 251 + ".prm" fills 255 bytes
+    std::string twoByte;
+    for (int i = 0; i < 126; ++i)
+        twoByte += "\xc3\xa9";
+    const auto tooLongPreset = juce::String::fromUTF8 (twoByte.data(), (int) twoByte.size()); // 252 bytes + ".prm"
+    const juce::String tooLongFolder (std::string (256, 'f').c_str());
+
+    struct Row
+    {
+        const char* what;
+        bool folder;
+        juce::String answer, message; // message empty: renamed
+    };
+    const Row rows[] {
+        { "preset, 256 bytes with its extension", false, tooLongPreset,
+          "Could not save Presert file: 01 Keys/" + tooLongPreset },
+        { "folder, 256 bytes", true, tooLongFolder,
+          "Could not create folder " + bankRoot().getFullPathName() + sep + tooLongFolder },
+        { "preset, 255 bytes with its extension", false, longest, {} },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.what);
+        dialogs.clear();
+        select ("01 Keys", "Alpha");
+        const auto before = tree->snapshot();
+        dialogs.queueText (r.answer);
+        r.folder ? view->renameFolder() : view->renamePreset();
+
+        if (r.message.isNotEmpty())
+        {
+            EXPECT_EQ (dialogs.messages(), juce::StringArray (r.message));
+            EXPECT_EQ (changedEntries (before, tree->snapshot()), "");
+            EXPECT_EQ (processor.presetName, "Alpha");
+            EXPECT_EQ (processor.bankName, "01 Keys");
+        }
+        else
+        {
+            EXPECT_TRUE (dialogs.messages().isEmpty());
+            EXPECT_EQ (processor.presetName, r.answer);
+            EXPECT_TRUE (presetFile ("01 Keys", r.answer).existsAsFile());
+        }
+    }
+}
+
 TEST_F (PresetCommands, RenameFolderMovesTheBankAndCarriesItsStars)
 {
     tree->writeStars ({ "01 Keys||Alpha", "02 Pads||Warm", "01 Keys||Beta" });
@@ -989,6 +1041,74 @@ TEST_F (PresetCommands, SaveIntoAFolderOutsideTheTreeGoesToTheBankOfThatName)
     EXPECT_EQ (processor.presetName, "Solo");
     EXPECT_EQ (bytesOf (presetFile ("Mine", "Solo")), currentState());
     EXPECT_FALSE (outsideFolder.getChildFile ("Solo.prm").exists());
+}
+
+// The name typed in the chooser is the whole name: only the chooser's own
+// ".prm" comes off when it is there, and is added when it is not. The
+// question before writing over a preset is about the file really written,
+// and asked once.
+TEST_F (PresetCommands, SaveTakesTheTypedNameWholeAndAsksAboutTheFileItWrites)
+{
+    tree->writePreset ("01 Keys", "Pad v1", { 2, 0, 0, 0, 0, 0 });
+    open();
+    processor.setParameter (PARAM_MASTER_VOLUME, 0.123f);
+
+    struct Row
+    {
+        const char* typed;
+        std::optional<bool> answer; // the question's answer; none when no question is expected
+        const char* saved;          // the preset written, nullptr when nothing is
+    };
+    const Row rows[] {
+        { "Pad v1.3", std::nullopt, "Pad v1.3" },
+        { "Take 2.final.prm", std::nullopt, "Take 2.final" },
+        { "Take 2.final", true, "Take 2.final" }, // the file the row above wrote
+        { "Pad v1", false, nullptr },
+        { "Pad v1.prm", false, nullptr },
+        { "Pad v1", true, "Pad v1" },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.typed);
+        dialogs.clear();
+        select ("01 Keys", "Alpha");
+        const auto before = tree->snapshot();
+        dialogs.queueFile (bankRoot().getChildFile ("01 Keys").getChildFile (r.typed));
+        if (r.answer.has_value())
+            dialogs.queueOkCancel (*r.answer);
+        view->savePreset();
+
+        const auto questions = shownOf (ScriptedDialogs::Kind::okCancel);
+        if (r.answer.has_value())
+        {
+            ASSERT_EQ (questions.size(), 1u);
+            EXPECT_EQ (questions[0].message, "Replace Preset   " + juce::String (r.saved != nullptr ? r.saved : "Pad v1")
+                                                 + ".prm ?");
+        }
+        else
+        {
+            EXPECT_TRUE (questions.empty());
+        }
+        EXPECT_TRUE (dialogs.messages().isEmpty());
+
+        auto after = tree->snapshot();
+        if (r.saved == nullptr)
+        {
+            EXPECT_EQ (changedEntries (before, after), "");
+            EXPECT_EQ (processor.presetName, "Alpha");
+            continue;
+        }
+
+        EXPECT_EQ (processor.presetName, juce::String (r.saved));
+        EXPECT_EQ (processor.bankName, "01 Keys");
+        EXPECT_EQ (bytesOf (presetFile ("01 Keys", r.saved)), currentState());
+        // Every other preset is left byte for byte.
+        auto expected = before;
+        const auto written = entry ("01 Keys", juce::String (r.saved) + ".prm");
+        expected[written] = after[written];
+        EXPECT_EQ (changedEntries (expected, after), "");
+    }
 }
 
 TEST_F (PresetCommands, AFailedOrCancelledSaveKeepsTheNames)

@@ -195,8 +195,9 @@ TEST_F (PresetPaste, AGoodPresetWithAHugeTailIsPastedAsItsChunk)
 
 // The copy's name is the preset's + "_copy", which must fit a file name's 255
 // bytes with ".prm": of a longer name only as many whole characters from its
-// start as leave room for it. A copy of that name already there is replaced,
-// as any earlier copy is.
+// start as leave room for it. A shortened name may be another preset's copy,
+// so a file of that name already there is kept: the copy takes the next free
+// name instead.
 TEST_F (PresetPaste, ALongNameGivesWayToTheCopyMarkByWholeCharacters)
 {
     const auto good = goodChunk();
@@ -205,14 +206,14 @@ TEST_F (PresetPaste, ALongNameGivesWayToTheCopyMarkByWholeCharacters)
     {
         const char* what;
         std::string preset, copy;
-        bool copyThere = false;
+        std::string earlier = {}; // a file already there, which stays
     };
 
     const std::string cut (246, 'o'); // what of a name fits beside "_copy.prm"
     const std::vector<Row> rows {
         { "246 bytes: the copy's name fills 255 bytes", cut, cut + "_copy" },
         { "247 bytes", cut + "a", cut + "_copy" },
-        { "249 bytes, a copy of that name there already", cut + "abc", cut + "_copy", true },
+        { "249 bytes, a copy of that name there already", cut + "abc", cut.substr (1) + "_copy2", cut + "_copy" },
         { "251 bytes, the longest a preset's file name allows", cut + "abcde", cut + "_copy" },
         { "a 3-byte character across the cut", cut.substr (2) + "\xe2\x82\xac" "e", cut.substr (2) + "_copy" },
         { "a 4-byte character ending at the cut", cut.substr (4) + "\xf0\x9f\x8e\xb9" "ee",
@@ -228,9 +229,10 @@ TEST_F (PresetPaste, ALongNameGivesWayToTheCopyMarkByWholeCharacters)
         // Written as Kaleon writes: JUCE's own writer has no room for its
         // temporary file's name beside a name this long.
         ASSERT_TRUE (writeFileAtomically (presetFile (keys, preset), good));
-        if (row.copyThere)
+        const auto earlier = juce::String::fromUTF8 (row.earlier.data(), (int) row.earlier.size());
+        if (earlier.isNotEmpty())
         {
-            ASSERT_TRUE (writeFileAtomically (presetFile (pads, copy), juce::String ("an earlier copy")));
+            ASSERT_TRUE (writeFileAtomically (presetFile (pads, earlier), juce::String ("an earlier copy")));
         }
         dialogs.clear();
         processor.loadInProgress = false;
@@ -247,12 +249,91 @@ TEST_F (PresetPaste, ALongNameGivesWayToTheCopyMarkByWholeCharacters)
         for (const auto& f : processor.bankFolder.getChildFile (pads).findChildFiles (juce::File::findFiles, false, "*"))
             inPads.add (f.getFileName());
         juce::StringArray expected { copy + ".prm", "Warm.prm" };
+        if (earlier.isNotEmpty())
+        {
+            expected.add (earlier + ".prm");
+            EXPECT_EQ (presetFile (pads, earlier).loadFileAsString(), "an earlier copy");
+        }
         inPads.sort (false);
         expected.sort (false);
         EXPECT_EQ (inPads.joinIntoString ("; "), expected.joinIntoString ("; ")) << "no transit file is left";
 
         presetFile (keys, preset).deleteFile();
         presetFile (pads, copy).deleteFile();
+        if (earlier.isNotEmpty())
+            presetFile (pads, earlier).deleteFile();
+    }
+}
+
+// A shortened copy name can be another preset's copy, or the source itself:
+// the paste never writes over either, and takes the next free name (a number
+// after "_copy", the name cut again by whole characters to make room).
+TEST_F (PresetPaste, AShortenedCopyNameThatIsTakenGivesTheNextFreeName)
+{
+    const auto bytesOf = [] (const juce::File& f)
+    {
+        juce::MemoryBlock b;
+        f.loadFileAsData (b);
+        return b;
+    };
+    const auto text = [] (const std::string& s) { return juce::String::fromUTF8 (s.data(), (int) s.size()); };
+    std::string e;
+    for (int i = 0; i < 83; ++i)
+        e += "\xc3\xa9";
+
+    // Two sounds, so that one copy cannot pass for the other.
+    processor.setParameter (1, 0.2f);
+    const auto soundA = tree->writePreset (keys, "A sound");
+    processor.setParameter (1, 0.7f);
+    const auto soundB = tree->writePreset (keys, "B sound");
+    ASSERT_NE (bytesOf (soundA), bytesOf (soundB));
+
+    struct Paste
+    {
+        std::string preset;
+        juce::File sound;
+        juce::String intoBank;
+        std::string copy;
+    };
+    const std::string sourceOwn = std::string (246, 'o') + "_copy"; // 251 bytes: shortened, it is its own name
+    const std::vector<Paste> pastes {
+        { e + std::string (84, 'L'), soundA, pads, e + std::string (80, 'L') + "_copy" },
+        { e + std::string (80, 'L') + "AAAA", soundB, pads, e + std::string (79, 'L') + "_copy2" },
+        { sourceOwn, soundA, keys, std::string (245, 'o') + "_copy2" },
+    };
+
+    std::map<juce::String, juce::MemoryBlock> expected; // every preset file of both banks, by bank/name
+    for (const auto& bank : { keys, pads })
+        for (const auto& f : processor.bankFolder.getChildFile (bank).findChildFiles (juce::File::findFiles, false, "*"))
+            expected[bank + "/" + f.getFileName()] = bytesOf (f);
+
+    for (const auto& paste : pastes)
+    {
+        SCOPED_TRACE (paste.preset.substr (paste.preset.size() - 12));
+        ASSERT_TRUE (writeFileAtomically (presetFile (keys, text (paste.preset)), bytesOf (paste.sound)));
+        expected[keys + "/" + text (paste.preset) + ".prm"] = bytesOf (paste.sound);
+        dialogs.clear();
+        processor.loadInProgress = false;
+
+        processor.bankName = keys;
+        processor.presetName = text (paste.preset);
+        view->copyPreset();
+        processor.bankName = paste.intoBank;
+        view->pastePreset();
+
+        EXPECT_EQ (dialogs.messages().joinIntoString ("; "), "");
+        EXPECT_EQ (processor.presetName.get(), text (paste.copy));
+        EXPECT_TRUE (processor.loadInProgress);
+        expected[paste.intoBank + "/" + text (paste.copy) + ".prm"] = bytesOf (paste.sound);
+
+        // Every preset is where it was, byte for byte, and the copy beside them.
+        std::map<juce::String, juce::MemoryBlock> found;
+        for (const auto& bank : { keys, pads })
+            for (const auto& f : processor.bankFolder.getChildFile (bank).findChildFiles (juce::File::findFiles, false, "*"))
+                found[bank + "/" + f.getFileName()] = bytesOf (f);
+        EXPECT_EQ (found.size(), expected.size());
+        for (const auto& [name, bytes] : expected)
+            EXPECT_TRUE (found.count (name) != 0 && found[name] == bytes) << name;
     }
 }
 

@@ -263,6 +263,69 @@ TEST_F (Sessions, TheChoosersStartAtTheLastFileOrTheSessionsFolderAndMakeNoFolde
     }
 }
 
+// The name typed in the save chooser is the whole name, with ".ksess" added
+// when it is not there, so that Load's chooser lists what was saved; the
+// question before writing over a session is about the file really written.
+TEST_F (Sessions, ANameTypedWithoutTheExtensionIsSavedAsASessionThatLoadFinds)
+{
+    const auto old = sessionFile ("old.ksess");
+    ASSERT_TRUE (old.replaceWithText ("kept"));
+
+    struct Row
+    {
+        const char* typed;
+        const char* written; // nullptr: nothing is written
+        bool asked;
+    };
+    const Row rows[] {
+        { "my session", "my session.ksess", false },
+        { "Gig v1.2", "Gig v1.2.ksess", false },
+        { "Gig.ksess", "Gig.ksess", false },
+        { "old", nullptr, true },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (r.typed);
+        dialogs.clear();
+        dialogs.queueOkCancel (false);
+        holder.processor->setParameter (1, 0.25f);
+        const auto saved = chunk();
+        saveAs (sessionFile (r.typed));
+
+        juce::StringArray questions;
+        for (const auto& shown : dialogs.shown())
+            if (shown.kind == ScriptedDialogs::Kind::okCancel)
+                questions.add (shown.message);
+        EXPECT_EQ (questions, r.asked ? juce::StringArray ("Replace Session   old.ksess ?") : juce::StringArray());
+        EXPECT_TRUE (dialogs.warnings().isEmpty());
+
+        if (r.written == nullptr)
+        {
+            EXPECT_EQ (old.loadFileAsString(), "kept");
+            continue;
+        }
+
+        if (juce::String (r.typed) != r.written)
+        {
+            EXPECT_FALSE (sessionFile (r.typed).exists());
+        }
+
+        const auto file = sessionFile (r.written);
+        EXPECT_EQ (holder.sessionName, file.getFileNameWithoutExtension());
+        EXPECT_EQ (holder.settings->getValue ("lastStateFile"), file.getFullPathName());
+
+        // Load's chooser lists it, and it loads.
+        holder.processor->setParameter (1, 0.75f);
+        dialogs.clear();
+        load (file);
+        ASSERT_EQ (dialogs.shown().size(), 1u);
+        EXPECT_TRUE (juce::WildcardFileFilter (dialogs.shown()[0].pattern, {}, {}).isFileSuitable (file));
+        EXPECT_TRUE (dialogs.warnings().isEmpty());
+        EXPECT_EQ (chunk(), saved);
+    }
+}
+
 TEST_F (Sessions, AFailedSaveIsReportedAndTheNameStays)
 {
     saveAs (sessionFile ("first.ksess"));

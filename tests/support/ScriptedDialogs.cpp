@@ -117,20 +117,7 @@ juce::File ScriptedDialogs::chooseFileToOpen (const juce::String& title, const j
 juce::File ScriptedDialogs::chooseFileToSave (const juce::String& title, const juce::File& initial,
                                               const juce::String& pattern)
 {
-    const auto chosen = chooseFile (Kind::saveFile, title, initial, pattern);
-
-    // As JUCE's chooser does: anything already there, a folder included.
-    if (chosen == juce::File() || ! chosen.exists())
-        return chosen;
-
-    dialogs.back().overwriteAsked = true;
-
-    if (overwriteAnswers.empty())
-        return chosen;
-
-    const bool overwrite = overwriteAnswers.front();
-    overwriteAnswers.pop_front();
-    return overwrite ? chosen : juce::File();
+    return chooseFile (Kind::saveFile, title, initial, pattern);
 }
 
 void ScriptedDialogs::openWebPage (const juce::URL& page)

@@ -35,7 +35,6 @@ public:
         juce::File initialFile {};       // where a file chooser opened
         juce::String pattern {};         // a file chooser's pattern
         juce::URL page {};               // a web page asked to open
-        bool overwriteAsked = false;     // a save chooser asked before it named an existing file
         bool waited = true;              // false for a box shown without waiting
     };
 
@@ -46,10 +45,6 @@ public:
     void queueTextCancel()                    { textAnswers.push_back ({ false, {} }); }
     void queueMenuChoice (int itemId)         { menuAnswers.push_back (itemId); } // 0: closed without a choice
     void queueFile (const juce::File& file)   { fileAnswers.push_back (file); }    // File(): cancelled
-    // The save chooser's own question before it names an existing file: "yes"
-    // unless "no" was queued. After "no" the user leaves the chooser, which
-    // then answers cancel.
-    void queueOverwrite (bool answer)         { overwriteAnswers.push_back (answer); }
 
     const std::vector<Shown>& shown() const   { return dialogs; }
     const std::vector<juce::PopupMenu>& menus() const { return menusShown; } // copies of the popup menus, in order
@@ -63,7 +58,8 @@ public:
     bool askOkCancel (const juce::String& title, const juce::String& message) override;
     bool askForText (const juce::String& title, const juce::String& message, juce::String& text) override;
     int showPopupMenu (const juce::PopupMenu& menu, juce::Component* target) override; // 0 unless a choice was queued
-    // Cancelled unless a file was queued.
+    // Cancelled unless a file was queued. Like the real ones, they ask
+    // nothing about a file that is there already.
     juce::File chooseFileToOpen (const juce::String& title, const juce::File& initial,
                                  const juce::String& pattern) override;
     juce::File chooseFileToSave (const juce::String& title, const juce::File& initial,
@@ -82,6 +78,5 @@ private:
     std::deque<std::pair<bool, juce::String>> textAnswers;
     std::deque<int> menuAnswers;
     std::deque<juce::File> fileAnswers;
-    std::deque<bool> overwriteAnswers;
     DialogService::ScopedOverride installed;
 };
