@@ -39,6 +39,13 @@ bool JuceDialogService::askForText (const juce::String& title, const juce::Strin
     window.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
+    // The keyboard goes to the text field whenever the box takes it (JUCE
+    // puts its buttons first): what is typed replaces the text, which the
+    // field selects as it takes the keyboard, and Return and Escape still
+    // answer through the buttons' shortcuts, which the field passes on.
+    for (auto* child : window.getChildren())
+        child->setExplicitFocusOrder (child == window.getTextEditor ("text") ? 1 : 2);
+
     if (window.runModalLoop() == 0)
         return false;
 

@@ -93,6 +93,34 @@ namespace
         return folderNamedBy (std::getenv (variable));
     }
 
+    // HOME as the process found it, after the application has put the home
+    // it uses in its place: what the notice tells of.
+    struct ReplacedHome
+    {
+        std::mutex lock;
+        std::optional<std::string> given, putInItsPlace;
+    };
+
+    ReplacedHome& replacedHome()
+    {
+        static ReplacedHome r;
+        return r;
+    }
+
+    // HOME as given: the value replaced, for as long as HOME still holds
+    // what was put in its place (a test may set it anew).
+    Named givenHome()
+    {
+        const char* now = std::getenv ("HOME");
+        auto& r = replacedHome();
+        const std::lock_guard<std::mutex> guard (r.lock);
+
+        if (now != nullptr && r.putInItsPlace == std::string (now))
+            return folderNamedBy (r.given->c_str());
+
+        return folderNamedBy (now);
+    }
+
     // The account's home, when its name is usable.
     Named accountHome()
     {
@@ -156,6 +184,32 @@ juce::File KaleonFolders::sessionsFolder()            { return below (productFol
 juce::File KaleonFolders::settingsFolder()            { return below (below (userApplicationDataFolder(), makerName), productName); }
 juce::File KaleonFolders::makerVstFolder()            { return below (vstPluginFolder(), makerName); }
 
+void KaleonFolders::putHomeInEnvironment()
+{
+    const auto given = environmentFolder ("HOME");
+
+    if (given.kind != Named::Kind::notUtf8 && given.kind != Named::Kind::notFullPath)
+        return;
+
+    const auto used = homeFolder();
+
+    // With no home to put in its place, HOME stays: an empty or missing one
+    // would send the programs to the account's home, which Kaleon found no
+    // use for either.
+    if (used == juce::File())
+        return;
+
+    const std::string bytes = used.getFullPathName().toStdString();
+    auto& r = replacedHome();
+    const std::lock_guard<std::mutex> guard (r.lock);
+
+    if (::setenv ("HOME", bytes.c_str(), 1) == 0)
+    {
+        r.given = given.bytes;
+        r.putInItsPlace = bytes;
+    }
+}
+
 juce::String KaleonFolders::takeNotice()
 {
     juce::StringArray lines;
@@ -170,7 +224,7 @@ juce::String KaleonFolders::takeNotice()
                                               : juce::String ("No other folder can be used: Kaleon keeps no files there in this run.")));
     };
 
-    const auto home = environmentFolder ("HOME");
+    const auto home = givenHome();
 
     // An XDG folder that is no full path is passed over without a word, as
     // the XDG rules say; HOME has no such rule, and is told.

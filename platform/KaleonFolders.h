@@ -47,6 +47,15 @@ public:
     // every folder named was used. The same text is given once per process.
     static juce::String takeNotice();
 
+    // For the application, before anything else starts: when HOME names no
+    // folder Kaleon can use, HOME is set to the home folder used in its place,
+    // so that the programs JUCE starts (gsettings, which keeps a cache below
+    // HOME) and the instruments it hosts keep their files there too, not in
+    // a folder that HOME's bytes name from the working folder. The notice
+    // still tells of HOME as it was given. A plug-in never calls this: its
+    // host's environment is not its own to change.
+    static void putHomeInEnvironment();
+
     // The home folder's bytes as the user's account names it, in place of the
     // password database's, for as long as it lives (tests).
     class AccountHomeForTests

@@ -1,6 +1,7 @@
 #include "standalone/KaleonAppApplication.h"
 
 #include "platform/DisplayConnection.h"
+#include "platform/KaleonFolders.h"
 #include "standalone/QuitSignalWatcher.h"
 #include "standalone/StandaloneFilterWindow.h"
 
@@ -22,6 +23,11 @@ void KaleonAppApplication::anotherInstanceStarted (const juce::String&) {}
 
 void KaleonAppApplication::initialise (const juce::String&)
 {
+    // First of all, before the display is opened (JUCE then runs gsettings)
+    // or an instrument is loaded: what the application starts or hosts
+    // finds the home Kaleon uses through HOME.
+    KaleonFolders::putHomeInEnvironment();
+
     // The application is its window: without a display there is nothing it
     // can do, and JUCE would crash placing the window. It says so and ends
     // before anything is read or written.

@@ -100,6 +100,25 @@ void StandaloneFilterWindow::placeOnScreen()
         centreWithSize (getWidth(), getHeight());
     else
         setBoundsConstrained ({ x, y, getWidth(), getHeight() });
+
+    // A window larger than the screen (a large scale on a small screen),
+    // centred or put where a smaller one was, would have its title bar, the
+    // only way to move it, and the editor's header with the scale menu
+    // partly or wholly off the screen. Wherever it does not fit, it starts
+    // at the screen's edge instead; a window that fits stays where it is.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds()))
+    {
+        const auto area = display->userArea;
+        auto placed = getPosition();
+
+        if (getWidth() > area.getWidth())
+            placed.x = area.getX();
+
+        if (getHeight() > area.getHeight())
+            placed.y = area.getY();
+
+        setTopLeftPosition (placed);
+    }
 }
 
 void StandaloneFilterWindow::releaseEditor()

@@ -436,6 +436,56 @@ TEST_F (JuceDialogs, ChoosersOpenWithAHomeNamedByBytesThatAreNoText)
 // or the pointer meanwhile.
 class JuceDialogsRealPointer : public JuceDialogs {};
 
+// A text prompt takes what is typed as soon as it opens: the keys go, as a
+// person's do, to whichever part of the box holds the keyboard focus, which
+// is the text field with its text selected, so that typing replaces it.
+TEST_F (JuceDialogsRealPointer, TextPromptTakesTypedKeys)
+{
+    const auto key = [] (int code) { return juce::KeyPress (code); };
+    const auto type = [] (juce::Component& box, const char* text)
+    {
+        for (auto* c = text; *c != 0; ++c)
+            pressKey (box, juce::KeyPress (*c, {}, (juce::juce_wchar) *c));
+    };
+
+    struct Row
+    {
+        const char* name;
+        AlertAction answer;
+        juce::String expected;
+    };
+
+    const std::vector<Row> rows {
+        { "typed over the text, Return", [=] (auto& box) { type (box, "pad 2"); pressKey (box, key (juce::KeyPress::returnKey)); }, "pad 2" },
+        { "End, typed, Return",
+          [=] (auto& box) { pressKey (box, key (juce::KeyPress::endKey)); type (box, "3"); pressKey (box, key (juce::KeyPress::returnKey)); },
+          "123" },
+        { "typed, then OK clicked", [=] (auto& box) { type (box, "x"); clickButton (box, "OK"); }, "x" },
+        { "typed, then Escape", [=] (auto& box) { type (box, "x"); pressKey (box, key (juce::KeyPress::escapeKey)); }, "" },
+        { "Return at once", [=] (auto& box) { pressKey (box, key (juce::KeyPress::returnKey)); }, "12" },
+        { "Escape at once", [=] (auto& box) { pressKey (box, key (juce::KeyPress::escapeKey)); }, "" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        bool fieldHadTheKeyboard = false;
+
+        whenAlertIsUp ([&] (juce::AlertWindow& box)
+        {
+            auto* field = box.getTextEditor ("text");
+            ASSERT_NE (field, nullptr);
+            fieldHadTheKeyboard = field->hasKeyboardFocus (false);
+            row.answer (box);
+        });
+
+        EXPECT_EQ (InputBox ("New preset", "Enter a name", "12"), row.expected);
+        EXPECT_TRUE (fieldHadTheKeyboard) << "the keyboard was on "
+                                          << (juce::Component::getCurrentlyFocusedComponent() != nullptr ? "another part" : "nothing");
+        EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+    }
+}
+
 // The knobs' parameter menu and the image menus go through this: the real
 // JUCE menu window, answered with keys and a click as a person would.
 TEST_F (JuceDialogsRealPointer, PopupMenuReturnsTheChosenItem)

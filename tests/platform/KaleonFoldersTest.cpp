@@ -493,3 +493,70 @@ TEST (KaleonFolders, NothingIsWrittenOutsideTheHomeTheUserIsTold)
     }
 }
 } // namespace kaleonFoldersTest
+
+// The application hands the home it uses to everything it starts and hosts
+// through HOME: a HOME it does not use is replaced by the home it uses in its
+// place, while the notice still tells of the HOME that was given. A HOME it
+// uses, or one it has nothing to put in place of, stays as it is.
+TEST (KaleonFolders, TheApplicationPutsTheHomeItUsesInTheEnvironment)
+{
+    struct Case
+    {
+        const char* what;
+        std::string home;        // a value starting with "/" lies below the scratch folder
+        bool accountHomeUsable;
+        bool replaced;
+    };
+    const std::vector<Case> cases {
+        { "~/x",                        "~/x",                               true,  true },
+        { "relative",                   "x",                                 true,  true },
+        { "empty",                      "",                                  true,  true },
+        { "not UTF-8",                  "/\x80" + std::string (150, 'a'),    true,  true },
+        { "a full path",                "/home",                             true,  false },
+        { "~/x, no usable account home", "~/x",                              false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TempHome scratch;
+        const auto root = scratch.folder().getFullPathName().toStdString();
+        // Each notice is told once a process: a name of this run's own.
+        const auto home = c.home.rfind ("/", 0) == 0 ? root + c.home
+                        : c.home.empty()             ? c.home
+                                                     : c.home + "-" + scratch.folder().getFileName().toStdString();
+        const auto account = root + (c.accountHomeUsable ? "/account" : "/\xff");
+        KaleonFolders::AccountHomeForTests accountHome (account);
+        ASSERT_EQ (setenv ("HOME", home.c_str(), 1), 0);
+
+        KaleonFolders::putHomeInEnvironment();
+
+        const char* now = std::getenv ("HOME");
+        ASSERT_NE (now, nullptr);
+        EXPECT_EQ (FileNames::escaped (now), FileNames::escaped ((c.replaced ? account : home).c_str()));
+        // The home used is the same before and after.
+        const auto used = c.home == "/home" ? juce::File (home) : c.accountHomeUsable ? juce::File (account) : juce::File();
+        EXPECT_EQ (KaleonFolders::homeFolder(), used);
+
+        // Told of the HOME given, once.
+        const auto notice = KaleonFolders::takeNotice();
+        EXPECT_EQ (notice.contains ("\"" + FileNames::escaped (home.c_str()) + "\""), c.home != "/home") << notice;
+        EXPECT_EQ (notice.contains ("Kaleon uses \"" + juce::String (account) + "\" instead."), c.replaced) << notice;
+    }
+}
+
+// A plug-in takes the same home as the application, but leaves its host's
+// environment as the host made it.
+TEST (KaleonFolders, APlugInLeavesItsHostsHomeAsItIs)
+{
+    TempHome scratch;
+    ScriptedDialogs dialogs;
+    const auto account = scratch.folder().getChildFile ("account");
+    KaleonFolders::AccountHomeForTests accountHome (account.getFullPathName().toStdString());
+    ASSERT_EQ (setenv ("HOME", "~/plug-in", 1), 0);
+
+    MultiOutputProcessor plugIn;
+    EXPECT_TRUE (plugIn.bankFolder.isAChildOf (account));
+    ASSERT_NE (std::getenv ("HOME"), nullptr);
+    EXPECT_STREQ (std::getenv ("HOME"), "~/plug-in");
+}

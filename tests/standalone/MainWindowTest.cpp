@@ -12,6 +12,8 @@
 #include "widgets/myLabel2.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace mainWindowTest
 {
@@ -277,6 +279,68 @@ TEST_F (MainWindow, AMissingCoordinateCentresTheWindow)
         auto expected = w.getBounds().withCentre (juce::Desktop::getInstance().getDisplays()
                                                       .getDisplayForRect (w.getBounds())->userArea.getCentre());
         EXPECT_EQ (w.getBounds(), expected);
+        window.reset();
+    }
+}
+
+// A window larger than the screen opens with its top-left corner, and so its
+// title bar with the File button and the editor's header, on the screen,
+// whatever position was stored or would centre it; the window can be dragged
+// from there to reach the rest. A window that fits opens as it always did:
+// centred, or where it was. The tests' X screen is 1920 x 1200; the window is
+// 1112 x 814 at scale 0.5, 1667 x 1207 at 0.75 and 2222 x 1600 at 1.0.
+TEST_F (MainWindow, AWindowLargerThanTheScreenOpensWithItsHeaderOnIt)
+{
+    struct Row
+    {
+        const char* name;
+        double scale;
+        std::optional<juce::Point<int>> stored;
+        juce::Point<int> expected;
+    };
+
+    const std::vector<Row> rows {
+        { "too large, stored where a smaller one was", 1.0, juce::Point<int> (404, 193), { 0, 0 } },
+        { "too large, nothing stored (centred)", 1.0, std::nullopt, { 0, 0 } },
+        { "too large, stored above and left of the screen", 1.0, juce::Point<int> (-500, -300), { 0, 0 } },
+        { "too tall only, stored", 0.75, juce::Point<int> (100, 300), { 100, 0 } },
+        { "too tall only, centred across", 0.75, std::nullopt, { 960 - 1667 / 2, 0 } },
+        { "fits, stored", 0.5, juce::Point<int> (404, 193), { 404, 193 } },
+        { "fits, stored partly off the screen", 0.5, juce::Point<int> (1500, 900), { 1500, 900 } },
+        { "fits, nothing stored (centred)", 0.5, std::nullopt, { 960 - 1112 / 2, 600 - 814 / 2 } },
+    };
+
+    // The settings file as a first start leaves it.
+    open();
+    window.reset();
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        {
+            juce::PropertiesFile settings (settingsFile(), {});
+            settings.setValue ("scale", row.scale);
+
+            if (row.stored.has_value())
+            {
+                settings.setValue ("windowX", row.stored->x);
+                settings.setValue ("windowY", row.stored->y);
+            }
+            else
+            {
+                settings.removeValue ("windowX");
+                settings.removeValue ("windowY");
+            }
+
+            ASSERT_TRUE (settings.save());
+        }
+
+        auto& w = open();
+        const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        ASSERT_NE (display, nullptr);
+        ASSERT_EQ (display->userArea, juce::Rectangle<int> (0, 0, 1920, 1200)) << "the tests' X screen";
+
+        EXPECT_EQ (w.getPosition(), row.expected) << "window " << w.getWidth() << " x " << w.getHeight();
         window.reset();
     }
 }

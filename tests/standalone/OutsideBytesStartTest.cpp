@@ -50,6 +50,7 @@ constexpr std::chrono::seconds timeToEnd { 90 };
 enum class Where
 {
     home,            // HOME names the odd folder
+    homeNoFullPath,  // HOME names a folder by no full path; the account has a home of its own
     dataHome,        // XDG_DATA_HOME names it
     argument,        // the odd bytes are the program's argument
     workingFolder,   // the application starts inside the odd folder
@@ -73,6 +74,7 @@ void PrintTo (const Case& c, std::ostream* out)
 const std::vector<Case> cases {
     { "HomeLoneContinuationByte",     Where::home,          oddName,                               true },
     { "HomeSurrogate",                Where::home,          "s\xed\xa0\x80" + std::string (20, 'a'), true },
+    { "HomeBelowTilde",               Where::homeNoFullPath, "~/x",                                 true },
     { "DataHomeLoneContinuationByte", Where::dataHome,      oddName,                               true },
     { "ArgumentWithLongTail",         Where::argument,      "\x80" + std::string (600, 'a'),       false },
     { "ArgumentWithShortTail",        Where::argument,      oddName,                               false },
@@ -160,13 +162,14 @@ TEST_P (OutsideBytesStart, StartsTellsWhatItTellsAndEndsCleanly)
     environment.push_back ("JACK_NO_START_SERVER=1");
     // A JACK server running on the machine is not the application's to join.
     environment.push_back ("JACK_DEFAULT_SERVER=kaleon-test-none-" + std::to_string (::getpid()));
+    std::vector<std::string> preloaded;
    #if KALEON_SANITIZER_BUILD
     // JUCE opens Xlib with dlopen and closes it as the application ends;
     // what Xlib keeps for the whole process (its locale and resource data)
     // is then held by nothing the leak checker can see, and it reports some
     // 27 KB in 387 blocks at every end. Xlib loaded from the start stays
     // loaded, and the check still covers every block of Kaleon's and JUCE's.
-    environment.push_back ("LD_PRELOAD=libX11.so.6");
+    preloaded.push_back ("libX11.so.6");
    #endif
 
     testing_support::ChildProgram::Setup setup;
@@ -214,6 +217,27 @@ TEST_P (OutsideBytesStart, StartsTellsWhatItTellsAndEndsCleanly)
             break;
         }
 
+        case Where::homeNoFullPath:
+        {
+            // The account's home is a folder of the test's own (the password
+            // database's answer replaced in the application and in what it
+            // starts), and the application starts in a folder of its own, in
+            // which the HOME given would name a folder.
+            const auto account = root + "/account";
+            const auto working = root + "/working";
+            for (const auto& folder : { account, working })
+                ASSERT_TRUE (makeFolder (folder));
+            made.insert ({ "account", "working" });
+            preloaded.push_back (KALEON_ACCOUNT_HOME_STAND_IN);
+            environment.push_back ("KALEON_ACCOUNT_HOME=" + account);
+            environment.push_back ("HOME=" + c.bytes);
+            setup.workingFolder = working;
+            settingsFolder = account + "/.config/Velmorane/Kaleon";
+            productFolder = account + "/.local/share/Velmorane/Kaleon";
+            scanned.clear();
+            break;
+        }
+
         case Where::dataHome:
             ASSERT_TRUE (makeFolder (odd));
             made.insert (c.bytes);
@@ -250,6 +274,14 @@ TEST_P (OutsideBytesStart, StartsTellsWhatItTellsAndEndsCleanly)
             scanned = fonts;
             break;
         }
+    }
+
+    if (! preloaded.empty())
+    {
+        std::string list = "LD_PRELOAD=";
+        for (const auto& library : preloaded)
+            list += (list.back() == '=' ? "" : " ") + library;
+        environment.push_back (list);
     }
 
     setup.environment = environment;
@@ -327,6 +359,20 @@ TEST_P (OutsideBytesStart, StartsTellsWhatItTellsAndEndsCleanly)
     if (c.where == Where::home || c.where == Where::dataHome || c.where == Where::workingFolder)
     {
         EXPECT_TRUE (entriesOf (odd).empty()) << entriesOf (odd).size() << " entries under the odd folder";
+    }
+
+    // A HOME Kaleon does not use is replaced, for what the application
+    // starts too, by the home it uses: JUCE's questions to gsettings (a
+    // program that keeps its cache below HOME) write there, and nothing in the
+    // working folder, where the HOME given would have named a folder "~".
+    if (c.where == Where::homeNoFullPath)
+    {
+        EXPECT_EQ (entriesOf (setup.workingFolder), std::set<std::string>()) << "in the working folder";
+
+        if (isFile ("/usr/bin/gsettings"))
+        {
+            EXPECT_TRUE (isFile (root + "/account/.cache/dconf/user")) << "gsettings kept no cache in the home used";
+        }
     }
 
     EXPECT_EQ (entriesOf (root), made);
