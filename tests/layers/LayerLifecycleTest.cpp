@@ -16,6 +16,8 @@
 #include "support/TestInstruments.h"
 #include "support/XErrors.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -788,5 +790,94 @@ TEST_F (LayerLifecycle, ProgramChangeInsideTheInstanceRefreshesOnTheNextPoll)
         *flag = false;
         tick (L);
         EXPECT_TRUE (l.refreshUI);
+    }
+}
+
+TEST_F (LayerLifecycle, AnInstrumentsLibraryStaysLoadedWithItsStateAfterItsLastInstanceWent)
+{
+    // Many instruments cannot be unloaded and started again in one process
+    // (a GTK 2 editor crashes when its toolkit starts a second time), so a
+    // library, once loaded, stays for the life of the process.
+    const int L = 0;
+    auto& l = layer (L);
+    const auto library = describe ("Tarvel").fileOrIdentifier;
+    ASSERT_TRUE (library.isNotEmpty());
+
+    const auto isMapped = [&library]
+    {
+        auto* handle = dlopen (library.toRawUTF8(), RTLD_LAZY | RTLD_NOLOAD);
+        if (handle != nullptr)
+            dlclose (handle);
+        return handle != nullptr;
+    };
+
+    if (testing_support::hasDisplay())
+        tolerateXErrors();
+
+    int madeBefore = -1;
+
+    for (int round = 1; round <= 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        ASSERT_TRUE (load (L, "Tarvel"));
+
+        // The instance counter lives in the library's static storage.
+        const auto made = testInstrumentInstancesMade (*l.hostedPlugin);
+        if (madeBefore > 0)
+        {
+            EXPECT_EQ (made, madeBefore + 1) << "the library started again";
+        }
+        madeBefore = made;
+
+        // The editor opens and closes, as EDIT does twice.
+        if (testing_support::hasDisplay())
+        {
+            ASSERT_NE (PluginWindow::openFor (*l.hostedPlugin), nullptr);
+            EXPECT_TRUE (reportOf (L).editorOpen);
+            PluginWindow::closeWindowFor (l.hostedPlugin.get());
+            EXPECT_FALSE (reportOf (L).editorOpen);
+        }
+
+        l.unloadPluginNow();
+        ASSERT_FALSE (l.hasInstrument());
+        EXPECT_TRUE (isMapped()) << "the last instance took its library with it";
+    }
+}
+
+// A real GTK 2 instrument, Debian's amsynth, installed as "Tarvel", when the
+// machine has it: its editor opens, closes and goes with its instance three
+// times over, as a user empties a layer and fills it again. GTK 2 cannot
+// start twice in one process, so this holds only while its library stays.
+TEST (GtkInstrument, EditorOpensAgainAfterTheInstrumentWasUnloaded)
+{
+    const juce::File amsynth ("/usr/lib/vst/amsynth_vst.so");
+    if (! amsynth.existsAsFile())
+        GTEST_SKIP() << "no GTK 2 instrument here (Debian's amsynth is not installed)";
+    if (! testing_support::hasDisplay())
+        GTEST_SKIP() << "an editor needs an X display (DISPLAY is not set); run under xvfb-run";
+
+    TempHome home;
+    ScriptedDialogs dialogs;
+    SavedDeviceSetup savedDeviceSetup { SavedDeviceSetup::zeroed };
+    tolerateXErrors();
+
+    const auto installed = testInstrumentFolder().getChildFile ("Tarvel.so");
+    ASSERT_TRUE (installed.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (amsynth.copyFileTo (installed));
+
+    PluginProcessor processor;
+    ASSERT_EQ (processor.knownPlugins.getNumTypes(), 1);
+    const auto description = processor.knownPlugins.getTypes()[0];
+    auto& l = *processor.getLayer (0);
+
+    for (int round = 1; round <= 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        ASSERT_TRUE (l.loadPlugin (description));
+        ASSERT_NE (PluginWindow::openFor (*l.hostedPlugin), nullptr);
+        runMessageLoopFor (200);
+        PluginWindow::closeWindowFor (l.hostedPlugin.get());
+        l.unloadPluginNow();
+        ASSERT_FALSE (l.hasInstrument());
     }
 }
