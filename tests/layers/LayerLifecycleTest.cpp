@@ -108,6 +108,28 @@ protected:
         return layer (L).loadPlugin (describe (name));
     }
 
+    // A library that has made an instance stays loaded for the life of the
+    // process, so an instrument's file broken after the scan is met only by
+    // a later run, which takes the list the earlier one wrote. Standing in
+    // for that: a working copy of the instrument in a folder whose files this
+    // process has never loaded, described as the scan described `name`.
+    juce::PluginDescription listedEarlier (const juce::String& name)
+    {
+        auto description = describe (name);
+        const auto file = testInstrumentFolder().getChildFile ("Listed earlier").getChildFile (name + ".so");
+        EXPECT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        EXPECT_TRUE (replaceFile (testInstrumentBinary(), file));
+        description.fileOrIdentifier = file.getFullPathName();
+        return description;
+    }
+
+    // A new file in place of the old one, as an installer writes it.
+    static bool replaceFile (const juce::File& from, const juce::File& to)
+    {
+        to.deleteFile();
+        return from.copyFileTo (to);
+    }
+
     Protocol::Report reportOf (int L)
     {
         auto* instance = layer (L).hostedPlugin.get();
@@ -352,19 +374,19 @@ TEST_F (LayerLifecycle, FailedLoadWarnsOnceAndLeavesTheLayerMissing)
     {
         const char* what;
         const char* name;
-        void (*breakIt) (const juce::String& name);
+        void (*breakIt) (const juce::File& file);
         const char* errorText;
     };
 
     const std::vector<Case> cases {
         { "file removed since the scan", "Tarvel",
-          [] (const juce::String& n) { testInstrumentFolder().getChildFile (n + ".so").deleteFile(); },
+          [] (const juce::File& f) { f.deleteFile(); },
           "No compatible plug-in format exists for this plug-in" },
         { "entry point gives no instrument", "Ossel",
-          [] (const juce::String& n) { installFailingInstrument (n); },
+          [] (const juce::File& f) { replaceFile (failingInstrumentBinary(), f); },
           "Unable to load VST-2 plug-in file" },
         { "file is no plug-in", "Thudra2",
-          [] (const juce::String& n) { installBogusInstrument (n); },
+          [] (const juce::File& f) { f.replaceWithText ("This is a text file, not an instrument.\n"); },
           "Unable to load VST-2 plug-in file" },
     };
 
@@ -377,7 +399,8 @@ TEST_F (LayerLifecycle, FailedLoadWarnsOnceAndLeavesTheLayerMissing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto description = describe (c.name);
+        const auto description = listedEarlier (c.name);
+        const juce::File file (description.fileOrIdentifier);
 
         // A working instrument is in the layer when the broken one is asked for.
         l.unloadPluginNow();
@@ -386,7 +409,7 @@ TEST_F (LayerLifecycle, FailedLoadWarnsOnceAndLeavesTheLayerMissing)
         dialogs.clear();
         const auto before = storedValues();
 
-        c.breakIt (c.name);
+        c.breakIt (file);
         EXPECT_FALSE (l.loadPlugin (description));
 
         ASSERT_EQ (dialogs.shown().size(), 1u);
@@ -408,7 +431,7 @@ TEST_F (LayerLifecycle, FailedLoadWarnsOnceAndLeavesTheLayerMissing)
         EXPECT_TRUE (changedSince (before).empty());
 
         // Once the instrument is whole again it loads and the layer is no longer missing.
-        installTestInstrument (c.name);
+        ASSERT_TRUE (replaceFile (testInstrumentBinary(), file));
         dialogs.clear();
         EXPECT_TRUE (l.loadPlugin (description));
         EXPECT_TRUE (l.hasInstrument());
@@ -425,7 +448,7 @@ TEST_F (LayerLifecycle, FailureAlertOffTheMessageThreadIsPostedToIt)
     {
         const char* what;
         const char* name;
-        void (*breakIt) (const juce::String& name);
+        void (*breakIt) (const juce::File& file);
         // Creating a VST 2 instance off the message thread waits for the message
         // thread; a file that is gone fails before that.
         bool needsMessageLoopToFail;
@@ -433,9 +456,9 @@ TEST_F (LayerLifecycle, FailureAlertOffTheMessageThreadIsPostedToIt)
 
     const std::vector<Case> cases {
         { "file removed since the scan", "Tarvel",
-          [] (const juce::String& n) { testInstrumentFolder().getChildFile (n + ".so").deleteFile(); }, false },
+          [] (const juce::File& f) { f.deleteFile(); }, false },
         { "entry point gives no instrument", "Ossel",
-          [] (const juce::String& n) { installFailingInstrument (n); }, true },
+          [] (const juce::File& f) { replaceFile (failingInstrumentBinary(), f); }, true },
     };
 
     ThreadNotingDialogs threads (dialogs);
@@ -445,8 +468,8 @@ TEST_F (LayerLifecycle, FailureAlertOffTheMessageThreadIsPostedToIt)
         const auto& c = cases[i];
         SCOPED_TRACE (c.what);
         auto& l = layer ((int) i);
-        const auto description = describe (c.name);
-        c.breakIt (c.name);
+        const auto description = listedEarlier (c.name);
+        c.breakIt (juce::File (description.fileOrIdentifier));
         dialogs.clear();
 
         std::atomic<bool> done { false };
