@@ -633,6 +633,45 @@ TEST_F (LayerHeader, ProgramNamesOfAnyBytesAreListedAsTheirBytesAllow)
     }
 }
 
+TEST_F (LayerHeader, InstrumentWithoutProgramsStillNamesTheProgramItPlays)
+{
+    // A bank-folder instrument that switches its sounds by MIDI alone reports
+    // no programs, yet names the one it plays: the page shows it as chosen
+    // among the bank's program files, and the layer keeps its name.
+    const juce::String product = TestInstrumentProtocol::kProductWithoutPrograms;
+    const int row = findCatalogueRow (product);
+    ASSERT_TRUE (isBankFolderInstrument (row));
+    ASSERT_LE (kBankName[row] + kBankNameLength, TestInstrumentProtocol::kNumParametersWithoutPrograms);
+
+    const auto bank = KaleonFolders::makerApplicationsFolder().getChildFile (product)
+                          .getChildFile ("Bank Folder").getChildFile ("Pads");
+    ASSERT_TRUE (bank.createDirectory().wasOk());
+    for (auto* file : { "A.fxp", "b.fxp", "c.fxp" })
+        ASSERT_TRUE (bank.getChildFile (file).replaceWithText ("x"));
+
+    const int L = 1;
+    auto description = describeTestInstrument (installTestInstrument (product));
+    ASSERT_NE (description, nullptr);
+    processor.knownPlugins.addType (*description);
+    ASSERT_TRUE (layer (L).loadPlugin (*description));
+    storeName (L, product);
+    auto& instrument = *layer (L).hostedPlugin;
+    ASSERT_EQ (instrument.getNumPrograms(), 0);
+
+    const juce::String spelledBank ("Pads");
+    auto& parameters = instrument.getParameters();
+    for (int j = 0; j < kBankNameLength; ++j)
+        parameters[kBankName[row] + j]->setValue (j < spelledBank.length() ? spelled ((char) spelledBank[j]) : 0.0f);
+    ASSERT_TRUE (setTestInstrumentProgramName (instrument, 0, "b"));
+
+    auto& strip = open (L);
+    ASSERT_EQ (strip.programMenu->getNumItems(), 3);
+    EXPECT_EQ (strip.programMenu->getSelectedId(), 2) << "the program the instrument names";
+
+    layer (L).timerCallback();
+    EXPECT_EQ (layer (L).currentProgramName, "b");
+}
+
 TEST_F (LayerHeader, BankChoiceQueuesABankSelectEvenOnAnEmptyLayer)
 {
     const int L = 1;

@@ -147,7 +147,7 @@ int toolkitXErrorHandler (Display*, XErrorEvent*)
 }
 
 // The handler that was in place before ours, put back when an instance goes
-// while ours is still installed: the host unloads this binary afterwards,
+// while ours is still installed: a host may unload this binary afterwards,
 // and a handler left pointing into it would crash the next X error.
 XErrorHandler handlerBeforeToolkit = nullptr;
 bool tookOverXErrors = false;
@@ -172,13 +172,18 @@ void giveBackXErrors()
     tookOverXErrors = false;
 }
 
+// Instances this copy of the binary has made since it was loaded.
+int instancesMade = 0;
+
 class Instrument
 {
 public:
     explicit Instrument (std::string productName)
         : product (std::move (productName)),
-          hasEditor (Protocol::hasEditorFor (product))
+          hasEditor (Protocol::hasEditorFor (product)),
+          textInBytes (Protocol::textInBytesFor (product))
     {
+        ++instancesMade;
         const auto numParameters = Protocol::numParametersFor (product);
 
         for (int i = 0; i < numParameters; ++i)
@@ -194,7 +199,7 @@ public:
         effect.process = processAccumulatingProc;
         effect.setParameter = setParameterProc;
         effect.getParameter = getParameterProc;
-        effect.numPrograms = Protocol::kNumPrograms;
+        effect.numPrograms = Protocol::numProgramsFor (product);
         effect.numParams = numParameters;
         effect.numInputs = 0;
         effect.numOutputs = Protocol::kNumOutputs;
@@ -311,7 +316,10 @@ private:
                 return 0;
 
             case effGetParamName:
-                copyText (ptr, isParameter (index) ? Protocol::parameterNameFor (index) : std::string(), kMaxNameLength);
+                if (index == 0 && textInBytes != nullptr)
+                    copyText (ptr, textInBytes, kMaxNameLength);
+                else
+                    copyText (ptr, isParameter (index) ? Protocol::parameterNameFor (index) : std::string(), kMaxNameLength);
                 return 0;
 
             case effCanBeAutomated:
@@ -381,11 +389,11 @@ private:
                                         static_cast<const VstSpeakerArrangement*> (ptr));
 
             case effGetEffectName:
-                copyText (ptr, Protocol::descriptiveNameFor (product), kMaxNameLength);
+                copyText (ptr, textInBytes != nullptr ? textInBytes : Protocol::descriptiveNameFor (product), kMaxNameLength);
                 return 1;
 
             case effGetVendorString:
-                copyText (ptr, Protocol::kVendorName, kMaxNameLength);
+                copyText (ptr, textInBytes != nullptr ? textInBytes : Protocol::kVendorName, kMaxNameLength);
                 return 1;
 
             case effGetProductString:
@@ -532,6 +540,9 @@ private:
             counters = {};
             return 1;
         }
+
+        if (request == Protocol::kInstancesMadeRequest)
+            return instancesMade;
 
         if (request == Protocol::kSetProgramNameRequest)
         {
@@ -701,6 +712,7 @@ private:
     //==============================================================================
     const std::string product;
     const bool hasEditor;
+    const char* const textInBytes;
 
     std::mutex mutex;
     std::vector<float> parameters;

@@ -11,7 +11,9 @@
 //   parameter 3, which has an empty name, and parameter 5, which is named
 //   "A Very Long Parameter Name"; defaults in defaultParameterValue;
 // - four programs "Program 1" to "Program 4"; choosing one only changes the
-//   current program number (no parameter follows it);
+//   current program number (no parameter follows it); "Lowdravo2" reports no
+//   programs at all (and has 170 parameters), but names its current program
+//   all the same, as instruments that switch their sounds by MIDI do;
 // - an editor only for "Tarvel" and "Ossel": a 300 x 200 X window of one
 //   colour inside the window the host gives it; "Ossel" also installs an X
 //   error handler of its own whenever the host asks its editor's size or
@@ -21,6 +23,8 @@
 //   saves it as a program bank ("FxBk") or a program ("FxCk") of values, and
 //   for "Twangel", which keeps it as text and reads it back as C text (at the end);
 // - descriptive name (effGetEffectName): the product name, except for "Marauk";
+// - the products of kTextsInBytes give their descriptive name, their vendor
+//   and the name of parameter 0 as that row's bytes;
 // - sound: a sine at the equal-tempered frequency of the last held note
 //   (A4 = 440 Hz at note 69), amplitude velocity / 127, on both outputs; note
 //   off or note on with velocity 0 of that note, controller 123 (all notes off)
@@ -81,7 +85,10 @@
 // - kSetProgramNameRequest: "value" is a program, "ptr" points at its new
 //   name's bytes up to a zero byte, taken as they are (any encoding) up to 255
 //   bytes; the program names are written back whole, past the 24 bytes that
-//   effSetProgramName keeps; returns 1, or 0 for a program out of range.
+//   effSetProgramName keeps; returns 1, or 0 for a program out of range;
+// - kInstancesMadeRequest: returns how many instances this copy of the binary
+//   has made since it was loaded, this one included (a static counter, so a
+//   host that unloads the binary between instances starts it again).
 
 #include <cmath>
 #include <cstddef>
@@ -114,9 +121,45 @@ namespace TestInstrumentProtocol
     constexpr const char* kProductWithOwnDescriptiveName = "Marauk";
     constexpr const char* kOwnDescriptiveName = "Marauk Test Synth";
 
+    constexpr const char* kProductWithoutPrograms = "Lowdravo2";
+    constexpr int kNumParametersWithoutPrograms = 170;
+
     inline int numParametersFor (const std::string& product)
     {
+        if (product == kProductWithoutPrograms)
+            return kNumParametersWithoutPrograms;
+
         return product == "Thudra2" ? kNumParametersOfThudra2 : kNumParameters;
+    }
+
+    inline int numProgramsFor (const std::string& product)
+    {
+        return product == kProductWithoutPrograms ? 0 : kNumPrograms;
+    }
+
+    // Texts as instruments made elsewhere write them, in whatever encoding.
+    struct TextInBytes
+    {
+        const char* product;
+        const char* bytes;
+    };
+
+    constexpr TextInBytes kTextsInBytes[] {
+        { "Marauk2", "\xff\xfe" "ABC" },                   // what UTF-16 would begin with (little-endian)
+        { "Marauk3", "\xfe\xff" "AB" },                    // (big-endian)
+        { "Ossel2", "Caf\xe9 \x80" },                      // Windows-1252
+        { "Ossel3", "Caf\xc3\xa9 \xe2\x82\xac" },          // UTF-8
+        { "Fen2", "\x81" "Bass" },                         // a byte Windows-1252 leaves unassigned
+    };
+
+    // The bytes of a product of kTextsInBytes, or null.
+    inline const char* textInBytesFor (const std::string& product)
+    {
+        for (const auto& row : kTextsInBytes)
+            if (product == row.product)
+                return row.bytes;
+
+        return nullptr;
     }
 
     constexpr const char* kProductWithParameterState = "Quillo";
@@ -196,6 +239,7 @@ namespace TestInstrumentProtocol
     constexpr int32_t kReportRequest = 0x4b54494c;        // 'KTIL'
     constexpr int32_t kClearReportRequest = 0x4b544943;   // 'KTIC'
     constexpr int32_t kSetProgramNameRequest = 0x4b54494e; // 'KTIN'
+    constexpr int32_t kInstancesMadeRequest = 0x4b54494d;  // 'KTIM'
 
     // The padding length that a value of parameter 0 asks for: int (value * 1000).
     inline int paddingLengthFor (float parameter0)

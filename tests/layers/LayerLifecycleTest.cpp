@@ -16,6 +16,8 @@
 #include "support/TestInstruments.h"
 #include "support/XErrors.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -104,6 +106,28 @@ protected:
     bool load (int L, const juce::String& name)
     {
         return layer (L).loadPlugin (describe (name));
+    }
+
+    // A library that has made an instance stays loaded for the life of the
+    // process, so an instrument's file broken after the scan is met only by
+    // a later run, which takes the list the earlier one wrote. Standing in
+    // for that: a working copy of the instrument in a folder whose files this
+    // process has never loaded, described as the scan described `name`.
+    juce::PluginDescription listedEarlier (const juce::String& name)
+    {
+        auto description = describe (name);
+        const auto file = testInstrumentFolder().getChildFile ("Listed earlier").getChildFile (name + ".so");
+        EXPECT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        EXPECT_TRUE (replaceFile (testInstrumentBinary(), file));
+        description.fileOrIdentifier = file.getFullPathName();
+        return description;
+    }
+
+    // A new file in place of the old one, as an installer writes it.
+    static bool replaceFile (const juce::File& from, const juce::File& to)
+    {
+        to.deleteFile();
+        return from.copyFileTo (to);
     }
 
     Protocol::Report reportOf (int L)
@@ -350,19 +374,19 @@ TEST_F (LayerLifecycle, FailedLoadWarnsOnceAndLeavesTheLayerMissing)
     {
         const char* what;
         const char* name;
-        void (*breakIt) (const juce::String& name);
+        void (*breakIt) (const juce::File& file);
         const char* errorText;
     };
 
     const std::vector<Case> cases {
         { "file removed since the scan", "Tarvel",
-          [] (const juce::String& n) { testInstrumentFolder().getChildFile (n + ".so").deleteFile(); },
+          [] (const juce::File& f) { f.deleteFile(); },
           "No compatible plug-in format exists for this plug-in" },
         { "entry point gives no instrument", "Ossel",
-          [] (const juce::String& n) { installFailingInstrument (n); },
+          [] (const juce::File& f) { replaceFile (failingInstrumentBinary(), f); },
           "Unable to load VST-2 plug-in file" },
         { "file is no plug-in", "Thudra2",
-          [] (const juce::String& n) { installBogusInstrument (n); },
+          [] (const juce::File& f) { f.replaceWithText ("This is a text file, not an instrument.\n"); },
           "Unable to load VST-2 plug-in file" },
     };
 
@@ -375,7 +399,8 @@ TEST_F (LayerLifecycle, FailedLoadWarnsOnceAndLeavesTheLayerMissing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto description = describe (c.name);
+        const auto description = listedEarlier (c.name);
+        const juce::File file (description.fileOrIdentifier);
 
         // A working instrument is in the layer when the broken one is asked for.
         l.unloadPluginNow();
@@ -384,7 +409,7 @@ TEST_F (LayerLifecycle, FailedLoadWarnsOnceAndLeavesTheLayerMissing)
         dialogs.clear();
         const auto before = storedValues();
 
-        c.breakIt (c.name);
+        c.breakIt (file);
         EXPECT_FALSE (l.loadPlugin (description));
 
         ASSERT_EQ (dialogs.shown().size(), 1u);
@@ -406,7 +431,7 @@ TEST_F (LayerLifecycle, FailedLoadWarnsOnceAndLeavesTheLayerMissing)
         EXPECT_TRUE (changedSince (before).empty());
 
         // Once the instrument is whole again it loads and the layer is no longer missing.
-        installTestInstrument (c.name);
+        ASSERT_TRUE (replaceFile (testInstrumentBinary(), file));
         dialogs.clear();
         EXPECT_TRUE (l.loadPlugin (description));
         EXPECT_TRUE (l.hasInstrument());
@@ -423,7 +448,7 @@ TEST_F (LayerLifecycle, FailureAlertOffTheMessageThreadIsPostedToIt)
     {
         const char* what;
         const char* name;
-        void (*breakIt) (const juce::String& name);
+        void (*breakIt) (const juce::File& file);
         // Creating a VST 2 instance off the message thread waits for the message
         // thread; a file that is gone fails before that.
         bool needsMessageLoopToFail;
@@ -431,9 +456,9 @@ TEST_F (LayerLifecycle, FailureAlertOffTheMessageThreadIsPostedToIt)
 
     const std::vector<Case> cases {
         { "file removed since the scan", "Tarvel",
-          [] (const juce::String& n) { testInstrumentFolder().getChildFile (n + ".so").deleteFile(); }, false },
+          [] (const juce::File& f) { f.deleteFile(); }, false },
         { "entry point gives no instrument", "Ossel",
-          [] (const juce::String& n) { installFailingInstrument (n); }, true },
+          [] (const juce::File& f) { replaceFile (failingInstrumentBinary(), f); }, true },
     };
 
     ThreadNotingDialogs threads (dialogs);
@@ -443,8 +468,8 @@ TEST_F (LayerLifecycle, FailureAlertOffTheMessageThreadIsPostedToIt)
         const auto& c = cases[i];
         SCOPED_TRACE (c.what);
         auto& l = layer ((int) i);
-        const auto description = describe (c.name);
-        c.breakIt (c.name);
+        const auto description = listedEarlier (c.name);
+        c.breakIt (juce::File (description.fileOrIdentifier));
         dialogs.clear();
 
         std::atomic<bool> done { false };
@@ -788,5 +813,94 @@ TEST_F (LayerLifecycle, ProgramChangeInsideTheInstanceRefreshesOnTheNextPoll)
         *flag = false;
         tick (L);
         EXPECT_TRUE (l.refreshUI);
+    }
+}
+
+TEST_F (LayerLifecycle, AnInstrumentsLibraryStaysLoadedWithItsStateAfterItsLastInstanceWent)
+{
+    // Many instruments cannot be unloaded and started again in one process
+    // (a GTK 2 editor crashes when its toolkit starts a second time), so a
+    // library, once loaded, stays for the life of the process.
+    const int L = 0;
+    auto& l = layer (L);
+    const auto library = describe ("Tarvel").fileOrIdentifier;
+    ASSERT_TRUE (library.isNotEmpty());
+
+    const auto isMapped = [&library]
+    {
+        auto* handle = dlopen (library.toRawUTF8(), RTLD_LAZY | RTLD_NOLOAD);
+        if (handle != nullptr)
+            dlclose (handle);
+        return handle != nullptr;
+    };
+
+    if (testing_support::hasDisplay())
+        tolerateXErrors();
+
+    int madeBefore = -1;
+
+    for (int round = 1; round <= 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        ASSERT_TRUE (load (L, "Tarvel"));
+
+        // The instance counter lives in the library's static storage.
+        const auto made = testInstrumentInstancesMade (*l.hostedPlugin);
+        if (madeBefore > 0)
+        {
+            EXPECT_EQ (made, madeBefore + 1) << "the library started again";
+        }
+        madeBefore = made;
+
+        // The editor opens and closes, as EDIT does twice.
+        if (testing_support::hasDisplay())
+        {
+            ASSERT_NE (PluginWindow::openFor (*l.hostedPlugin), nullptr);
+            EXPECT_TRUE (reportOf (L).editorOpen);
+            PluginWindow::closeWindowFor (l.hostedPlugin.get());
+            EXPECT_FALSE (reportOf (L).editorOpen);
+        }
+
+        l.unloadPluginNow();
+        ASSERT_FALSE (l.hasInstrument());
+        EXPECT_TRUE (isMapped()) << "the last instance took its library with it";
+    }
+}
+
+// A real GTK 2 instrument, Debian's amsynth, installed as "Tarvel", when the
+// machine has it: its editor opens, closes and goes with its instance three
+// times over, as a user empties a layer and fills it again. GTK 2 cannot
+// start twice in one process, so this holds only while its library stays.
+TEST (GtkInstrument, EditorOpensAgainAfterTheInstrumentWasUnloaded)
+{
+    const juce::File amsynth ("/usr/lib/vst/amsynth_vst.so");
+    if (! amsynth.existsAsFile())
+        GTEST_SKIP() << "no GTK 2 instrument here (Debian's amsynth is not installed)";
+    if (! testing_support::hasDisplay())
+        GTEST_SKIP() << "an editor needs an X display (DISPLAY is not set); run under xvfb-run";
+
+    TempHome home;
+    ScriptedDialogs dialogs;
+    SavedDeviceSetup savedDeviceSetup { SavedDeviceSetup::zeroed };
+    tolerateXErrors();
+
+    const auto installed = testInstrumentFolder().getChildFile ("Tarvel.so");
+    ASSERT_TRUE (installed.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (amsynth.copyFileTo (installed));
+
+    PluginProcessor processor;
+    ASSERT_EQ (processor.knownPlugins.getNumTypes(), 1);
+    const auto description = processor.knownPlugins.getTypes()[0];
+    auto& l = *processor.getLayer (0);
+
+    for (int round = 1; round <= 3; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        ASSERT_TRUE (l.loadPlugin (description));
+        ASSERT_NE (PluginWindow::openFor (*l.hostedPlugin), nullptr);
+        runMessageLoopFor (200);
+        PluginWindow::closeWindowFor (l.hostedPlugin.get());
+        l.unloadPluginNow();
+        ASSERT_FALSE (l.hasInstrument());
     }
 }

@@ -7,7 +7,9 @@
 #include "support/TempHome.h"
 #include "support/TestInstruments.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -243,6 +245,65 @@ TEST_F (PluginScan, KeepsADescriptiveNameOnlyWhereItDiffersFromTheName)
             EXPECT_FALSE (elements[i]->hasAttribute ("descriptiveName"));
         else
             EXPECT_EQ (elements[i]->getStringAttribute ("descriptiveName"), cases[i].descriptiveName);
+    }
+}
+
+TEST_F (PluginScan, EveryTextOfAnInstrumentIsReadByTheSameRule)
+{
+    // An instrument's texts are 8-bit bytes in whatever encoding it was made
+    // with. Its descriptive name and vendor (in the list and its file), its
+    // parameter names and its program names all read alike: as UTF-8 when
+    // they are UTF-8, otherwise as Windows-1252. No pair of bytes is taken
+    // for a UTF-16 mark.
+    struct Case { const char* product; const char* shown; };   // shown in UTF-8
+    const Case cases[] {
+        { "Marauk2", "\xc3\xbf\xc3\xbe" "ABC" },
+        { "Marauk3", "\xc3\xbe\xc3\xbf" "AB" },
+        { "Ossel2", "Caf\xc3\xa9 \xe2\x82\xac" },
+        { "Ossel3", "Caf\xc3\xa9 \xe2\x82\xac" },
+        { "Fen2", "\xef\xbf\xbd" "Bass" },
+    };
+    ASSERT_EQ (std::size (cases), std::size (Protocol::kTextsInBytes));
+
+    for (const auto& c : cases)
+    {
+        ASSERT_NE (Protocol::textInBytesFor (c.product), nullptr) << c.product;
+        installTestInstrument (c.product);
+    }
+
+    auto processor = std::make_unique<PluginProcessor>();
+    const auto elements = pluginElementsOnDisk();
+    ASSERT_EQ (elements.size(), std::size (cases));
+
+    auto& layer = *processor->getLayer (0);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.product);
+        const auto shown = juce::String::fromUTF8 (c.shown);
+
+        const auto element = std::find_if (elements.begin(), elements.end(),
+                                           [&] (auto& e) { return e->getStringAttribute ("name") == c.product; });
+        ASSERT_NE (element, elements.end());
+        EXPECT_EQ ((*element)->getStringAttribute ("descriptiveName"), shown);
+        EXPECT_EQ ((*element)->getStringAttribute ("manufacturer"), shown);
+
+        const auto description = processor->knownPlugins.getTypeForFile (vstFolder.getChildFile (juce::String (c.product) + ".so").getFullPathName());
+        ASSERT_NE (description, nullptr);
+        EXPECT_EQ (description->descriptiveName, shown);
+        EXPECT_EQ (description->manufacturerName, shown);
+
+        // The layer page's parameter names and program names.
+        ASSERT_TRUE (layer.loadPlugin (*description));
+        EXPECT_EQ (layer.hostedParameterNames[0], shown);
+        EXPECT_EQ (layer.hostedParameterNames[1], "Param 1");
+
+        for (int k = 0; k < Protocol::kNumPrograms; ++k)
+            ASSERT_TRUE (setTestInstrumentProgramName (*layer.hostedPlugin, k, Protocol::textInBytesFor (c.product)));
+        EXPECT_EQ (layer.getHostedProgramName (0), shown) << "the current program";
+        EXPECT_EQ (layer.getHostedProgramName (1), shown) << "another program";
+
+        layer.unloadPluginNow();
     }
 }
 

@@ -214,6 +214,13 @@ bool setTestInstrumentProgramName (juce::AudioPluginInstance& instrument, int pr
                                               const_cast<char*> (bytes.c_str()), 0.0f) == 1;
 }
 
+int testInstrumentInstancesMade (juce::AudioPluginInstance& instrument)
+{
+    const auto made = juce::VSTPluginFormat::dispatcher (&instrument, Protocol::kVendorSpecificOpcode,
+                                                         Protocol::kInstancesMadeRequest, 0, nullptr, 0.0f);
+    return made > 0 ? (int) made : -1;
+}
+
 juce::MidiMessage toMidiMessage (const Protocol::LoggedEvent& event)
 {
     if (event.status == 0xf0)

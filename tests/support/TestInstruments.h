@@ -72,6 +72,11 @@ bool clearTestInstrumentReport (juce::AudioPluginInstance& instrument);
 // instance then writes back whole; false for other plug-ins.
 bool setTestInstrumentProgramName (juce::AudioPluginInstance& instrument, int program, const std::string& bytes);
 
+// How many instances the instance's copy of the binary has made since it was
+// loaded, this one included (a count the binary keeps in a static); -1 for
+// other plug-ins.
+int testInstrumentInstancesMade (juce::AudioPluginInstance& instrument);
+
 // A logged event as a MIDI message (system exclusive comes back empty: F0 F7).
 juce::MidiMessage toMidiMessage (const TestInstrumentProtocol::LoggedEvent& event);
 
