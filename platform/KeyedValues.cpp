@@ -8,14 +8,16 @@ void KeyedValues::reserve (int numKeys)
 {
     keys.ensureStorageAllocated (numKeys);
     values.ensureStorageAllocated (numKeys);
-    indexOfKey.reserve ((size_t) juce::jmax (0, numKeys));
 }
 
 // The array compares keys without their case character by character, each
-// made upper case: keys that compare so are the same key here.
-juce::String KeyedValues::lookUpKey (const juce::String& key) const
+// made upper case (JUCE's compareIgnoreCase, which its equalsIgnoreCase is):
+// keys whose upper-case forms hold the same characters are the same key, and
+// only those. Such forms hold the same characters exactly when their UTF-8
+// bytes are the same, so the look-up key is those bytes, ordered as bytes.
+std::string KeyedValues::lookUpKey (const juce::String& key) const
 {
-    return ignoreCase ? key.toUpperCase() : key;
+    return (ignoreCase ? key.toUpperCase() : key).toStdString();
 }
 
 void KeyedValues::set (const juce::String& key, const juce::String& value)
