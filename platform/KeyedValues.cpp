@@ -14,10 +14,11 @@ void KeyedValues::reserve (int numKeys)
 // made upper case (JUCE's compareIgnoreCase, which its equalsIgnoreCase is):
 // keys whose upper-case forms hold the same characters are the same key, and
 // only those. Such forms hold the same characters exactly when their UTF-8
-// bytes are the same, so the look-up key is those bytes, ordered as bytes.
-std::string KeyedValues::lookUpKey (const juce::String& key) const
+// bytes are the same (a string holds whole UTF-8 and no zero byte), so keys
+// are found by those bytes, in their order.
+juce::String KeyedValues::lookUpKey (const juce::String& key) const
 {
-    return (ignoreCase ? key.toUpperCase() : key).toStdString();
+    return ignoreCase ? key.toUpperCase() : key;
 }
 
 void KeyedValues::set (const juce::String& key, const juce::String& value)

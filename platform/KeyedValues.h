@@ -3,8 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <cstring>
 #include <map>
-#include <string>
 
 // Keys with their values, one value to a key (the last one given), in the
 // order the keys first came: what juce::StringPairArray::set makes of a run
@@ -43,15 +43,15 @@ public:
     void fill (juce::StringPairArray& empty) const;
 
 private:
-    std::string lookUpKey (const juce::String& key) const;
+    juce::String lookUpKey (const juce::String& key) const;
 
-    // Keys in the order of their bytes, each comparison counted.
+    // Keys in the order of their UTF-8 bytes, each comparison counted.
     struct CountedLess
     {
-        bool operator() (const std::string& a, const std::string& b) const noexcept
+        bool operator() (const juce::String& a, const juce::String& b) const noexcept
         {
             ++*count;
-            return a < b;
+            return std::strcmp (a.getCharPointer().getAddress(), b.getCharPointer().getAddress()) < 0;
         }
 
         std::size_t* count;
@@ -60,7 +60,7 @@ private:
     bool ignoreCase;
     juce::StringArray keys, values;
     std::size_t comparisons = 0;
-    std::map<std::string, int, CountedLess> indexOfKey { CountedLess { &comparisons } };
+    std::map<juce::String, int, CountedLess> indexOfKey { CountedLess { &comparisons } };
 
     JUCE_DECLARE_NON_COPYABLE (KeyedValues)
 };
