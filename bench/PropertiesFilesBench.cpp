@@ -16,6 +16,10 @@
 // the processor opens them at its start (checked, then handed to the
 // properties object), the session as "Load session" reads it. Each value has
 // a key of its own, as the reader keeps one value to a key.
+//
+// And settings in the XML form that Kaleon writes, whose keys all hash alike
+// in JUCE's String::hash (which takes no seed, so a file can choose them),
+// beside as many ordinary keys of the same length.
 
 namespace
 {
@@ -116,12 +120,69 @@ void Session_Read (benchmark::State& state, Form form)
     state.counters["file bytes"] = (double) file.getSize();
 }
 
+// Keys of two-character blocks, one of two to a block: "a" with a capital E
+// grave, and "bc", hash alike, so every key made of them has the same hash;
+// "ab" and "cd" make ordinary keys.
+juce::File xmlFileOf (int numBlocks, bool colliding)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                          .getChildFile ((colliding ? "colliding-" : "ordinary-") + juce::String (numBlocks) + ".settings");
+
+    if (! file.existsAsFile())
+    {
+        const char* const blocks[2][2] = { { "ab", "cd" }, { "a\xc3\x88", "bc" } };
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n";
+
+        for (int i = 0; i < (1 << numBlocks); ++i)
+        {
+            text += "  <VALUE name=\"";
+
+            for (int b = 0; b < numBlocks; ++b)
+                text += blocks[colliding][(i >> b) & 1];
+
+            text += "\" val=\"" + std::to_string (i) + "\"/>\n";
+        }
+
+        text += "</PROPERTIES>\n";
+        file.replaceWithData (text.data(), text.size());
+    }
+
+    return file;
+}
+
+void Settings_OpenKeys (benchmark::State& state, int numBlocks, bool colliding)
+{
+    const auto file = xmlFileOf (numBlocks, colliding);
+    juce::PropertiesFile::Options options;
+    options.ignoreCaseOfKeyNames = false;
+    options.millisecondsBeforeSaving = -1;
+
+    for (auto _ : state)
+    {
+        const auto settings = SettingsStore::open (file, options);
+
+        if (settings->getAllProperties().size() != 1 << numBlocks)
+            state.SkipWithError ("the settings were not read whole");
+
+        benchmark::DoNotOptimize (settings->getValue ("key1"));
+    }
+
+    state.counters["values"] = 1 << numBlocks;
+    state.counters["file bytes"] = (double) file.getSize();
+}
+
 [[maybe_unused]] const bool registered = []
 {
     for (auto* b : { benchmark::RegisterBenchmark ("Settings_Open/65536_short_values", Settings_Open, shortValues),
                      benchmark::RegisterBenchmark ("Settings_Open/65536_values_of_240_bytes", Settings_Open, longValues),
                      benchmark::RegisterBenchmark ("Session_Read/65536_short_values", Session_Read, shortValues),
                      benchmark::RegisterBenchmark ("Session_Read/65536_values_of_240_bytes", Session_Read, longValues) })
+        reportFastestRepetition (b->Unit (benchmark::kMillisecond));
+
+    for (auto* b : { benchmark::RegisterBenchmark ("Settings_Open/16384_ordinary_keys", Settings_OpenKeys, 14, false),
+                     benchmark::RegisterBenchmark ("Settings_Open/16384_keys_that_hash_alike", Settings_OpenKeys, 14, true),
+                     benchmark::RegisterBenchmark ("Settings_Open/65536_ordinary_keys", Settings_OpenKeys, 16, false),
+                     benchmark::RegisterBenchmark ("Settings_Open/65536_keys_that_hash_alike", Settings_OpenKeys, 16, true) })
         reportFastestRepetition (b->Unit (benchmark::kMillisecond));
 
     return true;

@@ -8,11 +8,14 @@ void KeyedValues::reserve (int numKeys)
 {
     keys.ensureStorageAllocated (numKeys);
     values.ensureStorageAllocated (numKeys);
-    indexOfKey.reserve ((size_t) juce::jmax (0, numKeys));
 }
 
 // The array compares keys without their case character by character, each
-// made upper case: keys that compare so are the same key here.
+// made upper case (JUCE's compareIgnoreCase, which its equalsIgnoreCase is):
+// keys whose upper-case forms hold the same characters are the same key, and
+// only those. Such forms hold the same characters exactly when their UTF-8
+// bytes are the same (a string holds whole UTF-8 and no zero byte), so keys
+// are found by those bytes, in their order.
 juce::String KeyedValues::lookUpKey (const juce::String& key) const
 {
     return ignoreCase ? key.toUpperCase() : key;

@@ -2,7 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-#include <unordered_map>
+#include <cstddef>
+#include <cstring>
+#include <map>
 
 // Keys with their values, one value to a key (the last one given), in the
 // order the keys first came: what juce::StringPairArray::set makes of a run
@@ -11,6 +13,11 @@
 // n²/2 comparisons: for the 65,536 a settings file may hold, most of a
 // minute. Keys are compared with their case or without, as the array
 // compares them.
+//
+// The keys are found in an ordered tree, a few dozen comparisons for each
+// whatever the keys are, and never by a hash: JUCE's String::hash takes no
+// seed, so a file may hold keys that all hash alike, and a hashed look-up
+// then compares each key with every one before it.
 class KeyedValues
 {
 public:
@@ -23,6 +30,10 @@ public:
 
     int size() const noexcept { return keys.size(); }
 
+    // How many times two keys have been compared so far, to find each key's
+    // place: the work that filling takes, whatever the keys are.
+    std::size_t keyComparisons() const noexcept { return comparisons; }
+
     // The pairs as a StringPairArray comparing keys as these were compared,
     // in their order.
     juce::StringPairArray toStringPairArray() const;
@@ -34,7 +45,22 @@ public:
 private:
     juce::String lookUpKey (const juce::String& key) const;
 
+    // Keys in the order of their UTF-8 bytes, each comparison counted.
+    struct CountedLess
+    {
+        bool operator() (const juce::String& a, const juce::String& b) const noexcept
+        {
+            ++*count;
+            return std::strcmp (a.getCharPointer().getAddress(), b.getCharPointer().getAddress()) < 0;
+        }
+
+        std::size_t* count;
+    };
+
     bool ignoreCase;
     juce::StringArray keys, values;
-    std::unordered_map<juce::String, int> indexOfKey;
+    std::size_t comparisons = 0;
+    std::map<juce::String, int, CountedLess> indexOfKey { CountedLess { &comparisons } };
+
+    JUCE_DECLARE_NON_COPYABLE (KeyedValues)
 };

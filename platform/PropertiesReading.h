@@ -25,9 +25,9 @@
 namespace PropertiesReading
 {
     // What a binary form may unpack to, and how many keys and values it may
-    // hold. Kaleon writes its settings and sessions as XML; these are far
-    // above what any such file holds, and keep a small compressed file from
-    // unpacking to gigabytes, or to millions of values, in the reader.
+    // hold. Kaleon writes its settings and sessions as XML, never in these
+    // forms; the bounds keep a small compressed file from unpacking to
+    // gigabytes, or to millions of values, in the reader.
     constexpr std::size_t maxBinaryBytes = 16 * 1024 * 1024;
     constexpr int maxBinaryValues = 65536;
 

@@ -42,7 +42,12 @@ WholeFile::Result WholeFile::read (const juce::File& file, juce::int64 maxBytes)
     const auto path = file.getFullPathName();
     struct stat info;
 
-    if (path.isEmpty() || ::stat (path.toRawUTF8(), &info) != 0)
+    // No path names nothing, and no call has set errno for it: what errno
+    // holds is whatever an earlier call left there.
+    if (path.isEmpty())
+        return { Outcome::missing, {} };
+
+    if (::stat (path.toRawUTF8(), &info) != 0)
         return { errno == EACCES ? Outcome::unreadable : Outcome::missing, {} };
 
     if (! S_ISREG (info.st_mode))

@@ -2,6 +2,7 @@
 
 #include "platform/PropertiesReading.h"
 #include "processor/SettingsProperties.h"
+#include "processor/StateFiles.h"
 
 #include <memory>
 
@@ -21,11 +22,13 @@ public:
     static std::shared_ptr<SettingsProperties> open (const juce::File& file,
                                                        const juce::PropertiesFile::Options& options);
 
-    // The largest settings file read: the binary form's mark and the most
-    // its data may unpack to (PropertiesReading::maxBinaryBytes), far above
-    // the few kilobytes of XML that this program writes. A larger file is
-    // set aside, from its size, before any of it is read.
-    static constexpr juce::int64 maxFileBytes = 4 + (juce::int64) PropertiesReading::maxBinaryBytes;
+    // The largest settings file read: the largest this program writes, its
+    // quit having stored the longest state the processor takes
+    // (StateFiles::maxFileBytes). A larger file is set aside, from its size,
+    // before any of it is read. A binary form past the reader's own bound
+    // (PropertiesReading), far below this one, is read and then refused.
+    static constexpr juce::int64 maxFileBytes = StateFiles::maxFileBytes;
+    static_assert (maxFileBytes >= 4 + (juce::int64) PropertiesReading::maxBinaryBytes);
 
     // When the open that read the file had to set a damaged file aside (or
     // leave it in place, unread and never written over), the text that tells

@@ -4,12 +4,8 @@
 #include "platform/PropertiesReading.h"
 #include "platform/WholeFile.h"
 #include "platform/XmlReading.h"
-#include "standalone/MemoryBlockText.h"
+#include "processor/MemoryBlockText.h"
 #include "standalone/StandalonePluginHolder.h"
-
-// The figures the bound's description gives.
-static_assert (MemoryBlockText::maxBytes == 268'697'704);
-static_assert (MemoryBlockText::encodedLength ((juce::int64) MemoryBlockText::maxBytes) == 358'263'616);
 
 namespace
 {

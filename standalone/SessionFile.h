@@ -1,6 +1,7 @@
 #pragma once
 
-#include "standalone/MemoryBlockText.h"
+#include "processor/MemoryBlockText.h"
+#include "processor/StateFiles.h"
 
 #include <juce_core/juce_core.h>
 
@@ -52,11 +53,7 @@ public:
     // it is read, as one that cannot be read.
     static ReadResult read (const juce::File& file);
 
-    // The largest session this program writes: the longest state the
-    // processor takes (MemoryBlockText::maxBytes, 268,697,704 bytes), as
-    // write stores it, in a text of 358,263,616 characters that the XML
-    // writer copies as they are, with a mebibyte for all else the file
-    // holds: its XML, the tempo, and the device setup, a few hundred bytes
-    // (the device names, one element for each MIDI input in use).
-    static constexpr juce::int64 maxFileBytes = MemoryBlockText::encodedLength ((juce::int64) MemoryBlockText::maxBytes) + (1 << 20);
+    // The largest session this program writes, with the longest state the
+    // processor takes (see StateFiles).
+    static constexpr juce::int64 maxFileBytes = StateFiles::maxFileBytes;
 };

@@ -5,9 +5,9 @@
 #include "platform/JackMessages.h"
 #include "platform/KaleonFolders.h"
 #include "platform/XmlReading.h"
+#include "processor/MemoryBlockText.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsStore.h"
-#include "standalone/MemoryBlockText.h"
 
 #include <cmath>
 

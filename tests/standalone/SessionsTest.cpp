@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "layers/CustomPlayHead.h"
+#include "processor/MemoryBlockText.h"
 #include "processor/PluginProcessor.h"
-#include "standalone/MemoryBlockText.h"
 #include "standalone/SessionCommands.h"
 #include "standalone/SessionFile.h"
 #include "standalone/StandaloneFilterWindow.h"

@@ -5,14 +5,18 @@
 #include "standalone/StandalonePluginHolder.h"
 #include "platform/AtomicFile.h"
 #include "platform/XmlReading.h"
+#include "processor/MemoryBlockText.h"
 #include "processor/PresetPaths.h"
+#include "processor/SettingsStore.h"
 #include "support/FifoWatch.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
 #include "tests/standalone/FakeAudioDevices.h"
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace standaloneHolderTest
 {
@@ -376,6 +380,73 @@ TEST_F (StandaloneHolder, TheProcessorsKeysSurviveTheHoldersSavesAndTheReverse)
     EXPECT_EQ (again.settings->getValue ("scale"), "0.625");
     EXPECT_EQ (again.settings->getIntValue ("windowX"), 12);
     EXPECT_EQ (again.getLastFile(), home.folder().getChildFile ("mine.ksess"));
+}
+
+// The largest settings file this program writes: every key a run stores, and
+// the longest state the processor takes, stored at quit. The next start reads
+// it whole, with every value as it was written, and tells nothing: what the
+// program writes, its next start never sets aside.
+TEST_F (StandaloneHolder, TheLargestSettingsWrittenAreReadBackWhole)
+{
+    auto& h = start();
+    ASSERT_TRUE (choose (h.deviceManager, outputB).isEmpty());
+    h.processor->setScale (0.75f);
+    h.setLastFile (home.folder().getChildFile ("mine.ksess"));
+    h.settings->setValue ("windowX", 12);
+    h.settings->setValue ("windowY", 34);
+    holder.reset();
+
+    auto expected = storedValues (settingsFile());
+    ASSERT_EQ (expected.size(), 8);
+
+    // The text a state of zero bytes is stored in: its byte count, a full
+    // stop, and a full stop (the character of six zero bits) for every six
+    // bits. Made here as bytes at once, where the encoder, and any string
+    // made of it, take seconds over the longest state.
+    const auto zeroStateText = [] (juce::int64 numBytes)
+    {
+        auto text = std::to_string (numBytes) + ".";
+        text.resize ((size_t) MemoryBlockText::encodedLength (numBytes), '.');
+        return text;
+    };
+    ASSERT_EQ (juce::String (zeroStateText (7)), MemoryBlockText::encode (juce::MemoryBlock (7, true)));
+
+    // No processor gives a state that long, so the longest takes the place of
+    // the one the quit stored, in the file as the quit wrote it. The writer
+    // escapes none of the encoder's characters: this is the file it writes
+    // when the quit stores that state.
+    const auto longest = zeroStateText ((juce::int64) MemoryBlockText::maxBytes);
+    {
+        const auto quitText = settingsFile().loadFileAsString();
+        const auto stored = "val=\"" + expected["filterState"] + "\"";
+        const auto at = quitText.indexOf (stored);
+        ASSERT_GE (at, 0);
+        ASSERT_EQ (quitText.lastIndexOf (stored), at);
+
+        juce::FileOutputStream out (settingsFile());
+        ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
+        out << quitText.substring (0, at) << "val=\"";
+        out.write (longest.data(), longest.size());
+        out << "\"" << quitText.substring (at + stored.length());
+        out.flush();
+        ASSERT_TRUE (out.getStatus().wasOk());
+    }
+
+    EXPECT_GT (settingsFile().getSize(), (juce::int64) longest.size());
+    EXPECT_LE (settingsFile().getSize(), SettingsStore::maxFileBytes);
+
+    auto& again = start();
+    EXPECT_TRUE (dialogs.shown().empty());
+    EXPECT_FALSE (settingsFile().getSiblingFile ("Kaleon.settings.damaged").exists());
+
+    auto read = again.settings->getAllProperties();
+    const auto readState = read["filterState"];
+    EXPECT_TRUE (readState.getNumBytesAsUTF8() == longest.size() && std::memcmp (readState.toRawUTF8(), longest.data(), longest.size()) == 0);
+    read.remove ("filterState");
+    expected.remove ("filterState");
+    EXPECT_EQ (read.size(), 7);
+    EXPECT_TRUE (read == expected);
+    EXPECT_EQ (currentDeviceName (again.deviceManager), outputB);
 }
 
 TEST_F (StandaloneHolder, TheLastFileIsTheSessionsFolderUntilOneIsStored)

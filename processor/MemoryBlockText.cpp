@@ -1,4 +1,4 @@
-#include "standalone/MemoryBlockText.h"
+#include "processor/MemoryBlockText.h"
 
 namespace
 {
