@@ -18,6 +18,10 @@
 
 #include <dlfcn.h>
 
+#if KALEON_SANITIZER_BUILD
+ #include <sanitizer/lsan_interface.h>
+#endif
+
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -887,6 +891,13 @@ TEST (GtkInstrument, EditorOpensAgainAfterTheInstrumentWasUnloaded)
     const auto installed = testInstrumentFolder().getChildFile ("Tarvel.so");
     ASSERT_TRUE (installed.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (amsynth.copyFileTo (installed));
+
+   #if KALEON_SANITIZER_BUILD
+    // amsynth and GTK 2 keep some of what they allocate for the life of the
+    // process, and are not ours to mend: what they allocate here is not
+    // counted as leaked. Memory errors are still caught.
+    __lsan::ScopedDisabler allocationsOfTheInstrument;
+   #endif
 
     PluginProcessor processor;
     ASSERT_EQ (processor.knownPlugins.getNumTypes(), 1);

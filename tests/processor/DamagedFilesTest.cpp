@@ -763,7 +763,11 @@ TEST_F (DamagedFiles, SettingsLargerThanTheBoundAreSetAsideUnread)
     const Case cases[] = {
         { "one byte past the bound", SettingsStore::maxFileBytes + 1, false },
         { "two gigabytes",           2'000'000'000LL,                  false },
+       #if ! KALEON_SANITIZER_BUILD
+        // Some 360 MB read through the instrumented reader take minutes; the
+        // plain build reads the file at the bound.
         { "at the bound",            SettingsStore::maxFileBytes,      true },
+       #endif
     };
 
     for (const auto& c : cases)

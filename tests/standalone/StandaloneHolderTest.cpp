@@ -388,6 +388,13 @@ TEST_F (StandaloneHolder, TheProcessorsKeysSurviveTheHoldersSavesAndTheReverse)
 // program writes, its next start never sets aside.
 TEST_F (StandaloneHolder, TheLargestSettingsWrittenAreReadBackWhole)
 {
+   #if KALEON_SANITIZER_BUILD
+    // Some 360 MB of text read through the instrumented reader take many
+    // minutes there; the plain build reads the same file in seconds, and the
+    // sanitizers see the reader at work on every other settings file.
+    GTEST_SKIP() << "the largest settings file is read back in the build without the sanitizers";
+   #endif
+
     auto& h = start();
     ASSERT_TRUE (choose (h.deviceManager, outputB).isEmpty());
     h.processor->setScale (0.75f);
