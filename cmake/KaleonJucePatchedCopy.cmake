@@ -70,13 +70,30 @@ function(kaleon_juce_patched_copy installed patch copy)
         # the objects built from the old copy; the build would not compile a
         # changed file again. So every file whose bytes differ from the old
         # copy's (or every file, with no old copy to compare) gets the time of
-        # now. The others keep their times: objects built from them stay good.
+        # now. The others keep the old copy's times: objects built from them
+        # stay good. A file the patch wrote has the time of now whatever its
+        # bytes, so where they equal the old copy's, it takes the old copy's
+        # time (to the nanosecond: file(COPY) keeps whole seconds only).
         _kaleon_hashes_of_files("${new}/modules" new_hashes)
         set(changed ${new_hashes})
         if(IS_DIRECTORY "${modules}")
             _kaleon_hashes_of_files("${modules}" old_hashes)
             if(old_hashes)
                 list(REMOVE_ITEM changed ${old_hashes})
+                string(REGEX MATCHALL "patching file [^\n]+" patched "${patch_output}")
+                list(TRANSFORM patched REPLACE "^patching file " "")
+                foreach(file IN LISTS patched)
+                    file(SHA256 "${new}/modules/${file}" hash)
+                    list(FIND old_hashes "${hash}  ${file}" old_index)
+                    if(old_index GREATER -1)
+                        execute_process(COMMAND touch -r "${modules}/${file}" "${new}/modules/${file}"
+                            RESULT_VARIABLE touch_status)
+                        if(NOT touch_status EQUAL 0)
+                            file(REMOVE_RECURSE "${new}")
+                            message(FATAL_ERROR "Could not give ${new}/modules/${file} the time of the old copy's file")
+                        endif()
+                    endif()
+                endforeach()
             endif()
         endif()
         list(TRANSFORM changed REPLACE "^[0-9a-f]+  " "")

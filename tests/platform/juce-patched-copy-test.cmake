@@ -140,6 +140,55 @@ expect_text(juce_gui/gui.cpp "first, patched\nsecond bbbb\n" "A new patch")
 expect_rebuilt(juce_gui/gui.cpp "A new patch")
 expect_left(juce_core/juce_core.h "A new patch")
 
+# A patch of two files, then changes of the patch that leave the bytes of one
+# or both as they were: the patch writes each file it patches again, and only
+# a file whose bytes changed may make the build compile again.
+set(string_section "\
+--- a/juce_core/text/juce_String.cpp
++++ b/juce_core/text/juce_String.cpp
+@@ -2,3 +2,3 @@
+ line one
+-line two
++line two, patched
+ line three
+")
+set(gui_section "\
+--- a/juce_gui/gui.cpp
++++ b/juce_gui/gui.cpp
+@@ -1,2 +1,2 @@
+-first
++first, patched
+ second bbbb
+")
+file(WRITE "${patch}" "${string_section}${gui_section}")
+kaleon_juce_patched_copy("${installed}" "${patch}" "${copy}")
+
+# Each row: what changed in the patch, its new text, and the one file whose
+# bytes change with it ("none").
+string(REPLACE "first, patched" "first, patched again" gui_section_again "${gui_section}")
+set(patch_changes
+    "its note alone|A note on the patch.\n${string_section}${gui_section}|none"
+    "one file's section|A note on the patch.\n${string_section}${gui_section_again}|juce_gui/gui.cpp")
+foreach(change IN LISTS patch_changes)
+    string(REPLACE "|" ";" fields "${change}")
+    list(GET fields 0 what)
+    list(GET fields 1 text)
+    list(GET fields 2 rewritten)
+
+    build_object()
+    file(WRITE "${patch}" "${text}")
+    kaleon_juce_patched_copy("${installed}" "${patch}" "${copy}")
+    foreach(path juce_core/text/juce_String.cpp juce_gui/gui.cpp juce_core/juce_core.h)
+        if(path STREQUAL rewritten)
+            expect_rebuilt("${path}" "A change of the patch's ${what}")
+        else()
+            expect_left("${path}" "A change of the patch's ${what}")
+        endif()
+    endforeach()
+endforeach()
+expect_text(juce_core/text/juce_String.cpp "head\nline one\nline two, patched\nline three\ntail bbbb\n" "The patch of two files")
+expect_text(juce_gui/gui.cpp "first, patched again\nsecond bbbb\n" "The patch of two files")
+
 mark_copy()
 kaleon_juce_patched_copy("${installed}" "${patch}" "${copy}")
 expect_copy_kept("Configured again after the changes")

@@ -157,29 +157,33 @@ void StandInVst3Host::loadState (const juce::MemoryBlock& state)
 {
     MemoryStream stream (const_cast<void*> (state.getData()), (TSize) state.getSize());
 
-    underPluginLock ("setState", [&]
     {
-        stream.seek (0, IBStream::kIBSeekSet, nullptr);
-        component->setState (&stream);
-    });
+        const std::lock_guard<std::mutex> locked (pluginLock);
+        lockHolder = std::this_thread::get_id();
 
-    underPluginLock ("setComponentState", [&]
-    {
-        stream.seek (0, IBStream::kIBSeekSet, nullptr);
-        controller->setComponentState (&stream);
-    });
+        stateCall ("setState", [&]
+        {
+            stream.seek (0, IBStream::kIBSeekSet, nullptr);
+            component->setState (&stream);
+        });
+
+        stateCall ("setComponentState", [&]
+        {
+            stream.seek (0, IBStream::kIBSeekSet, nullptr);
+            controller->setComponentState (&stream);
+        });
+
+        lockHolder = std::thread::id();
+    }
 
     ++numLoadsReturned;
 }
 
-void StandInVst3Host::underPluginLock (const char* call, const std::function<void()>& stateCall)
+void StandInVst3Host::stateCall (const char* call, const std::function<void()>& body)
 {
-    const std::lock_guard<std::mutex> locked (pluginLock);
-    lockHolder = std::this_thread::get_id();
     callUnderLock = call;
-    stateCall();
+    body();
     callUnderLock = nullptr;
-    lockHolder = std::thread::id();
 }
 
 tresult PLUGIN_API StandInVst3Host::restartComponent (int32 flags)
@@ -192,6 +196,12 @@ tresult PLUGIN_API StandInVst3Host::restartComponent (int32 flags)
                       + juce::String (call != nullptr ? call : "a state call")
                       + " on the same thread, under the host's plug-in lock");
         return kResultFalse;
+    }
+
+    if (std::this_thread::get_id() != uiThread)
+    {
+        const std::lock_guard<std::mutex> record (recordLock);
+        errorLog.add ("restartComponent (" + juce::String (flags) + ") was called on a thread that is not the host's UI thread");
     }
 
     const std::lock_guard<std::mutex> locked (pluginLock);

@@ -18,10 +18,14 @@
 // component and its controller, connects them and is the controller's
 // component handler.
 //
-// Like Ardour, it holds one plug-in lock, which is not recursive, around the
-// state calls of a preset load, and its restartComponent takes that lock too.
-// A restart asked for from inside one of those calls, on the thread making it,
-// would wait on itself for ever; it is recorded as an error instead.
+// Like Ardour, it holds one plug-in lock, which is not recursive, around a
+// preset load (its state calls to the component and the controller), and its
+// restartComponent takes that lock too. A restart asked for from inside one
+// of those calls, on the thread making it, would wait on itself for ever; it
+// is recorded as an error instead. The thread that made the host is its UI
+// thread, the only one the VST3 rules let call restartComponent: a call from
+// any other thread is recorded as an error too, and then waits for the lock
+// as Ardour's does.
 //
 //     StandInVst3Host host;
 //     ASSERT_TRUE (host.error.isEmpty()) << host.error;
@@ -69,9 +73,9 @@ public:
 private:
     bool load();
 
-    // Runs one of the plug-in's state calls as Ardour does: under the plug-in
-    // lock, noting which call on which thread holds it.
-    void underPluginLock (const char* call, const std::function<void()>& stateCall);
+    // Runs one of the plug-in's state calls, the plug-in lock held, noting
+    // which call holds it.
+    void stateCall (const char* call, const std::function<void()>& body);
 
     void* library = nullptr;
     Steinberg::IPluginFactory* factory = nullptr;
@@ -85,6 +89,7 @@ private:
     std::atomic<const char*> callUnderLock { nullptr };
     std::atomic<int> numLoadsReturned { 0 };
     std::atomic<int> references { 1 };
+    const std::thread::id uiThread = std::this_thread::get_id();
     std::optional<Steinberg::Vst::ParamID> watched;
 
     mutable std::mutex recordLock;
