@@ -101,7 +101,9 @@ if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
     # Each target fuzzes a copy of its seed corpus. The targets run side by
     # side, as many at once as there are cores; each one's result is shown
     # when it ends, and any failure fails the run after the batch.
-    # A target's fuzz/<target>.options adds options of its own (one line).
+    # A target's fuzz/<target>.options adds options of its own (one line);
+    # coming last, they override these (a longer -timeout for a target whose
+    # largest valid input is slow under the sanitizers).
     fuzz_one() {
         local target=$1 corpus_name work status=0 options=()
         corpus_name=$(echo "${target%Fuzz}" | tr '[:upper:]' '[:lower:]')
