@@ -10,14 +10,15 @@ namespace windowPlacementTest
 using Area = juce::Rectangle<int>;
 using Point = juce::Point<int>;
 
-// The window's sizes at the smallest and the middle scale, and sizes that fit
-// a 1920 x 1200 screen in neither, one or the other direction.
+// On a 1920 x 1200 screen: the window at the smallest scale (it fits), at the
+// middle one (too tall only), one too wide only and one too large both ways.
 const Point fits (1112, 814), scale150 (1667, 1207), tooWide (2000, 900), tooLarge (2222, 1600);
 
-// A screen alone; one with a panel along its top and one along its left
-// edge; the same screen with a larger one to its right, and with one to its
-// left.
+// A screen alone, and a larger one; one with a panel along its top and one
+// along its left edge; the same screen with a larger one to its right, and
+// with one to its left.
 const std::vector<Area> one { { 0, 0, 1920, 1200 } };
+const std::vector<Area> large { { 0, 0, 2560, 1440 } };
 const std::vector<Area> panels { { 64, 32, 1856, 1168 } };
 const std::vector<Area> twoRight { { 0, 0, 1920, 1200 }, { 1920, 0, 2560, 1440 } };
 const std::vector<Area> twoLeft { { 0, 0, 1920, 1200 }, { -2560, 0, 2560, 1440 } };
@@ -51,6 +52,7 @@ TEST (WindowPlacement, PlacesTheWindowWhereItCanBeReached)
         { "fits, wholly off far below and left", one, fits, Point (-5000, 9000), { 0, 386 } },
         { "150 %, stored where a smaller one was", one, scale150, Point (404, 193), { 253, 0 } },
         { "150 %, nothing stored: centred across", one, scale150, std::nullopt, { 960 - 1667 / 2, 0 } },
+        { "150 %, nothing stored, on a screen it fits: centred", large, scale150, std::nullopt, { 447, 117 } },
         { "too wide only, on the screen's height", one, tooWide, Point (300, 100), { 0, 100 } },
         { "too wide only, partly off below", one, tooWide, Point (300, 500), { 0, 300 } },
         { "too large, stored", one, tooLarge, Point (404, 193), { 0, 0 } },
