@@ -43,9 +43,12 @@ start_xserver() {
     Xvfb -displayfd 3 -screen 0 1920x1200x24 -noreset -nolisten tcp \
         3>"$xserver_dir/display" >"$xserver_dir/xvfb.log" 2>&1 &
     xserver_pid=$!
-    for _ in $(seq 1 200); do
-        [ -s "$xserver_dir/display" ] && break
-        kill -0 "$xserver_pid" 2>/dev/null || break
+    # Xvfb writes its display number once it takes connections. A machine
+    # that stalls can hold it up for minutes, so the wait ends on the server
+    # itself, ready or dead; the limit is there only against a server that
+    # hangs.
+    local limit=$(( SECONDS + 600 ))
+    while [ ! -s "$xserver_dir/display" ] && kill -0 "$xserver_pid" 2>/dev/null && [ "$SECONDS" -lt "$limit" ]; do
         sleep 0.05
     done
     [ -s "$xserver_dir/display" ] || { cat "$xserver_dir/xvfb.log" >&2; echo "Xvfb did not start." >&2; exit 1; }
@@ -98,7 +101,9 @@ if [ "${KALEON_SKIP_SANITIZE:-0}" != "1" ]; then
     # Each target fuzzes a copy of its seed corpus. The targets run side by
     # side, as many at once as there are cores; each one's result is shown
     # when it ends, and any failure fails the run after the batch.
-    # A target's fuzz/<target>.options adds options of its own (one line).
+    # A target's fuzz/<target>.options adds options of its own (one line);
+    # coming last, they override these (a longer -timeout for a target whose
+    # largest valid input is slow under the sanitizers).
     fuzz_one() {
         local target=$1 corpus_name work status=0 options=()
         corpus_name=$(echo "${target%Fuzz}" | tr '[:upper:]' '[:lower:]')

@@ -4,7 +4,11 @@
 #include "processor/PluginProcessor.h"
 #include "standalone/AudioSettingsLauncher.h"
 #include "standalone/SessionCommands.h"
+#include "standalone/WindowPlacement.h"
 #include "widgets/myLabel2.h"
+
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -96,29 +100,25 @@ void StandaloneFilterWindow::placeOnScreen()
     const int x = settings != nullptr ? settings->getIntValue ("windowX", unsetPosition) : unsetPosition;
     const int y = settings != nullptr ? settings->getIntValue ("windowY", unsetPosition) : unsetPosition;
 
-    if (x == unsetPosition || y == unsetPosition)
-        centreWithSize (getWidth(), getHeight());
-    else
-        setBoundsConstrained ({ x, y, getWidth(), getHeight() });
+    std::optional<juce::Point<int>> stored;
 
-    // A window larger than the screen (a large scale on a small screen),
-    // centred or put where a smaller one was, would have its title bar, the
-    // only way to move it, and the editor's header with the scale menu
-    // partly or wholly off the screen. Wherever it does not fit, it starts
-    // at the screen's edge instead; a window that fits stays where it is.
-    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds()))
-    {
-        const auto area = display->userArea;
-        auto placed = getPosition();
+    if (x != unsetPosition && y != unsetPosition)
+        stored = juce::Point<int> (x, y);
 
-        if (getWidth() > area.getWidth())
-            placed.x = area.getX();
+    // The screens as they are now, the main one first: a monitor unplugged
+    // since the last quit, or a larger scale, can leave the stored place out
+    // of reach.
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    std::vector<juce::Rectangle<int>> usableAreas;
 
-        if (getHeight() > area.getHeight())
-            placed.y = area.getY();
+    if (const auto* main = displays.getPrimaryDisplay())
+        usableAreas.push_back (main->userArea);
 
-        setTopLeftPosition (placed);
-    }
+    for (const auto& display : displays.displays)
+        if (! display.isMain)
+            usableAreas.push_back (display.userArea);
+
+    setTopLeftPosition (WindowPlacement::place (usableAreas, { getWidth(), getHeight() }, stored));
 }
 
 void StandaloneFilterWindow::releaseEditor()

@@ -286,9 +286,11 @@ TEST_F (MainWindow, AMissingCoordinateCentresTheWindow)
 // A window larger than the screen opens with its top-left corner, and so its
 // title bar with the File button and the editor's header, on the screen,
 // whatever position was stored or would centre it; the window can be dragged
-// from there to reach the rest. A window that fits opens as it always did:
-// centred, or where it was. The tests' X screen is 1920 x 1200; the window is
-// 1112 x 814 at scale 0.5, 1667 x 1207 at 0.75 and 2222 x 1600 at 1.0.
+// from there to reach the rest. A window that fits opens wholly on the
+// screen: centred, where it was, or moved the least way onto the screen (the
+// placement's own table, WindowPlacementTest, tries other screens). The
+// tests' X screen is 1920 x 1200; the window is 1112 x 814 at scale 0.5,
+// 1667 x 1207 at 0.75 and 2222 x 1600 at 1.0.
 TEST_F (MainWindow, AWindowLargerThanTheScreenOpensWithItsHeaderOnIt)
 {
     struct Row
@@ -306,7 +308,9 @@ TEST_F (MainWindow, AWindowLargerThanTheScreenOpensWithItsHeaderOnIt)
         { "too tall only, stored", 0.75, juce::Point<int> (100, 300), { 100, 0 } },
         { "too tall only, centred across", 0.75, std::nullopt, { 960 - 1667 / 2, 0 } },
         { "fits, stored", 0.5, juce::Point<int> (404, 193), { 404, 193 } },
-        { "fits, stored partly off the screen", 0.5, juce::Point<int> (1500, 900), { 1500, 900 } },
+        { "fits, stored partly off the screen", 0.5, juce::Point<int> (1500, 900), { 808, 386 } },
+        { "fits, stored wholly off the screen (a monitor unplugged)", 0.5, juce::Point<int> (2600, 193), { 808, 193 } },
+        { "too tall only, stored where it would reach past the right edge", 0.75, juce::Point<int> (404, 193), { 253, 0 } },
         { "fits, nothing stored (centred)", 0.5, std::nullopt, { 960 - 1112 / 2, 600 - 814 / 2 } },
     };
 
