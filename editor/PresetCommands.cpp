@@ -362,19 +362,23 @@ void SubhostView::pastePreset()
         return;
 
     const auto source = PresetPaths::presetFile (p.bankFolder, p.clipboardBankName, preset);
-    auto copy = PresetPaths::copyName (preset);
+
+    // The plain copy name, the whole name + "_copy", is this preset's own: a
+    // later paste of it replaces that copy. A name too long for it is
+    // shortened, and a shortened name is no longer this preset's own: it
+    // could be another preset's copy, or the source itself. So it always
+    // carries a number, the first free one from 2, and never replaces what is
+    // there. Ending with a digit, it can never be a plain copy name (which
+    // ends with "_copy"), so neither kind ever takes the other's file.
+    const bool shortened = PresetPaths::copyName (preset) != preset + "_copy";
+    int number = shortened ? 2 : 1;
+    auto copy = PresetPaths::copyName (preset, number);
     auto target = PresetPaths::presetFile (p.bankFolder, p.bankName, copy);
 
-    // A shortened name is no longer this preset's own: it may be another's
-    // copy, or the source itself. Such a name never replaces what is there;
-    // the copy takes the next free one instead.
-    if (copy != preset + "_copy")
+    while (shortened && target != juce::File() && entryExists (target))
     {
-        for (int number = 2; target != juce::File() && entryExists (target); ++number)
-        {
-            copy = PresetPaths::copyName (preset, number);
-            target = PresetPaths::presetFile (p.bankFolder, p.bankName, copy);
-        }
+        copy = PresetPaths::copyName (preset, ++number);
+        target = PresetPaths::presetFile (p.bankFolder, p.bankName, copy);
     }
 
     // A link whose target is gone is there to be pasted: the read below
