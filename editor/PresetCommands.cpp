@@ -42,9 +42,7 @@ namespace
         if (PresetPaths::isSafeName (name))
             return false;
 
-        MessageString (juce::String (what) + " name \"" + name
-                       + "\" cannot be used: it must be one plain name, not empty, \".\", \"..\""
-                         " or holding a slash. Please select another name");
+        MessageUnusableName (what, name);
         return true;
     }
 
