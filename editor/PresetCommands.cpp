@@ -81,9 +81,14 @@ namespace
     }
 }
 
+juce::String SubhostView::typedPresetName (const juce::String& typed)
+{
+    return typed.trim();
+}
+
 juce::String SubhostView::cleanPresetName (const juce::String& entered)
 {
-    auto name = entered.trim();
+    auto name = typedPresetName (entered);
 
     if (name.isNotEmpty())
     {
@@ -286,9 +291,12 @@ void SubhostView::renamePreset()
     if (refuseCarried ("Folder", p.bankName) || refuseCarried ("Preset", p.presetName))
         return;
 
-    const auto answer = InputBox ("Rename preset", "Enter new name for:   " + p.presetName, p.presetName);
+    const auto typed = InputBox ("Rename preset", "Enter new name for:   " + p.presetName, p.presetName);
+    if (typed.isEmpty())
+        return;
 
-    if (answer.isEmpty() || refuseUnsafe ("Preset", answer))
+    const auto answer = typedPresetName (typed);
+    if (refuseUnsafe ("Preset", answer))
         return;
 
     const auto target = PresetPaths::presetFile (p.bankFolder, p.bankName, answer);
@@ -451,13 +459,13 @@ void SubhostView::savePreset()
 
     // The preset always goes into the bank tree, into the bank named after
     // the chosen file's folder, so that is the file asked about. The name is
-    // all of the chosen file's name but ".prm": a name typed as the extension
-    // alone is empty and refused here like any other unusable name.
+    // all of the chosen file's name but ".prm", by the rule of every typed
+    // preset name: one left empty is refused like any other unusable name.
     juce::String name, bank;
     const auto file = SaveChooser::choose ("Please select preset filename to save...", start, ".prm", "Preset",
                                            [&] (const juce::File& named)
     {
-        name = named.getFileName().dropLastCharacters (4);
+        name = typedPresetName (named.getFileName().dropLastCharacters (4));
         bank = named.getParentDirectory().getFileName();
 
         if (refuseUnsafe ("Preset", name) || refuseUnsafe ("Folder", bank))
