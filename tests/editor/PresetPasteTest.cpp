@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -121,6 +122,16 @@ protected:
         EXPECT_EQ (found.size(), expected.size());
         for (const auto& [name, bytes] : expected)
             EXPECT_TRUE (found.count (name) != 0 && found[name] == bytes) << name;
+    }
+
+    // Two presets "A sound" and "B sound" in "01 Keys" with different
+    // sounds, so that a copy of one cannot pass for the other.
+    std::pair<juce::File, juce::File> twoSounds()
+    {
+        processor.setParameter (1, 0.2f);
+        auto a = tree->writePreset (keys, "A sound");
+        processor.setParameter (1, 0.7f);
+        return { a, tree->writePreset (keys, "B sound") };
     }
 
     juce::MemoryBlock goodChunk() const
@@ -304,11 +315,7 @@ TEST_F (PresetPaste, AShortenedCopyNameThatIsTakenGivesTheNextFreeName)
     for (int i = 0; i < 83; ++i)
         e += "\xc3\xa9";
 
-    // Two sounds, so that one copy cannot pass for the other.
-    processor.setParameter (1, 0.2f);
-    const auto soundA = tree->writePreset (keys, "A sound");
-    processor.setParameter (1, 0.7f);
-    const auto soundB = tree->writePreset (keys, "B sound");
+    const auto [soundA, soundB] = twoSounds();
     ASSERT_NE (bytesOf (soundA), bytesOf (soundB));
 
     struct Paste
@@ -361,11 +368,7 @@ TEST_F (PresetPaste, ShortenedAndPlainCopyNamesNeverMeet)
 {
     const auto o = [] (size_t n) { return std::string (n, 'o'); };
 
-    // Two sounds, so that one copy cannot pass for the other.
-    processor.setParameter (1, 0.2f);
-    const auto soundA = tree->writePreset (keys, "A sound");
-    processor.setParameter (1, 0.7f);
-    const auto soundB = tree->writePreset (keys, "B sound");
+    const auto [soundA, soundB] = twoSounds();
     ASSERT_NE (bytesOf (soundA), bytesOf (soundB));
 
     struct Paste
