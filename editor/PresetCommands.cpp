@@ -42,9 +42,7 @@ namespace
         if (PresetPaths::isSafeName (name))
             return false;
 
-        MessageString (juce::String (what) + " name \"" + name
-                       + "\" cannot be used: it must be one plain name, not empty, \".\", \"..\""
-                         " or holding a slash. Please select another name");
+        MessageUnusableName (what, name);
         return true;
     }
 
@@ -83,9 +81,14 @@ namespace
     }
 }
 
+juce::String SubhostView::typedPresetName (const juce::String& typed)
+{
+    return typed.trim();
+}
+
 juce::String SubhostView::cleanPresetName (const juce::String& entered)
 {
-    auto name = entered.trim();
+    auto name = typedPresetName (entered);
 
     if (name.isNotEmpty())
     {
@@ -288,9 +291,12 @@ void SubhostView::renamePreset()
     if (refuseCarried ("Folder", p.bankName) || refuseCarried ("Preset", p.presetName))
         return;
 
-    const auto answer = InputBox ("Rename preset", "Enter new name for:   " + p.presetName, p.presetName);
+    const auto typed = InputBox ("Rename preset", "Enter new name for:   " + p.presetName, p.presetName);
+    if (typed.isEmpty())
+        return;
 
-    if (answer.isEmpty() || refuseUnsafe ("Preset", answer))
+    const auto answer = typedPresetName (typed);
+    if (refuseUnsafe ("Preset", answer))
         return;
 
     const auto target = PresetPaths::presetFile (p.bankFolder, p.bankName, answer);
@@ -362,19 +368,23 @@ void SubhostView::pastePreset()
         return;
 
     const auto source = PresetPaths::presetFile (p.bankFolder, p.clipboardBankName, preset);
-    auto copy = PresetPaths::copyName (preset);
+
+    // The plain copy name, the whole name + "_copy", is this preset's own: a
+    // later paste of it replaces that copy. A name too long for it is
+    // shortened, and a shortened name is no longer this preset's own: it
+    // could be another preset's copy, or the source itself. So it always
+    // carries a number, the first free one from 2, and never replaces what is
+    // there. Ending with a digit, it can never be a plain copy name (which
+    // ends with "_copy"), so neither kind ever takes the other's file.
+    const bool shortened = PresetPaths::copyName (preset) != preset + "_copy";
+    int number = shortened ? 2 : 1;
+    auto copy = PresetPaths::copyName (preset, number);
     auto target = PresetPaths::presetFile (p.bankFolder, p.bankName, copy);
 
-    // A shortened name is no longer this preset's own: it may be another's
-    // copy, or the source itself. Such a name never replaces what is there;
-    // the copy takes the next free one instead.
-    if (copy != preset + "_copy")
+    while (shortened && target != juce::File() && entryExists (target))
     {
-        for (int number = 2; target != juce::File() && entryExists (target); ++number)
-        {
-            copy = PresetPaths::copyName (preset, number);
-            target = PresetPaths::presetFile (p.bankFolder, p.bankName, copy);
-        }
+        copy = PresetPaths::copyName (preset, ++number);
+        target = PresetPaths::presetFile (p.bankFolder, p.bankName, copy);
     }
 
     // A link whose target is gone is there to be pasted: the read below
@@ -449,13 +459,13 @@ void SubhostView::savePreset()
 
     // The preset always goes into the bank tree, into the bank named after
     // the chosen file's folder, so that is the file asked about. The name is
-    // all of the chosen file's name but ".prm": a name typed as the extension
-    // alone is empty and refused here like any other unusable name.
+    // all of the chosen file's name but ".prm", by the rule of every typed
+    // preset name: one left empty is refused like any other unusable name.
     juce::String name, bank;
     const auto file = SaveChooser::choose ("Please select preset filename to save...", start, ".prm", "Preset",
                                            [&] (const juce::File& named)
     {
-        name = named.getFileName().dropLastCharacters (4);
+        name = typedPresetName (named.getFileName().dropLastCharacters (4));
         bank = named.getParentDirectory().getFileName();
 
         if (refuseUnsafe ("Preset", name) || refuseUnsafe ("Folder", bank))

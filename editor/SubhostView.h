@@ -98,9 +98,14 @@ public:
     void renameFolder();
     void deleteFolder();
 
-    // A new preset's name as typed, made into a file name: trimmed, a leading
-    // digit and every dot made "_", the banned characters removed; "_default"
-    // when nothing is left.
+    // Every preset name the user types (NEW, RENAME, SAVE's chooser) loses the
+    // white space at its ends, so that no two presets differ by blanks no one
+    // sees. Names already on disk are taken as they are.
+    static juce::String typedPresetName (const juce::String& typed);
+
+    // A new preset's name as typed, made into a file name: the typed name's
+    // rule, then a leading digit and every dot made "_", the banned characters
+    // removed; "_default" when nothing is left.
     static juce::String cleanPresetName (const juce::String& entered);
 
     // The search field's edits: a committed search text searches.

@@ -47,6 +47,13 @@ void WarningAlertWithoutWaiting (const juce::String& title, const juce::String& 
     showOnMessageThread (message, [title, message] { DialogService::get().showMessageWithoutWaiting (title, message, true); });
 }
 
+void MessageUnusableName (const juce::String& what, const juce::String& name)
+{
+    MessageString (what + " name \"" + name
+                   + "\" cannot be used: it must be one plain name, not empty, \".\", \"..\""
+                     " or holding a slash. Please select another name");
+}
+
 bool MessageStringCancel (const juce::String& message)
 {
     return DialogService::get().askOkCancel ({}, message);

@@ -25,6 +25,11 @@ void WarningAlertWithoutWaiting (const juce::String& title, const juce::String& 
 // An "OK"/"Cancel" question with no title; true only for "OK". Message thread only.
 bool MessageStringCancel (const juce::String& message);
 
+// The message that a name the user gave cannot be used for a file or folder
+// of this kind ("Preset", "Folder", "Session", ...): what + " name \"" + name
+// + "\" cannot be used: ..." and why. Shown as MessageString.
+void MessageUnusableName (const juce::String& what, const juce::String& name);
+
 // A text prompt with "OK" and "Cancel"; the typed text for "OK", else the empty
 // text. Message thread only.
 juce::String InputBox (const juce::String& title, const juce::String& message, const juce::String& initialText);

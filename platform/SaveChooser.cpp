@@ -16,6 +16,15 @@ namespace SaveChooser
             return {};
 
         const auto named = withExtension (chosen, extension);
+
+        // The extension typed alone names no file of this kind, only a hidden
+        // one that no list shows: refused as a preset's empty name is.
+        if (named.getFileName() == extension)
+        {
+            MessageUnusableName (what, {});
+            return {};
+        }
+
         const auto target = whereWritten != nullptr ? whereWritten (named) : named;
 
         if (target == juce::File())

@@ -1111,6 +1111,119 @@ TEST_F (PresetCommands, SaveTakesTheTypedNameWholeAndAsksAboutTheFileItWrites)
     }
 }
 
+// Every preset name the user types, in NEW, SAVE's chooser or RENAME, loses
+// the blanks at its ends, so two presets never differ by blanks no one sees.
+// Each command is run from the preset menu. A name that is there already once
+// cleaned is one the command meets as taken.
+TEST_F (PresetCommands, EveryTypedPresetNameLosesTheBlanksAtItsEnds)
+{
+    tree->writePreset ("01 Keys", "Trail space", { 1, 0, 0, 0, 0, 0 });
+    open();
+
+    enum class Command { newPreset = 1, renamePreset = 2, savePreset = 5 }; // the preset menu's ids
+    struct Row
+    {
+        Command command;
+        const char* typed;
+        const char* preset; // the preset made, nullptr when the name is taken
+    };
+    const Row rows[] {
+        { Command::newPreset, "New one ", "New one" },
+        { Command::newPreset, " \tLeading", "Leading" },
+        { Command::newPreset, "Trail space ", nullptr },
+        { Command::savePreset, "Saved one ", "Saved one" },
+        { Command::savePreset, "  Saved  two  ", "Saved  two" },
+        { Command::savePreset, "Trail space ", nullptr },
+        { Command::renamePreset, "Renamed one ", "Renamed one" },
+        { Command::renamePreset, " Renamed two", "Renamed two" },
+        { Command::renamePreset, "Trail space  ", nullptr },
+    };
+
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE (juce::String ((int) r.command) + " \"" + r.typed + "\"");
+        dialogs.clear();
+        clearLoadFlags();
+        select ("01 Keys", "Beta");
+        view->updatePresetBankMenu();
+        const auto before = tree->snapshot();
+
+        dialogs.queueMenuChoice ((int) r.command);
+        if (r.command == Command::savePreset)
+        {
+            dialogs.queueFile (bankRoot().getChildFile ("01 Keys").getChildFile (r.typed));
+            dialogs.queueOkCancel (false); // a taken name is asked about, and kept
+        }
+        else
+        {
+            dialogs.queueText (r.typed);
+        }
+        pressOn (*view->presetMenuButton);
+
+        auto after = tree->snapshot();
+        if (r.preset == nullptr)
+        {
+            EXPECT_EQ (changedEntries (before, after), "");
+            EXPECT_EQ (processor.presetName, "Beta");
+            if (r.command == Command::savePreset)
+            {
+                juce::StringArray questions;
+                for (const auto& question : shownOf (ScriptedDialogs::Kind::okCancel))
+                    questions.add (question.message);
+                EXPECT_EQ (questions, juce::StringArray ("Replace Preset   Trail space.prm ?"));
+            }
+            else
+            {
+                EXPECT_EQ (dialogs.messages(),
+                           juce::StringArray ("Preset Trail space already exists. Please select another name"));
+            }
+            continue;
+        }
+
+        EXPECT_TRUE (dialogs.messages().isEmpty()) << dialogs.messages().joinIntoString ("; ");
+        EXPECT_EQ (processor.presetName, juce::String (r.preset));
+        EXPECT_TRUE (presetFile ("01 Keys", r.preset).existsAsFile());
+        EXPECT_EQ (after.erase (entry ("01 Keys", juce::String (r.preset) + ".prm")), 1u);
+        auto expected = before;
+        if (r.command == Command::renamePreset)
+        {
+            expected.erase (entry ("01 Keys", "Beta.prm"));
+            tree->writePreset ("01 Keys", "Beta", { 1, 0, 0, 0, 0, 0 }); // back for the next row
+        }
+        expected.erase ("Star.txt");
+        after.erase ("Star.txt");
+        EXPECT_EQ (changedEntries (expected, after), "");
+        presetFile ("01 Keys", r.preset).deleteFile();
+    }
+}
+
+// A preset whose file name already ends with a blank (written before names
+// were cleaned, or by hand) is listed, loads and is renamed as it is.
+TEST_F (PresetCommands, APresetNamedWithATrailingBlankOnDiskStaysUsable)
+{
+    tree->writePreset ("01 Keys", "Old space ", { 1, 0, 0, 0, 0, 0 });
+    open();
+    select ("01 Keys", "Alpha");
+    view->updatePresetBankMenu();
+
+    // Listed in the preset menu after Alpha and Beta, and loaded from it.
+    EXPECT_EQ (processor.presetNames[2], "Old space ");
+    dialogs.queueMenuChoice (7 + 2);
+    pressOn (*view->presetMenuButton);
+    EXPECT_EQ (processor.presetName, "Old space ");
+    EXPECT_TRUE (loadRequested());
+    clearLoadFlags();
+
+    // Renamed to its name as typed again: the blank goes.
+    dialogs.queueMenuChoice (2);
+    dialogs.queueText ("Old space ");
+    pressOn (*view->presetMenuButton);
+    EXPECT_TRUE (dialogs.messages().isEmpty()) << dialogs.messages().joinIntoString ("; ");
+    EXPECT_EQ (processor.presetName, "Old space");
+    EXPECT_FALSE (presetFile ("01 Keys", "Old space ").exists());
+    EXPECT_TRUE (presetFile ("01 Keys", "Old space").existsAsFile());
+}
+
 TEST_F (PresetCommands, AFailedOrCancelledSaveKeepsTheNames)
 {
     open();

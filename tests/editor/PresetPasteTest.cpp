@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -93,6 +94,44 @@ protected:
         processor.bankName = pads;
         processor.presetName = "Warm";
         view->pastePreset();
+    }
+
+    static juce::MemoryBlock bytesOf (const juce::File& f)
+    {
+        juce::MemoryBlock b;
+        f.loadFileAsData (b);
+        return b;
+    }
+
+    static juce::String text (const std::string& s) { return juce::String::fromUTF8 (s.data(), (int) s.size()); }
+
+    // Every file of both banks, by bank/name, with its bytes.
+    std::map<juce::String, juce::MemoryBlock> bankFiles() const
+    {
+        std::map<juce::String, juce::MemoryBlock> found;
+        for (const auto& bank : { keys, pads })
+            for (const auto& f : processor.bankFolder.getChildFile (bank).findChildFiles (juce::File::findFiles, false, "*"))
+                found[bank + "/" + f.getFileName()] = bytesOf (f);
+        return found;
+    }
+
+    // Every file of both banks is the one expected, byte for byte, and no other is there.
+    void expectBankFiles (const std::map<juce::String, juce::MemoryBlock>& expected) const
+    {
+        auto found = bankFiles();
+        EXPECT_EQ (found.size(), expected.size());
+        for (const auto& [name, bytes] : expected)
+            EXPECT_TRUE (found.count (name) != 0 && found[name] == bytes) << name;
+    }
+
+    // Two presets "A sound" and "B sound" in "01 Keys" with different
+    // sounds, so that a copy of one cannot pass for the other.
+    std::pair<juce::File, juce::File> twoSounds()
+    {
+        processor.setParameter (1, 0.2f);
+        auto a = tree->writePreset (keys, "A sound");
+        processor.setParameter (1, 0.7f);
+        return { a, tree->writePreset (keys, "B sound") };
     }
 
     juce::MemoryBlock goodChunk() const
@@ -195,9 +234,8 @@ TEST_F (PresetPaste, AGoodPresetWithAHugeTailIsPastedAsItsChunk)
 
 // The copy's name is the preset's + "_copy", which must fit a file name's 255
 // bytes with ".prm": of a longer name only as many whole characters from its
-// start as leave room for it. A shortened name may be another preset's copy,
-// so a file of that name already there is kept: the copy takes the next free
-// name instead.
+// start as leave room for "_copy" and a number, which a shortened name always
+// carries (2 when it is free). A file already there is kept.
 TEST_F (PresetPaste, ALongNameGivesWayToTheCopyMarkByWholeCharacters)
 {
     const auto good = goodChunk();
@@ -209,16 +247,19 @@ TEST_F (PresetPaste, ALongNameGivesWayToTheCopyMarkByWholeCharacters)
         std::string earlier = {}; // a file already there, which stays
     };
 
-    const std::string cut (246, 'o'); // what of a name fits beside "_copy.prm"
+    const std::string whole (246, 'o'); // the longest name that fits beside "_copy.prm"
+    const std::string cut (245, 'o');   // what of a longer name fits beside "_copy2.prm"
     const std::vector<Row> rows {
-        { "246 bytes: the copy's name fills 255 bytes", cut, cut + "_copy" },
-        { "247 bytes", cut + "a", cut + "_copy" },
-        { "249 bytes, a copy of that name there already", cut + "abc", cut.substr (1) + "_copy2", cut + "_copy" },
-        { "251 bytes, the longest a preset's file name allows", cut + "abcde", cut + "_copy" },
-        { "a 3-byte character across the cut", cut.substr (2) + "\xe2\x82\xac" "e", cut.substr (2) + "_copy" },
+        { "246 bytes: the copy's name fills 255 bytes", whole, whole + "_copy" },
+        { "247 bytes", whole + "a", cut + "_copy2" },
+        { "249 bytes, the plain copy name of a shorter one there already", whole + "abc", cut + "_copy2",
+          whole + "_copy" },
+        { "249 bytes, its own numbered copy name there already", whole + "abc", cut + "_copy3", cut + "_copy2" },
+        { "251 bytes, the longest a preset's file name allows", whole + "abcde", cut + "_copy2" },
+        { "a 3-byte character across the cut", cut.substr (1) + "\xe2\x82\xac" "e", cut.substr (1) + "_copy2" },
         { "a 4-byte character ending at the cut", cut.substr (4) + "\xf0\x9f\x8e\xb9" "ee",
-          cut.substr (4) + "\xf0\x9f\x8e\xb9" "_copy" },
-        { "a 2-byte character across the cut", cut.substr (1) + "\xc3\xa9" "x", cut.substr (1) + "_copy" },
+          cut.substr (4) + "\xf0\x9f\x8e\xb9" "_copy2" },
+        { "a 2-byte character across the cut", cut.substr (1) + "\xc3\xa9" "x", cut.substr (1) + "_copy2" },
     };
 
     for (const auto& row : rows)
@@ -266,26 +307,15 @@ TEST_F (PresetPaste, ALongNameGivesWayToTheCopyMarkByWholeCharacters)
 }
 
 // A shortened copy name can be another preset's copy, or the source itself:
-// the paste never writes over either, and takes the next free name (a number
-// after "_copy", the name cut again by whole characters to make room).
+// the paste never writes over either, and takes the next free number after
+// "_copy" (the name cut by whole characters to make room).
 TEST_F (PresetPaste, AShortenedCopyNameThatIsTakenGivesTheNextFreeName)
 {
-    const auto bytesOf = [] (const juce::File& f)
-    {
-        juce::MemoryBlock b;
-        f.loadFileAsData (b);
-        return b;
-    };
-    const auto text = [] (const std::string& s) { return juce::String::fromUTF8 (s.data(), (int) s.size()); };
     std::string e;
     for (int i = 0; i < 83; ++i)
         e += "\xc3\xa9";
 
-    // Two sounds, so that one copy cannot pass for the other.
-    processor.setParameter (1, 0.2f);
-    const auto soundA = tree->writePreset (keys, "A sound");
-    processor.setParameter (1, 0.7f);
-    const auto soundB = tree->writePreset (keys, "B sound");
+    const auto [soundA, soundB] = twoSounds();
     ASSERT_NE (bytesOf (soundA), bytesOf (soundB));
 
     struct Paste
@@ -295,17 +325,14 @@ TEST_F (PresetPaste, AShortenedCopyNameThatIsTakenGivesTheNextFreeName)
         juce::String intoBank;
         std::string copy;
     };
-    const std::string sourceOwn = std::string (246, 'o') + "_copy"; // 251 bytes: shortened, it is its own name
+    const std::string sourceOwn = std::string (245, 'o') + "_copy2"; // 251 bytes: shortened, it is its own name
     const std::vector<Paste> pastes {
-        { e + std::string (84, 'L'), soundA, pads, e + std::string (80, 'L') + "_copy" },
-        { e + std::string (80, 'L') + "AAAA", soundB, pads, e + std::string (79, 'L') + "_copy2" },
-        { sourceOwn, soundA, keys, std::string (245, 'o') + "_copy2" },
+        { e + std::string (84, 'L'), soundA, pads, e + std::string (79, 'L') + "_copy2" },
+        { e + std::string (79, 'L') + "AAAAA", soundB, pads, e + std::string (79, 'L') + "_copy3" },
+        { sourceOwn, soundA, keys, std::string (245, 'o') + "_copy3" },
     };
 
-    std::map<juce::String, juce::MemoryBlock> expected; // every preset file of both banks, by bank/name
-    for (const auto& bank : { keys, pads })
-        for (const auto& f : processor.bankFolder.getChildFile (bank).findChildFiles (juce::File::findFiles, false, "*"))
-            expected[bank + "/" + f.getFileName()] = bytesOf (f);
+    auto expected = bankFiles();
 
     for (const auto& paste : pastes)
     {
@@ -327,13 +354,60 @@ TEST_F (PresetPaste, AShortenedCopyNameThatIsTakenGivesTheNextFreeName)
         expected[paste.intoBank + "/" + text (paste.copy) + ".prm"] = bytesOf (paste.sound);
 
         // Every preset is where it was, byte for byte, and the copy beside them.
-        std::map<juce::String, juce::MemoryBlock> found;
-        for (const auto& bank : { keys, pads })
-            for (const auto& f : processor.bankFolder.getChildFile (bank).findChildFiles (juce::File::findFiles, false, "*"))
-                found[bank + "/" + f.getFileName()] = bytesOf (f);
-        EXPECT_EQ (found.size(), expected.size());
-        for (const auto& [name, bytes] : expected)
-            EXPECT_TRUE (found.count (name) != 0 && found[name] == bytes) << name;
+        expectBankFiles (expected);
+    }
+}
+
+// A copy's name is either plain (the preset's whole name + "_copy", which a
+// later paste of the same preset replaces) or shortened, and a shortened one
+// always carries a number (the first free from 2): it ends with a digit, a
+// plain one with "_copy", so neither kind can ever stand for the other. Each
+// paste below goes into "02 Pads" in turn; only the plain copy of the same
+// preset is ever replaced.
+TEST_F (PresetPaste, ShortenedAndPlainCopyNamesNeverMeet)
+{
+    const auto o = [] (size_t n) { return std::string (n, 'o'); };
+
+    const auto [soundA, soundB] = twoSounds();
+    ASSERT_NE (bytesOf (soundA), bytesOf (soundB));
+
+    struct Paste
+    {
+        const char* what;
+        std::string preset;
+        juce::File sound;
+        std::string copy;
+    };
+    const std::vector<Paste> pastes {
+        { "249 bytes: shortened", o (246) + "abc", soundA, o (245) + "_copy2" },
+        { "246 bytes: plain, the name the shortened copy would have had unnumbered", o (246), soundB,
+          o (246) + "_copy" },
+        { "the shortened one again", o (246) + "abc", soundB, o (245) + "_copy3" },
+        { "the plain one again, with another sound: its copy is replaced", o (246), soundA, o (246) + "_copy" },
+        { "named as the first shortened copy: shortened to it, taken twice", o (245) + "_copy2", soundB,
+          o (245) + "_copy4" },
+        { "a plain name that ends as a numbered copy", o (240) + "_copy2", soundA, o (240) + "_copy2_copy" },
+        { "shortened to the plain one's cut", o (245) + "zzzz", soundB, o (245) + "_copy5" },
+    };
+
+    auto expected = bankFiles();
+
+    for (const auto& paste : pastes)
+    {
+        SCOPED_TRACE (paste.what);
+        ASSERT_TRUE (writeFileAtomically (presetFile (keys, text (paste.preset)), bytesOf (paste.sound)));
+        expected[keys + "/" + text (paste.preset) + ".prm"] = bytesOf (paste.sound);
+        dialogs.clear();
+        processor.loadInProgress = false;
+
+        copyThenPaste (keys, text (paste.preset));
+
+        EXPECT_EQ (dialogs.messages().joinIntoString ("; "), "");
+        EXPECT_EQ (processor.presetName.get(), text (paste.copy));
+        expected[pads + "/" + text (paste.copy) + ".prm"] = bytesOf (paste.sound);
+
+        // Every preset is where it was, byte for byte, and the copy beside them.
+        expectBankFiles (expected);
     }
 }
 
