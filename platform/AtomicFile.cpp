@@ -239,7 +239,7 @@ namespace
     // stays open, and locked against the removal of leftovers, until the
     // caller has renamed it; the descriptor is returned, or -1 when the write
     // failed.
-    int writeDurably (const juce::File& file, const void* data, size_t numBytes)
+    int writeDurably (const juce::File& file, const std::function<bool (int)>& content)
     {
         const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 
@@ -248,7 +248,7 @@ namespace
 
         ::flock (fd, LOCK_EX | LOCK_NB);
 
-        if ((numBytes == 0 || writeAll (fd, data, numBytes)) && ::fsync (fd) == 0)
+        if (content (fd) && ::fsync (fd) == 0)
             return fd;
 
         ::close (fd);
@@ -272,6 +272,16 @@ namespace
 
 bool writeFileAtomically (const juce::File& target, const void* data, size_t numBytes)
 {
+    return writeFileAtomically (target, [data, numBytes] (int fd) { return numBytes == 0 || writeAll (fd, data, numBytes); });
+}
+
+bool writeAllBytes (int descriptor, const void* data, size_t numBytes)
+{
+    return writeAll (descriptor, data, numBytes);
+}
+
+bool writeFileAtomically (const juce::File& target, const std::function<bool (int descriptor)>& content)
+{
     if (target.getFullPathName().isEmpty() || target.isDirectory())
         return false;
 
@@ -284,7 +294,7 @@ bool writeFileAtomically (const juce::File& target, const void* data, size_t num
     // was renamed over the target.
     juce::TemporaryFile temp (target, target.getSiblingFile (temporaryName (target)));
 
-    const int fd = writeDurably (temp.getFile(), data, numBytes);
+    const int fd = writeDurably (temp.getFile(), content);
 
     if (fd < 0)
         return false;

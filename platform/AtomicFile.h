@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 // Replaces a file's content as one step: the bytes are written to a temporary
 // file beside it and synced to the disk, the temporary file is renamed over the
 // target, and the folder is synced so the rename lasts. A failed or interrupted
@@ -19,6 +21,14 @@
 bool writeFileAtomically (const juce::File& target, const void* data, size_t numBytes);
 bool writeFileAtomically (const juce::File& target, const juce::MemoryBlock& data);
 bool writeFileAtomically (const juce::File& target, const juce::String& text);
+
+// The same, with content too large to be held at once: content writes it to
+// the temporary file's descriptor (writeAllBytes, or a copy between
+// descriptors) and returns false when it could not.
+bool writeFileAtomically (const juce::File& target, const std::function<bool (int descriptor)>& content);
+
+// Every byte to the descriptor, through short writes and interrupted calls.
+bool writeAllBytes (int descriptor, const void* data, size_t numBytes);
 
 // Removes what writes cut short (the program killed, the machine stopped
 // mid-write) left in a folder: the files named exactly as the temporary files

@@ -69,3 +69,20 @@ std::optional<juce::MemoryBlock> MemoryBlockText::decode (const juce::String& te
 
     return data;
 }
+
+std::optional<juce::int64> MemoryBlockText::encodedLengthFromStart (const char* start, size_t available)
+{
+    // Counts of up to fifteen digits, whose text's length an int64 holds
+    // (any that a file can hold are far smaller).
+    constexpr size_t maxDigits = 15;
+    juce::int64 count = 0;
+    size_t digits = 0;
+
+    for (; digits < available && digits <= maxDigits && start[digits] >= '0' && start[digits] <= '9'; ++digits)
+        count = count * 10 + (start[digits] - '0');
+
+    if (digits == 0 || digits > maxDigits || digits >= available || start[digits] != '.')
+        return std::nullopt;
+
+    return encodedLength (count);
+}

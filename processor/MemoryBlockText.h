@@ -40,6 +40,11 @@ public:
     // writes and small enough to allocate without fear.
     static constexpr size_t maxBytes = (size_t) ChunkLayout::largestChunk();
 
+    // The length of the whole text encode writes, told from its first
+    // bytes: its count and the full stop after it. Nothing when they are not
+    // there, or the count is no plain decimal number.
+    static std::optional<juce::int64> encodedLengthFromStart (const char* start, size_t available);
+
     // The length of the text encode writes for this many bytes: the count's
     // digits, the full stop, and a character for every six bits.
     static constexpr juce::int64 encodedLength (juce::int64 numBytes) noexcept

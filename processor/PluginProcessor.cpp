@@ -230,8 +230,8 @@ void PluginProcessor::removeLeftoverTemporaryFilesOnce() const
     removeLeftoverTemporaryFiles (layoutsFolder);
     removeLeftoverTemporaryFiles (sessionsFolder);
 
-    // The settings are saved by JUCE's properties object, through a temporary
-    // file of JUCE's naming.
+    // Earlier versions saved the settings through JUCE's properties object,
+    // with a temporary file of JUCE's naming.
     removeLeftoverJuceTemporaryFiles (settingsFile);
 }
 

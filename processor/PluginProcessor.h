@@ -65,6 +65,12 @@ public:
     const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
+    // The chunk as getStateInformation writes it, an instrument state larger
+    // than any reader takes (ChunkLayout::maxStateBytes) left out, its layer
+    // saved without a state. Returns what was left out, in words for the
+    // user, or nothing when the chunk holds every state: a save that can
+    // refuse (a preset, a session) refuses then and writes over nothing.
+    juce::String getStateToKeep (juce::MemoryBlock& destData);
     void setStateInformation (const void* data, int sizeInBytes) override;
     void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
     const juce::String getInputChannelName (int channelIndex) const override;
@@ -425,8 +431,13 @@ private:
     // The chunk of the layers and values as they stand, an instrument whose
     // state waits to be handed over saved with that state; changesSeen is
     // soundChangesBegun as the save began.
-    void writeCurrentState (juce::MemoryBlock& destData, const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates,
-                            juce::uint64 changesSeen);
+    // Returns what was left out, as getStateToKeep.
+    juce::String writeCurrentState (juce::MemoryBlock& destData, const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates,
+                                    juce::uint64 changesSeen);
+    // An instrument state larger than any reader takes is emptied, and its
+    // layer and instrument named in leftOut.
+    static void leaveOutStateTooLarge (int layerIndex, const juce::String& instrumentName, juce::MemoryBlock& state,
+                                       juce::String& leftOut);
     void reloadPresetFromFile();
     // What the chunk reader says of a chunk that ends before its own header
     // says it does; a preset load says it of such a file.

@@ -53,7 +53,13 @@ bool PluginProcessor::SaveMasterPreset (const juce::String& name, bool force)
         return false;
 
     juce::MemoryBlock chunk;
-    getStateInformation (chunk);
+
+    // A preset that its own load would refuse is not written.
+    if (const auto leftOut = getStateToKeep (chunk); leftOut.isNotEmpty())
+    {
+        MessageString (leftOut + "\nThe preset " + bankName + "/" + n + " was not saved.");
+        return false;
+    }
 
     // Written beside the file and renamed over it: a failed save leaves the
     // old preset whole.

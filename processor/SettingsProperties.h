@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ValueLeftOnDisk.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 // The properties object of a settings file whose values were read, and
@@ -17,8 +19,24 @@ class SettingsProperties : public juce::PropertiesFile
 {
 public:
     // The file to save to (none: saved nowhere), the options, and the values
-    // read from it (keys compared as the options say).
-    SettingsProperties (const juce::File& file, const Options& options, const juce::StringPairArray& values);
+    // read from it (keys compared as the options say); stateOnDisk: the file
+    // holds a stored state that was left out of those values.
+    SettingsProperties (const juce::File& file, const Options& options, const juce::StringPairArray& values,
+                        bool stateOnDisk = false);
+
+    // The processor state the application stores at quit ("filterState"),
+    // hundreds of megabytes at the most, and read by nobody at start. It is
+    // kept on disk alone: a read leaves its text out (the key then holds an
+    // empty text in its place), and a save carries over the text the file
+    // holds, unless a new one was stored, which is written and then let go
+    // of in turn. So a start, and the saves of a run, never decode it or
+    // hold it, and the key keeps the value stored last.
+    static constexpr const char* storedStateKey = "filterState";
+    static const ValueLeftOnDisk& storedState();
+
+    // Writes text (with an empty stored state in it) to the file, the
+    // state that the file holds now carried over into it.
+    static bool writeCarryingStoredState (const juce::File& file, const juce::String& text);
     ~SettingsProperties() override;
 
     const juce::File& getFile() const noexcept { return target; }
@@ -38,6 +56,7 @@ private:
 
     juce::File target;
     int millisecondsBeforeSaving;
+    bool stateOnDisk;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsProperties)
 };

@@ -70,6 +70,7 @@ namespace
     {
         juce::StringPairArray values { false };
         bool changed = false;
+        bool stateOnDisk = false;   // the stored state, left out of the values
         std::optional<SetAsideFile> setAside;
     };
 
@@ -103,7 +104,9 @@ namespace
         if (! file.exists() || file.isDirectory())
             return {};
 
-        const auto whole = WholeFile::read (file, SettingsStore::maxFileBytes);
+        // The stored state, read by nobody at start, is left out unread.
+        const auto withoutState = SettingsProperties::storedState().readWithout (file, SettingsStore::maxFileBytes);
+        const auto& whole = withoutState.file;
 
         if (whole.outcome == WholeFile::Outcome::missing)
             return {};
@@ -113,9 +116,18 @@ namespace
             if (const auto read = PropertiesReading::read (whole.bytes); read.has_value())
             {
                 auto checked = usableValues (read->values);
+                const bool stateOnDisk = withoutState.valueFound && read->values.containsKey (SettingsProperties::storedStateKey);
+                const auto rewrite = [&] (const juce::String& text)
+                {
+                    return stateOnDisk ? SettingsProperties::writeCarryingStoredState (file, text)
+                                       : writeFileAtomically (file, text);
+                };
 
-                if (checked.has_value() && (! read->rewritten.has_value() || writeFileAtomically (file, *read->rewritten)))
+                if (checked.has_value() && (! read->rewritten.has_value() || rewrite (*read->rewritten)))
+                {
+                    checked->stateOnDisk = stateOnDisk;
                     return std::move (*checked);
+                }
             }
         }
 
@@ -169,7 +181,8 @@ std::shared_ptr<SettingsProperties> SettingsStore::open (const juce::File& file,
     // the file could not be saved.
     const bool leftInPlace = setAside.has_value() && setAside->outcome == SetAsideFile::Outcome::leftInPlace;
     const bool unsafe = file.exists() && ! file.isDirectory() && ! isRegularFile (file);
-    auto created = std::make_shared<SettingsProperties> (leftInPlace || unsafe ? juce::File() : file, options, checked.values);
+    auto created = std::make_shared<SettingsProperties> (leftInPlace || unsafe ? juce::File() : file, options, checked.values,
+                                                         checked.stateOnDisk);
 
     if (checked.changed)
         created->markChanged();

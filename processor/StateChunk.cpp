@@ -139,6 +139,14 @@ namespace
 //==============================================================================
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A host cannot be refused its state: it gets one its reader takes back,
+    // and the user hears what it lacks.
+    if (const auto leftOut = getStateToKeep (destData); leftOut.isNotEmpty())
+        MessageStringWithoutWaiting (leftOut + "\nIt was saved without that state.");
+}
+
+juce::String PluginProcessor::getStateToKeep (juce::MemoryBlock& destData)
+{
     // A host may save on a thread of its own while the message thread starts
     // to apply a chunk or a preset: a save that was reading the layers and
     // values then holds part of each sound, and is taken again (it then gets
@@ -152,18 +160,18 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
             const juce::ScopedLock sl (deferredChunkLock);
 
             if (copySoundOnItsWay (destData))
-                return;
+                return {};
 
             changesSeen = soundChangesBegun;
             waitingStates = statesWaitingForInstruments();
         }
 
-        writeCurrentState (destData, waitingStates, changesSeen);
+        const auto leftOut = writeCurrentState (destData, waitingStates, changesSeen);
 
         const juce::ScopedLock sl (deferredChunkLock);
 
         if (soundChangesBegun == changesSeen)
-            return;
+            return leftOut;
     }
 }
 
@@ -209,9 +217,26 @@ std::array<juce::MemoryBlock, NUM_LAYERS> PluginProcessor::statesWaitingForInstr
     return waiting;
 }
 
-void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
-                                         const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates,
-                                         juce::uint64 changesSeen)
+void PluginProcessor::leaveOutStateTooLarge (int layerIndex, const juce::String& instrumentName, juce::MemoryBlock& state,
+                                             juce::String& leftOut)
+{
+    // The reader refuses a whole chunk for one state past its bound, so a
+    // chunk that held it would be a save that never loads again.
+    if ((juce::int64) state.getSize() <= ChunkLayout::maxStateBytes)
+        return;
+
+    if (leftOut.isNotEmpty())
+        leftOut << "\n";
+
+    leftOut << "The state of " << instrumentName << " in layer " << (layerIndex + 1) << " is "
+            << juce::String ((juce::int64) state.getSize()) << " bytes, more than Kaleon can keep ("
+            << juce::String (ChunkLayout::maxStateBytes) << " bytes).";
+    state.reset();
+}
+
+juce::String PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
+                                                 const std::array<juce::MemoryBlock, NUM_LAYERS>& waitingStates,
+                                                 juce::uint64 changesSeen)
 {
     destData.reset();
     juce::MemoryOutputStream out (destData, false);
@@ -229,6 +254,7 @@ void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
     // size of exactly those bytes: an instrument's state may grow or shrink
     // after it was loaded.
     std::array<juce::MemoryBlock, NUM_LAYERS> states;
+    juce::String leftOut;
 
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
@@ -281,6 +307,9 @@ void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
             }
         }
 
+        if (layer != nullptr)
+            leaveOutStateTooLarge (L, layer->pluginName, states[(size_t) L], leftOut);
+
         out.writeInt ((int) states[(size_t) L].getSize());
     }
 
@@ -292,6 +321,8 @@ void PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
 
     for (auto& state : states)
         out.write (state.getData(), state.getSize());
+
+    return leftOut;
 }
 
 void PluginProcessor::replaceSoundInSteps (const std::function<void()>& steps)

@@ -43,9 +43,17 @@ void SessionCommands::save()
 
     holder.setLastFile (file);
 
+    // A session that its own load would refuse is not written.
     juce::MemoryBlock state;
     if (holder.processor != nullptr)
-        holder.processor->getStateInformation (state);
+    {
+        if (const auto leftOut = holder.processor->getStateToKeep (state); leftOut.isNotEmpty())
+        {
+            DialogService::get().showWarning (TRANS ("Error whilst saving"),
+                                              leftOut + "\n" + TRANS ("The session was not saved."));
+            return;
+        }
+    }
 
     const auto deviceState = holder.deviceManager.createStateXml();
 

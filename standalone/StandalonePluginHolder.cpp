@@ -73,8 +73,11 @@ StandalonePluginHolder::~StandalonePluginHolder()
 {
     if (settings != nullptr && processor != nullptr)
     {
+        // Nobody is left to tell at a quit: a state too large to keep is
+        // left out, as it is of a host's state, so what is stored is a chunk
+        // the reader takes and the file stays within its bound.
         juce::MemoryBlock state;
-        processor->getStateInformation (state);
+        processor->getStateToKeep (state);
         settings->setValue ("filterState", MemoryBlockText::encode (state));
         settings->setValue ("tempo", tempoToStore());
         settings->saveIfNeeded();

@@ -394,7 +394,15 @@ TEST_F (DamagedFiles, EveryCutOfASettingsFileIsReadAsTheReaderReadsItOrSetAside)
         {
             ++readCuts;
             EXPECT_FALSE (aside.exists());
-            EXPECT_EQ (store->getAllProperties(), reader.getAllProperties());
+
+            // Every value as the reader reads it, but the stored state, which
+            // stays on disk unread: its key holds an empty text.
+            auto expected = reader.getAllProperties();
+
+            if (expected.containsKey ("filterState"))
+                expected.set ("filterState", {});
+
+            EXPECT_EQ (store->getAllProperties(), expected);
         }
         else
         {

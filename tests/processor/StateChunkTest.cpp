@@ -2,8 +2,10 @@
 
 #include "layers/VirtualInstrument.h"
 #include "params/ParameterEncoding.h"
+#include "processor/ChunkExtent.h"
 #include "processor/ChunkLayout.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PresetPaths.h"
 #include "support/ChunkBytes.h"
 #include "support/HostedStates.h"
 #include "support/ProcessorFixture.h"
@@ -693,4 +695,70 @@ TEST_F (StateChunk, EveryProgramOfAHundredComesBack)
     EXPECT_TRUE (dialogs.shown().empty());
 }
 
+} // namespace stateChunkTest
+
+namespace stateChunkTest
+{
+// The writer keeps to the reader's bound: a chunk holds an instrument state
+// up to the largest the reader takes, and one larger is left out of it (its
+// layer saved without a state) and told, so that no chunk is written that
+// its own reader refuses. A preset save refuses it and writes over nothing.
+TEST_F (StateChunk, AStatePastTheReadersBoundIsLeftOutAndAPresetWithItIsNotSaved)
+{
+    struct Case { const char* what; size_t stateSize; bool kept; };
+    const Case cases[] = {
+        { "a state as large as the reader takes", (size_t) ChunkLayout::maxStateBytes,     true },
+        { "a state one byte larger",              (size_t) ChunkLayout::maxStateBytes + 1, false },
+    };
+
+    auto fake = std::make_unique<FakeInstrument> (juce::StringArray { "P0" }, 1, "Sampled");
+    auto& instrument = *fake;
+    layer (1).hostedPlugin = std::move (fake);
+    layer (1).pluginName = "Sampled";
+    layer (1).hostedStateSize = 1;
+    nameLayer (processor, 1, "Sampled");
+
+    const auto preset = PresetPaths::presetFile (processor.bankFolder, processor.bankName, "Large");
+    const juce::MemoryBlock before ("an older preset", 15);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        dialogs.clear();
+        instrument.stateSize = c.stateSize;
+
+        const auto chunk = chunkOf();
+        const auto extent = ChunkExtent::of (chunk.getData(), (juce::int64) chunk.getSize());
+        EXPECT_EQ (extent.kind, ChunkExtent::Kind::measured);
+        EXPECT_EQ (extent.length, (juce::int64) chunk.getSize());
+        EXPECT_EQ (intAt (chunk, kSizes + 4), c.kept ? (juce::int32) c.stateSize : 0);
+        EXPECT_EQ (chunk.getSize(), (size_t) kChunkWithoutStates + (c.kept ? c.stateSize : 0));
+
+        const auto told = "The state of Sampled in layer 2 is " + juce::String ((juce::int64) c.stateSize)
+                          + " bytes, more than Kaleon can keep (67108864 bytes).";
+
+        if (c.kept)
+            EXPECT_TRUE (dialogs.shown().empty()) << dialogs.messages().joinIntoString ("; ");
+        else
+            EXPECT_EQ (dialogs.messages(), juce::StringArray (told + "\nIt was saved without that state."));
+
+        ASSERT_TRUE (preset.replaceWithData (before.getData(), before.getSize()));
+        dialogs.clear();
+        EXPECT_EQ (processor.SaveMasterPreset ("Large", true), c.kept);
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE (preset.loadFileAsData (written));
+
+        if (c.kept)
+        {
+            EXPECT_EQ (written, chunk);
+            EXPECT_TRUE (dialogs.shown().empty()) << dialogs.messages().joinIntoString ("; ");
+        }
+        else
+        {
+            EXPECT_EQ (written, before);
+            EXPECT_EQ (dialogs.messages(), juce::StringArray (told + "\nThe preset 99 Default Preset/Large was not saved."));
+        }
+    }
+}
 } // namespace stateChunkTest

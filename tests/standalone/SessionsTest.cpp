@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "layers/CustomPlayHead.h"
+#include "processor/ChunkExtent.h"
 #include "processor/MemoryBlockText.h"
 #include "processor/PluginProcessor.h"
 #include "standalone/SessionCommands.h"
@@ -9,6 +10,7 @@
 #include "standalone/StandalonePluginHolder.h"
 #include "platform/XmlReading.h"
 #include "support/ComponentProbe.h"
+#include "support/FakeInstrument.h"
 #include "support/FifoWatch.h"
 #include "support/HostedStates.h"
 #include "support/ScriptedDialogs.h"
@@ -787,3 +789,64 @@ TEST_F (Sessions, ASessionTooDeepCutShortOrAPipeIsRefusedAsUnreadable)
     EXPECT_EQ (holder.sessionName, "at_the_limit");
 }
 }
+
+namespace sessionsTest
+{
+// A session holds every state that its own load takes back; one with a state
+// past the reader's bound is refused with the reason and writes over
+// nothing.
+TEST_F (Sessions, AStatePastTheReadersBoundIsNotSavedAndOneAtItComesBack)
+{
+    struct Case { const char* what; size_t stateSize; bool saved; };
+    const Case cases[] = {
+        { "a state one byte past the bound", (size_t) ChunkLayout::maxStateBytes + 1, false },
+       #if ! KALEON_SANITIZER_BUILD
+        // Some 90 MB of text written and read through the instrumented
+        // writer and reader take minutes there.
+        { "a state at the bound",            (size_t) ChunkLayout::maxStateBytes,     true },
+       #endif
+    };
+
+    auto fake = std::make_unique<FakeInstrument> (juce::StringArray { "P0" }, 1, "Sampled");
+    auto& instrument = *fake;
+    auto& layer = *holder.processor->getLayer (2);
+    layer.hostedPlugin = std::move (fake);
+    layer.pluginName = "Sampled";
+    layer.hostedStateSize = 1;
+    HostedStates::nameLayer (*holder.processor, 2, "Sampled");
+
+    const auto file = sessionFile ("Large.ksess");
+    const juce::String before ("an older session");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        instrument.stateSize = c.stateSize;
+        ASSERT_TRUE (file.replaceWithText (before));
+        dialogs.clear();
+        holder.sessionName = "Earlier";
+
+        saveAs (file);
+
+        if (! c.saved)
+        {
+            EXPECT_EQ (file.loadFileAsString(), before);
+            EXPECT_EQ (holder.sessionName, "Earlier");
+            EXPECT_EQ (dialogs.warnings(), juce::StringArray ("The state of Sampled in layer 3 is "
+                                                              + juce::String ((juce::int64) c.stateSize)
+                                                              + " bytes, more than Kaleon can keep (67108864 bytes)."
+                                                                "\nThe session was not saved."));
+            continue;
+        }
+
+        EXPECT_TRUE (dialogs.warnings().isEmpty());
+        const auto read = SessionFile::read (file);
+        ASSERT_TRUE (read.contents.has_value() && read.contents->processorState.has_value());
+        const auto& state = *read.contents->processorState;
+        const auto extent = ChunkExtent::of (state.getData(), (juce::int64) state.getSize());
+        EXPECT_EQ (extent.kind, ChunkExtent::Kind::measured);
+        EXPECT_EQ (extent.length, (juce::int64) state.getSize());
+        EXPECT_EQ (extent.stateSizes[2], (juce::int32) c.stateSize);
+    }
+}
+} // namespace sessionsTest

@@ -5,10 +5,15 @@
 #include "standalone/StandalonePluginHolder.h"
 #include "platform/AtomicFile.h"
 #include "platform/XmlReading.h"
+#include "processor/ChunkLayout.h"
 #include "processor/MemoryBlockText.h"
 #include "processor/PresetPaths.h"
 #include "processor/SettingsStore.h"
+#include "support/FakeInstrument.h"
 #include "support/FifoWatch.h"
+#include "support/HeapInUse.h"
+#include "support/HostedStates.h"
+#include "support/SparseFiles.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempHome.h"
@@ -446,9 +451,18 @@ TEST_F (StandaloneHolder, TheLargestSettingsWrittenAreReadBackWhole)
     EXPECT_TRUE (dialogs.shown().empty());
     EXPECT_FALSE (settingsFile().getSiblingFile ("Kaleon.settings.damaged").exists());
 
+    // The state stays on disk, unread (its key holds an empty text in its
+    // place), and a save carries it over as it stands.
     auto read = again.settings->getAllProperties();
-    const auto readState = read["filterState"];
-    EXPECT_TRUE (readState.getNumBytesAsUTF8() == longest.size() && std::memcmp (readState.toRawUTF8(), longest.data(), longest.size()) == 0);
+    EXPECT_TRUE (read.containsKey ("filterState"));
+    EXPECT_TRUE (read["filterState"].isEmpty());
+    ASSERT_TRUE (again.settings->save());
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (settingsFile().loadFileAsData (bytes));
+        const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        EXPECT_NE (text.find ("name=\"filterState\" val=\"" + longest + "\""), std::string::npos);
+    }
     read.remove ("filterState");
     expected.remove ("filterState");
     EXPECT_EQ (read.size(), 7);
@@ -482,3 +496,129 @@ TEST_F (StandaloneHolder, UsableTempoTakesNumbersFrom30ToTheFastestTap)
     }
 }
 }
+
+namespace standaloneHolderTest
+{
+// The state a quit stores is one its reader takes: a state past the bound is
+// left out of it (its layer stored without a state), so the settings file
+// stays within its own bound, and the next start sets nothing aside.
+TEST_F (StandaloneHolder, TheQuitStoresNoStatePastTheReadersBound)
+{
+    struct Case { const char* what; size_t stateSize; bool kept; };
+    const Case cases[] = {
+        { "a state one byte past the bound", (size_t) ChunkLayout::maxStateBytes + 1, false },
+       #if ! KALEON_SANITIZER_BUILD
+        // Some 90 MB of text through the instrumented encoder take minutes.
+        { "a state at the bound",            (size_t) ChunkLayout::maxStateBytes,     true },
+       #endif
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& h = start();
+        auto fake = std::make_unique<FakeInstrument> (juce::StringArray { "P0" }, 1, "Sampled");
+        fake->stateSize = c.stateSize;
+        auto& layer = *h.processor->getLayer (0);
+        layer.hostedPlugin = std::move (fake);
+        layer.pluginName = "Sampled";
+        layer.hostedStateSize = 1;
+        HostedStates::nameLayer (*h.processor, 0, "Sampled");
+
+        holder.reset();
+
+        // The stored text's count: the chunk's length, which its header's
+        // sizes account for.
+        const auto stored = settingsFile().loadFileAsString();
+        const juce::String element ("name=\"filterState\" val=\"");
+        const auto at = stored.indexOf (element);
+        ASSERT_GE (at, 0);
+        const auto count = stored.substring (at + element.length()).upToFirstOccurrenceOf (".", false, false).getLargeIntValue();
+        EXPECT_EQ (count, 6132 + (c.kept ? (juce::int64) c.stateSize : 0));
+        EXPECT_LE (settingsFile().getSize(), SettingsStore::maxFileBytes);
+
+        start();
+        EXPECT_TRUE (dialogs.shown().empty());
+        EXPECT_FALSE (settingsFile().getSiblingFile ("Kaleon.settings.damaged").exists());
+        holder.reset();
+    }
+}
+
+// The state a quit stored is read by nobody at start: a plug-in instance's
+// start and the application's leave it on disk unread, the saves of the run
+// carry it over as it stands without holding it, and it is the value found
+// after them. A new state stored at quit replaces it.
+TEST_F (StandaloneHolder, TheStoredStateIsNeitherReadNorHeldByAStartOrTheRunsSaves)
+{
+    start();
+    holder.reset();
+
+    // What a plug-in instance holds of its own, with the short state stored.
+    const auto heapOfAPlugIn = []
+    {
+        const auto before = testing_support::heapBytesInUse();
+        auto plugIn = std::make_unique<PluginProcessor>();
+        return testing_support::heapBytesInUse() - before;
+    };
+    const auto plugInsOwn = heapOfAPlugIn();
+
+    // A long stored state (the text of 24 MB of zeros) in place of the one
+    // the quit stored, made as bytes at once.
+    const juce::int64 stateBytes = 24'000'000;
+    auto longText = std::to_string (stateBytes) + ".";
+    longText.resize ((size_t) MemoryBlockText::encodedLength (stateBytes), '.');
+    const auto storedElement = "val=\"" + longText + "\"";
+    {
+        const auto quitText = settingsFile().loadFileAsString();
+        const auto at = quitText.indexOf (quitText.indexOf ("name=\"filterState\""), "val=\"");
+        ASSERT_GE (at, 0);
+        const auto end = quitText.indexOfChar (at + 5, '"');
+        juce::MemoryOutputStream out;
+        out << quitText.substring (0, at);
+        out.write (storedElement.data(), storedElement.size());
+        out << quitText.substring (end + 1);
+        ASSERT_TRUE (settingsFile().replaceWithData (out.getData(), out.getDataSize()));
+    }
+
+    const auto stillStored = [this, &storedElement]
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (settingsFile().loadFileAsData (bytes));
+        const std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
+        const auto at = text.find ("name=\"filterState\" " + storedElement);
+        return at != std::string::npos && text.find ("name=\"filterState\"", at + 1) == std::string::npos;
+    };
+
+    const auto heapBefore = testing_support::heapBytesInUse();
+    const auto readBefore = testing_support::bytesReadByThisProcess();
+    const auto heldOfTheState = [&] { return testing_support::heapBytesInUse() - heapBefore - plugInsOwn; };
+
+    // A plug-in instance, as a host makes it: the state is neither read nor held.
+    {
+        auto plugIn = std::make_unique<PluginProcessor>();
+        EXPECT_LT (testing_support::bytesReadByThisProcess() - readBefore, (juce::int64) longText.size() / 2);
+        EXPECT_LT (heldOfTheState(), (juce::int64) longText.size() / 2);
+
+        // Its save of the scale keeps the state as it stands, unheld.
+        plugIn->setScale (0.75f);
+        EXPECT_LT (heldOfTheState(), (juce::int64) longText.size() / 2);
+        EXPECT_TRUE (stillStored());
+    }
+
+    // The application's start and a save of the run: the same.
+    auto& h = start();
+    EXPECT_TRUE (h.settings->getValue ("filterState").isEmpty());
+    h.setLastFile (home.folder().getChildFile ("mine.ksess"));
+    ASSERT_TRUE (h.settings->saveIfNeeded());
+    EXPECT_TRUE (h.settings->getValue ("filterState").isEmpty());
+    EXPECT_TRUE (stillStored());
+    EXPECT_TRUE (settingsFile().loadFileAsString().contains ("val=\"" + home.folder().getChildFile ("mine.ksess").getFullPathName()));
+
+    // The quit stores the state of its own sound, and lets go of it once written.
+    juce::MemoryBlock expected;
+    h.processor->getStateInformation (expected);
+    const auto stored = quitAndRead();
+    EXPECT_EQ (stored["filterState"], expected.toBase64Encoding());
+    EXPECT_EQ (stored["scale"], "0.75");
+}
+} // namespace standaloneHolderTest

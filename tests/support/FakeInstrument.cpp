@@ -139,12 +139,17 @@ void FakeInstrument::getStateInformation (juce::MemoryBlock& destData)
     if (whenStateAsked)
         whenStateAsked();
 
-    juce::MemoryOutputStream out (destData, false);
-    out.writeInt (currentProgram);
-    out.writeInt (getParameters().size());
+    {
+        juce::MemoryOutputStream out (destData, false);
+        out.writeInt (currentProgram);
+        out.writeInt (getParameters().size());
 
-    for (auto* p : getParameters())
-        out.writeFloat (p->getValue());
+        for (auto* p : getParameters())
+            out.writeFloat (p->getValue());
+    }
+
+    if (stateSize != 0)
+        destData.setSize (stateSize, true);
 }
 
 void FakeInstrument::setStateInformation (const void* data, int sizeInBytes)

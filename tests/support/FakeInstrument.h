@@ -105,6 +105,10 @@ public:
     // another thread's work. Set before any thread asks.
     std::function<void()> whenStateAsked;
 
+    // When not 0, the state it hands over is this many bytes long: its own
+    // content, then zeros (an instrument with a large sample or bank).
+    size_t stateSize = 0;
+
 private:
     const juce::String name;
     const int numPrograms;
