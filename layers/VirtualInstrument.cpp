@@ -87,6 +87,22 @@ void VirtualInstrument::markInstrumentFamily()
 //==============================================================================
 bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
 {
+    juce::String error;
+
+    if (loadPluginQuietly (description, error))
+        return true;
+
+    // The plug-in may be loading inside a host's call: its box never waits.
+    if (processor.multiOutputBuild)
+        WarningAlertWithoutWaiting ("Error", "Sorry, cannot load " + description.name + "\n\n" + error);
+    else
+        WarningAlert ("Error", "Sorry, cannot load " + description.name + "\n\n" + error);
+
+    return false;
+}
+
+bool VirtualInstrument::loadPluginQuietly (const juce::PluginDescription& description, juce::String& error)
+{
     loading = true;
 
     if (pluginName == description.name)
@@ -95,13 +111,15 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
         return true;
     }
 
+    // Whatever comes of this load, the layer no longer holds a missing
+    // instrument of its own.
+    missingState.forget();
     disposeInstance (takeInstance(), this);
     bankList.clear(); // the banks were the old instrument's
 
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();
 
-    juce::String error;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::AudioPluginFormat* format = nullptr;
 
@@ -127,11 +145,6 @@ bool VirtualInstrument::loadPlugin (const juce::PluginDescription& description)
     if (error.isNotEmpty())
     {
         instance.reset();
-        // The plug-in may be loading inside a host's call: its box never waits.
-        if (processor.multiOutputBuild)
-            WarningAlertWithoutWaiting ("Error", "Sorry, cannot load " + description.name + "\n\n" + error);
-        else
-            WarningAlert ("Error", "Sorry, cannot load " + description.name + "\n\n" + error);
         missingPluginName = description.name;
         pluginMissing = true;
         pluginName = {};

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "layers/MissingInstrumentState.h"
 #include "params/RelaxedAtomic.h"
 
 #include <array>
@@ -39,6 +40,9 @@ public:
     // loaded under the same name, false when it could not be created (the layer
     // is then marked missing and an alert is shown).
     bool loadPlugin (const juce::PluginDescription& description);
+    // The same without the alert, for a caller that tells the user itself:
+    // on failure, error holds why.
+    bool loadPluginQuietly (const juce::PluginDescription& description, juce::String& error);
     void unloadPluginNow();
     // Unloads at once, or, when the instrument's editor window is open, closes
     // the window and unloads ten timer ticks later.
@@ -153,6 +157,8 @@ public:
     juce::String pluginName;
     juce::String missingPluginName;
     std::atomic<bool> pluginMissing { false };
+    // The missing instrument's state, as the sound that named it held it.
+    MissingInstrumentState missingState;
     // The byte size recorded for the instrument's state when it was loaded;
     // 0 without an instrument. Changed only with hostedPlugin, under both
     // locks, so that a host saving on another thread finds the two agreeing.

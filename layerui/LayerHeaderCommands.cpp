@@ -82,6 +82,7 @@ void VirtualInstrumentUI::instrumentChosen (int id)
     {
         layer->missingPluginName = {};
         layer->pluginMissing = false;
+        layer->missingState.forget();
 
         // A load still counting down would bring an instrument back under an
         // empty stored name: the header would say "no plugin" and a saved

@@ -300,6 +300,10 @@ public:
     size_t pendingHostedStatesOffset = 0;
     size_t pendingHostedStatesSize = 0;
     std::array<juce::int32, NUM_LAYERS> hostedStateSizes {};
+    // The layers whose part of those states belongs to an instrument that is
+    // missing: the layer keeps it (VirtualInstrument::missingState) and it is
+    // never handed to whatever instrument the layer gets meanwhile.
+    std::array<bool, NUM_LAYERS> hostedStatesOfMissing {};
     std::atomic<bool> pluginWindowWasOpen { false };
     std::array<float, NUM_ZMR_ENTRIES> zmrBackup {};
     float currentView = 0.3f;
@@ -396,8 +400,12 @@ private:
     // in hostedStateSizes) and then its stored program.
     void restoreHostedStates (const unsigned char* states, size_t statesSize);
     // Where each layer's part lies in states laid out by hostedStateSizes
-    // (empty for a layer with none, and for any beyond statesSize).
+    // (empty for a layer with none, for a missing instrument's, and for any
+    // beyond statesSize).
     std::array<juce::Range<size_t>, NUM_LAYERS> hostedStateParts (size_t statesSize) const;
+    // The same for states laid out by the given sizes, every layer's part.
+    static std::array<juce::Range<size_t>, NUM_LAYERS> statePartsOf (const std::array<juce::int32, NUM_LAYERS>& sizes,
+                                                                     size_t statesSize);
     // Ticks between applying a chunk or reloading a preset and the fade-in.
     int loadEndTicks() const noexcept;
     // setStateInformation on the message thread. serial is deferredChunkSerial
@@ -475,13 +483,26 @@ private:
 
     // The steps of setStateInformationNow.
     void copyChunkValues (const unsigned char* values, int count);
+    // Each gives the layers whose instrument is missing (true).
     std::array<bool, NUM_LAYERS> followChunkLayers (int numLayers, const std::array<juce::int32, NUM_LAYERS>& stateSizes);
     bool loadChunkInstrument (VirtualInstrument& layer, const juce::Array<juce::PluginDescription>& descriptions);
     void emptyLayerNow (VirtualInstrument& layer);
+    // The missing layers keep their instruments' states; the others' wait to
+    // be handed over (keepHostedStates) or are handed over at once.
+    void keepMissingInstrumentStates (const std::array<bool, NUM_LAYERS>& missing,
+                                      const std::array<juce::int32, NUM_LAYERS>& stateSizes,
+                                      const unsigned char* states, juce::int64 statesSize);
     void keepHostedStates (const std::array<juce::int32, NUM_LAYERS>& stateSizes,
+                           const std::array<bool, NUM_LAYERS>& missing,
                            const unsigned char* states, juce::int64 statesSize);
+    // The chunk's states (statesSize bytes at states), held past the call:
+    // in chunkBeingApplied when that holds them (offset: where they start in
+    // it), else in a copy of their own.
+    SharedChunk holdStates (const unsigned char* states, juce::int64 statesSize, size_t& offset) const;
     void applyChunkValues (const unsigned char* values, int count);
-    void finishChunkLoad (bool fromFile, const std::array<bool, NUM_LAYERS>& loadFailed);
+    void finishChunkLoad (bool fromFile);
+    // The instrument that layer L's name values hold.
+    juce::String storedInstrumentName (int L) const;
 
     // Per-block scratch storage, sized in prepareToPlay so the audio thread
     // does not allocate.

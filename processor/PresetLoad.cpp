@@ -333,12 +333,24 @@ void PluginProcessor::handHostedStatesToInstruments()
 
 std::array<juce::Range<size_t>, NUM_LAYERS> PluginProcessor::hostedStateParts (size_t statesSize) const
 {
+    auto parts = statePartsOf (hostedStateSizes, statesSize);
+
+    for (size_t L = 0; L < parts.size(); ++L)
+        if (hostedStatesOfMissing[L])
+            parts[L] = {};
+
+    return parts;
+}
+
+std::array<juce::Range<size_t>, NUM_LAYERS> PluginProcessor::statePartsOf (const std::array<juce::int32, NUM_LAYERS>& sizes,
+                                                                           size_t statesSize)
+{
     std::array<juce::Range<size_t>, NUM_LAYERS> parts {};
     size_t position = 0;
 
     for (int L = 0; L < NUM_LAYERS; ++L)
     {
-        const auto size = hostedStateSizes[(size_t) L];
+        const auto size = sizes[(size_t) L];
 
         if (size <= 0)
             continue;

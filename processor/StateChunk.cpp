@@ -18,6 +18,7 @@
 #include "processor/ChunkLayout.h"
 #include "processor/ChunkShownWhileApplied.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -306,6 +307,10 @@ juce::String PluginProcessor::writeCurrentState (juce::MemoryBlock& destData,
                     setParameter (layerBase (L) + LAYER_PROGRAM, (float) instrument->getCurrentProgram() / (float) programs);
             }
         }
+        else if (layer != nullptr)
+        {
+            states[(size_t) L] = layer->missingState.stateFor (storedInstrumentName (L));
+        }
 
         if (layer != nullptr)
             leaveOutStateTooLarge (L, layer->pluginName, states[(size_t) L], leftOut);
@@ -501,15 +506,12 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
     // their instruments.
     copyChunkValues (values, n);
 
-    // Layers whose instrument was found but would not load: their names are
-    // cleared, so that the layer is saved as empty from now on.
-    std::array<bool, NUM_LAYERS> loadFailed {};
-
     // The layers follow the chunk only when instruments can be found by name;
     // the states kept for them always belong to the layers that follow.
     if (knownPlugins.getNumTypes() > 0)
     {
-        loadFailed = followChunkLayers (chunk.numLayers, chunk.stateSizes);
+        const auto missing = followChunkLayers (chunk.numLayers, chunk.stateSizes);
+        keepMissingInstrumentStates (missing, chunk.stateSizes, chunk.bytes + chunk.statesOffset, chunk.statesSize);
 
         if (multiOutputBuild)
         {
@@ -518,6 +520,7 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
             {
                 const juce::ScopedLock sl (deferredChunkLock);
                 hostedStateSizes = chunk.stateSizes;
+                hostedStatesOfMissing = missing;
             }
 
             hostedStateCountdown = -1;
@@ -525,7 +528,7 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
         }
         else
         {
-            keepHostedStates (chunk.stateSizes, chunk.bytes + chunk.statesOffset, chunk.statesSize);
+            keepHostedStates (chunk.stateSizes, missing, chunk.bytes + chunk.statesOffset, chunk.statesSize);
         }
     }
 
@@ -533,7 +536,7 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
     // mode); the chunk's values win.
     copyChunkValues (values, n);
     applyChunkValues (values, n);
-    finishChunkLoad (fromFile, loadFailed);
+    finishChunkLoad (fromFile);
 }
 
 void PluginProcessor::copyChunkValues (const unsigned char* values, int count)
@@ -546,8 +549,14 @@ void PluginProcessor::copyChunkValues (const unsigned char* values, int count)
 std::array<bool, NUM_LAYERS> PluginProcessor::followChunkLayers (int numLayers,
                                                                  const std::array<juce::int32, NUM_LAYERS>& stateSizes)
 {
-    std::array<bool, NUM_LAYERS> loadFailed {};
+    std::array<bool, NUM_LAYERS> missing {};
     const auto descriptions = knownPlugins.getTypes();
+
+    // What a layer kept of a missing instrument belonged to the sound this
+    // chunk replaces.
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        if (auto* layer = getLayer (L))
+            layer->missingState.forget();
 
     for (int L = 0; L < numLayers; ++L)
     {
@@ -566,57 +575,61 @@ std::array<bool, NUM_LAYERS> PluginProcessor::followChunkLayers (int numLayers,
         }
 
         if (stateSizes[(size_t) L] != 0)
-            loadFailed[(size_t) L] = loadChunkInstrument (*layer, descriptions);
+            missing[(size_t) L] = loadChunkInstrument (*layer, descriptions);
         else if (layer->hasInstrument() && ! layer->unloading)
             emptyLayerNow (*layer);
     }
 
-    return loadFailed;
+    return missing;
 }
 
-bool PluginProcessor::loadChunkInstrument (VirtualInstrument& layer, const juce::Array<juce::PluginDescription>& descriptions)
+juce::String PluginProcessor::storedInstrumentName (int L) const
 {
-    const int B = layerBase (layer.layer);
+    const int B = layerBase (L);
     float nameValues[NAME_SLOTS];
 
     for (int i = 0; i < NAME_SLOTS; ++i)
         nameValues[i] = parameterValues[(size_t) (B + LAYER_PLUGIN_NAME + i)].load();
 
-    const auto name = ParameterEncoding::decodeText (nameValues, NAME_SLOTS);
+    return ParameterEncoding::decodeText (nameValues, NAME_SLOTS);
+}
+
+bool PluginProcessor::loadChunkInstrument (VirtualInstrument& layer, const juce::Array<juce::PluginDescription>& descriptions)
+{
+    const auto name = storedInstrumentName (layer.layer);
     layer.pluginMissing = false;
-    bool found = false, loadFailed = false;
+
+    // Why the last listed instrument of that name would not load; nothing
+    // when none is listed or its file is gone, which is the same to the user:
+    // the instrument is not there.
+    juce::String loadError;
 
     for (const auto& description : descriptions)
     {
         if (description.name != name)
             continue;
 
-        found = true;
+        juce::String error;
 
-        if (! layer.loadPlugin (description))
-        {
-            loadFailed = true;
+        if (layer.loadPluginQuietly (description, error))
+            return false;
 
-            for (int i = 0; i < NAME_SLOTS; ++i)
-                setParameter (B + LAYER_PLUGIN_NAME + i, 0.0f);
-
-            tellUser ("Cant load plugin " + name);
-        }
+        if (juce::File::createFileWithoutCheckingPath (description.fileOrIdentifier).exists())
+            loadError = error;
     }
 
-    if (! found)
-    {
-        // Whatever the layer held would otherwise be handed the missing
-        // instrument's state.
-        if (layer.hasInstrument())
-            emptyLayerNow (layer);
+    // Whatever the layer held would otherwise be handed the missing
+    // instrument's state.
+    if (layer.hasInstrument())
+        emptyLayerNow (layer);
 
-        tellUser ("Cant find plugin " + name);
-        layer.pluginMissing = true;
-        layer.missingPluginName = name;
-    }
-
-    return loadFailed;
+    // One message for one cause. The layer keeps its name: a save writes the
+    // instrument back, with the state it keeps for it.
+    tellUser (loadError.isEmpty() ? "Cant find plugin " + name
+                                  : "Cant load plugin " + name + "\n\n" + loadError);
+    layer.pluginMissing = true;
+    layer.missingPluginName = name;
+    return true;
 }
 
 void PluginProcessor::emptyLayerNow (VirtualInstrument& layer)
@@ -629,31 +642,55 @@ void PluginProcessor::emptyLayerNow (VirtualInstrument& layer)
     layer.unloadPluginNow();
 }
 
+void PluginProcessor::keepMissingInstrumentStates (const std::array<bool, NUM_LAYERS>& missing,
+                                                   const std::array<juce::int32, NUM_LAYERS>& stateSizes,
+                                                   const unsigned char* states, juce::int64 statesSize)
+{
+    if (std::find (missing.begin(), missing.end(), true) == missing.end())
+        return;
+
+    size_t offset = 0;
+    const auto held = holdStates (states, statesSize, offset);
+    const auto parts = statePartsOf (stateSizes, (size_t) statesSize);
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        if (auto* layer = getLayer (L); layer != nullptr && missing[(size_t) L])
+            layer->missingState.keep (layer->missingPluginName, held, offset + parts[(size_t) L].getStart(),
+                                      parts[(size_t) L].getLength());
+}
+
+SharedChunk PluginProcessor::holdStates (const unsigned char* states, juce::int64 statesSize, size_t& offset) const
+{
+    // In the chunk they came in when the processor holds it anyway (a preset
+    // load's file, a chunk that waited), so that the chunk is held once;
+    // otherwise (a host's bytes, which go when its call returns) in a copy.
+    offset = 0;
+
+    if (statesSize < 1)
+        return {};
+
+    if (chunkBeingApplied.holds (states, (size_t) statesSize))
+    {
+        offset = (size_t) (states - static_cast<const unsigned char*> (chunkBeingApplied.getData()));
+        return chunkBeingApplied;
+    }
+
+    return SharedChunk (juce::MemoryBlock (states, (size_t) statesSize));
+}
+
 void PluginProcessor::keepHostedStates (const std::array<juce::int32, NUM_LAYERS>& stateSizes,
+                                        const std::array<bool, NUM_LAYERS>& missing,
                                         const unsigned char* states, juce::int64 statesSize)
 {
     // Handed to the instruments ten timer ticks from now, once they are
-    // loaded; a host saving meanwhile reads them under the lock. They wait
-    // in the chunk they came in when the processor holds it anyway (a preset
-    // load's file, a chunk that waited), so that the chunk is held once;
-    // otherwise (a host's bytes, which go when its call returns) they are
-    // copied, once.
-    SharedChunk kept;
+    // loaded; a host saving meanwhile reads them under the lock.
     size_t offset = 0;
-
-    if (statesSize >= 1 && chunkBeingApplied.holds (states, (size_t) statesSize))
-    {
-        kept = chunkBeingApplied;
-        offset = (size_t) (states - static_cast<const unsigned char*> (chunkBeingApplied.getData()));
-    }
-    else if (statesSize >= 1)
-    {
-        kept = juce::MemoryBlock (states, (size_t) statesSize);
-    }
+    auto kept = holdStates (states, statesSize, offset);
 
     // The states kept before go after the lock, if nothing else holds them.
     const juce::ScopedLock sl (deferredChunkLock);
     hostedStateSizes = stateSizes;
+    hostedStatesOfMissing = missing;
     std::swap (pendingHostedStates, kept);
     pendingHostedStatesOffset = offset;
     pendingHostedStatesSize = pendingHostedStates.isEmpty() ? 0 : (size_t) statesSize;
@@ -681,15 +718,8 @@ void PluginProcessor::applyChunkValues (const unsigned char* values, int count)
     }
 }
 
-void PluginProcessor::finishChunkLoad (bool fromFile, const std::array<bool, NUM_LAYERS>& loadFailed)
+void PluginProcessor::finishChunkLoad (bool fromFile)
 {
-    // The chunk's values brought back the names cleared when the instrument
-    // would not load.
-    for (int L = 0; L < NUM_LAYERS; ++L)
-        if (loadFailed[(size_t) L])
-            for (int i = 0; i < NAME_SLOTS; ++i)
-                setParameter (layerBase (L) + LAYER_PLUGIN_NAME + i, 0.0f);
-
     if (! fromFile)
         guiRebuildRequest = true;
 

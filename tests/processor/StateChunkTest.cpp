@@ -604,9 +604,10 @@ TEST_F (StateChunk, LayersLookTheirInstrumentsUpByName)
 
     read (chunk);
 
-    EXPECT_EQ (dialogs.messages(), juce::StringArray ({ "Cant find plugin Zorvane", "Cant load plugin Tarvel" }));
-    ASSERT_EQ (dialogs.warnings().size(), 1);
-    EXPECT_TRUE (dialogs.warnings()[0].startsWith ("Sorry, cannot load Tarvel"));
+    // One message each: a listed instrument whose file is gone is not found
+    // either.
+    EXPECT_EQ (dialogs.messages(), juce::StringArray ({ "Cant find plugin Zorvane", "Cant find plugin Tarvel" }));
+    EXPECT_TRUE (dialogs.warnings().isEmpty());
 
     // Not found: the layer is empty (its older instrument is not handed the
     // state meant for another) and marked missing; its name stays.
@@ -616,12 +617,12 @@ TEST_F (StateChunk, LayersLookTheirInstrumentsUpByName)
     EXPECT_EQ (layerName (1), "Zorvane");
     juce::ignoreUnused (previous);
 
-    // Not loaded: missing as well, and its name is cleared so that it is
-    // saved as an empty layer.
+    // Not loaded: missing as well, and its name stays, so that a save
+    // writes the instrument back.
     EXPECT_FALSE (layer (2).hasInstrument());
     EXPECT_TRUE (layer (2).pluginMissing);
-    for (int i = 0; i < NAME_SLOTS; ++i)
-        EXPECT_EQ (stored (layerBase (2) + i), 0.0f) << "name slot " << i;
+    EXPECT_EQ (layer (2).missingPluginName, "Tarvel");
+    EXPECT_EQ (layerName (2), "Tarvel");
 
     EXPECT_EQ (processor.hostedStateSizes, (std::array<juce::int32, NUM_LAYERS> { 0, 8, 8, 0 }));
     EXPECT_EQ (processor.hostedStateCountdown, 10);

@@ -487,6 +487,66 @@ TEST_F (Sessions, ADamagedInstrumentStateStartsThatInstrumentWithItsOwnSettings)
     EXPECT_EQ (HostedStates::parametersOf (instrument (1)), ossel);
 }
 
+TEST_F (Sessions, ASessionSavedWhileAnInstrumentIsMissingBringsItBackWithItsState)
+{
+    auto& p = *holder.processor;
+    installTestInstrument ("Tarvel");
+    const auto ossel = installTestInstrument ("Ossel");
+    ASSERT_TRUE (p.rescanPlugins (false));
+
+    p.stopTimer();
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        p.getLayer (L)->stopTimer();
+
+    auto tick = [&p] (int count)
+    {
+        for (int t = 0; t < count; ++t)
+        {
+            p.timerCallback();
+            for (int L = 0; L < NUM_LAYERS; ++L)
+                p.getLayer (L)->timerCallback();
+        }
+    };
+
+    auto instrument = [&p] (int L) -> juce::AudioPluginInstance& { return *p.getLayer (L)->hostedPlugin; };
+
+    ASSERT_TRUE (HostedStates::loadByName (p, 0, "Ossel"));
+    ASSERT_TRUE (HostedStates::loadByName (p, 1, "Tarvel"));
+    instrument (0).getParameters()[7]->setValue (0.7f);
+    instrument (1).getParameters()[7]->setValue (0.3f);
+    const auto osselParameters = HostedStates::parametersOf (instrument (0));
+    const auto tarvelParameters = HostedStates::parametersOf (instrument (1));
+    const auto first = sessionFile ("With Ossel.ksess");
+    saveAs (first);
+
+    // Ossel's file is gone: the session loads without it, and is saved again.
+    ASSERT_TRUE (ossel.deleteFile());
+    dialogs.clear();
+    load (first);
+    tick (12);
+    EXPECT_EQ (dialogs.messages(), juce::StringArray ("Cant find plugin Ossel"));
+    EXPECT_TRUE (dialogs.warnings().isEmpty());
+    EXPECT_FALSE (p.getLayer (0)->hasInstrument());
+    EXPECT_TRUE (p.getLayer (0)->pluginMissing);
+
+    p.setParameter (1, 0.3f);
+    const auto second = sessionFile ("Without Ossel.ksess");
+    saveAs (second);
+
+    // Ossel is back: the second session brings it with its state.
+    installTestInstrument ("Ossel");
+    dialogs.clear();
+    load (second);
+    tick (12);
+    EXPECT_TRUE (dialogs.messages().isEmpty()) << dialogs.messages().joinIntoString ("; ");
+    EXPECT_TRUE (dialogs.warnings().isEmpty()) << dialogs.warnings().joinIntoString ("; ");
+    ASSERT_EQ (p.getLayer (0)->pluginName, "Ossel");
+    EXPECT_EQ (HostedStates::parametersOf (instrument (0)), osselParameters);
+    ASSERT_EQ (p.getLayer (1)->pluginName, "Tarvel");
+    EXPECT_EQ (HostedStates::parametersOf (instrument (1)), tarvelParameters);
+    EXPECT_FLOAT_EQ (volume(), 0.3f);
+}
+
 TEST_F (Sessions, ASessionWithoutDeviceChoiceOrWithOtherKeysStillLoads)
 {
     const auto file = sessionFile ("plain.ksess");
