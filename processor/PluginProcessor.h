@@ -66,6 +66,10 @@ public:
     void changeProgramName (int, const juce::String&) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // The plug-in's wrapper refused a host's state before it reached
+    // setStateInformation (the wrapper's own data at its end claims more bytes
+    // than the state holds): the user is told as of a chunk cut short.
+    void hostStateRefused() override;
     void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
     const juce::String getInputChannelName (int channelIndex) const override;
     const juce::String getOutputChannelName (int channelIndex) const override;
