@@ -72,6 +72,10 @@ public:
     // refuse (a preset, a session) refuses then and writes over nothing.
     juce::String getStateToKeep (juce::MemoryBlock& destData);
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // The plug-in's wrapper refused a host's state before it reached
+    // setStateInformation (the wrapper's own data at its end claims more bytes
+    // than the state holds): the user is told as of a chunk cut short.
+    void hostStateRefused() override;
     void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
     const juce::String getInputChannelName (int channelIndex) const override;
     const juce::String getOutputChannelName (int channelIndex) const override;

@@ -384,6 +384,13 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     takeChunk (data, sizeInBytes, serial);
 }
 
+void PluginProcessor::hostStateRefused()
+{
+    // The state claims more bytes than it holds, as a chunk cut short does.
+    // Nothing of it was applied, and nothing else changes.
+    tellUser (chunkTooShortMessage);
+}
+
 void PluginProcessor::takeChunk (const void* data, int sizeInBytes, juce::uint64 serial)
 {
     // A chunk that will be refused must not cost the current sound its

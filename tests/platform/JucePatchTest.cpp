@@ -4,6 +4,7 @@
 #include "support/TempHome.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +12,10 @@
 
 #include <pwd.h>
 
+#include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -174,6 +178,208 @@ TEST (JuceTextDecoding, JucesFolderIteratorListsSuchNamesAsWholeText)
     EXPECT_EQ (std::set<std::string> (listed.begin(), listed.end()), expected);
     EXPECT_EQ (listed.size(), shapes().size());
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), (int) shapes().size());
+}
+
+// A character given as a code point (a character reference, UTF-16 or UTF-32
+// text, a cast) reaches a string's UTF-8 by one writer. What is no Unicode
+// scalar value becomes U+FFFD there, in every way in, and the string is sized
+// as it is written; the edges of the valid ranges are kept as they are.
+TEST (JuceTextEncoding, ACodePointThatIsNoScalarValueBecomesAReplacementCharacter)
+{
+    struct Case { const char* what; juce::juce_wchar c; std::string utf8; };
+    const Case cases[] = {
+        { "first surrogate",   (juce::juce_wchar) 0xd800,     replacement },
+        { "high surrogate end", (juce::juce_wchar) 0xdbff,    replacement },
+        { "low surrogate",     (juce::juce_wchar) 0xdc00,     replacement },
+        { "last surrogate",    (juce::juce_wchar) 0xdfff,     replacement },
+        { "U+110000",          (juce::juce_wchar) 0x110000,   replacement },
+        { "0x400074",          (juce::juce_wchar) 0x400074,   replacement },
+        { "0x7fffffff",        (juce::juce_wchar) 0x7fffffff, replacement },
+        { "-1",                (juce::juce_wchar) -1,         replacement },
+        { "the least juce::juce_wchar", (juce::juce_wchar) INT_MIN, replacement },
+        { "U+0074",            (juce::juce_wchar) 0x74,       "t" },
+        { "U+07FF",            (juce::juce_wchar) 0x7ff,      "\xdf\xbf" },
+        { "U+D7FF",            (juce::juce_wchar) 0xd7ff,     "\xed\x9f\xbf" },
+        { "U+E000",            (juce::juce_wchar) 0xe000,     "\xee\x80\x80" },
+        { "U+FFFF",            (juce::juce_wchar) 0xffff,     "\xef\xbf\xbf" },
+        { "U+10000",           (juce::juce_wchar) 0x10000,    "\xf0\x90\x80\x80" },
+        { "U+10FFFF",          (juce::juce_wchar) 0x10ffff,   "\xf4\x8f\xbf\xbf" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (juce::CharPointer_UTF8::getBytesRequiredFor (c.c), c.utf8.size());
+
+        expectWhole (juce::String::charToString (c.c), c.utf8, "charToString");
+
+        juce::String appended ("a");
+        appended += c.c;
+        appended << c.c;
+        expectWhole (appended, "a" + c.utf8 + c.utf8, "operator+= and operator<< (juce::juce_wchar)");
+
+        const juce::juce_wchar utf32[] = { 'x', c.c, 'y', 0 };
+        expectWhole (juce::String (juce::CharPointer_UTF32 (utf32)), "x" + c.utf8 + "y", "from UTF-32");
+
+        expectWhole (juce::String ("abab").replaceCharacter ('b', c.c), "a" + c.utf8 + "a" + c.utf8, "replaceCharacter");
+        expectWhole (juce::String ("z").paddedLeft (c.c, 3), c.utf8 + c.utf8 + "z", "paddedLeft");
+
+        // XML's character references, as a settings key holds them.
+        const auto reference = "&#x" + juce::String::toHexString ((juce::uint32) c.c) + ";empo";
+        auto xml = juce::parseXML ("<V name=\"" + reference + "\"/>");
+        ASSERT_NE (xml, nullptr);
+        const auto key = xml->getStringAttribute ("name");
+        expectWhole (key, c.utf8 + "empo", "a character reference");
+        EXPECT_EQ (key == "tempo", c.utf8 == "t");
+    }
+
+    // A lone surrogate in UTF-16 text.
+    using Unit = juce::CharPointer_UTF16::CharType;
+    const Unit utf16[] = { 'a', (Unit) 0xd800, 'b', (Unit) 0xdfff, 0 };
+    expectWhole (juce::String (juce::CharPointer_UTF16 (utf16)), "a" + replacement + "b" + replacement, "from UTF-16");
+}
+
+//==============================================================================
+// JUCE's binary ValueTree and var forms come from outside in a host's project
+// (a plug-in's private data) and in preset files. Bytes that claim more than
+// they hold, or nest without end, are refused quickly and whole; what JUCE
+// writes reads back as it was.
+std::string bytesOfString (const std::string& s) { return s + std::string (1, '\0'); }
+
+std::string repeated (const std::string& unit, int times)
+{
+    std::string s;
+    s.reserve (unit.size() * (size_t) times);
+    for (int i = 0; i < times; ++i)
+        s += unit;
+    return s;
+}
+
+std::string gzipped (const std::string& bytes)
+{
+    juce::MemoryOutputStream out;
+    {
+        juce::GZIPCompressorOutputStream zipped (out, 1);
+        zipped.write (bytes.data(), bytes.size());
+    }
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
+}
+
+// A tree "a" whose only property "v" holds these var bytes.
+std::string treeWithValue (const std::string& value)
+{
+    return bytesOfString ("a") + "\x01\x01" + bytesOfString ("v") + value + std::string (1, '\0');
+}
+
+const std::string hugeCount = "\x04\xff\xff\xff\x7f";
+
+TEST (JuceBinaryReading, BytesClaimingMoreThanTheyHoldOrNestingWithoutEndAreRefusedQuickly)
+{
+    enum class Reader { tree, gzippedTree, var, gzippedVar };
+    struct Case { const char* what; Reader reader; std::string bytes; };
+
+    // Arrays of one array each, as deep as the count says, around one int.
+    const auto nestedArrays = [] (int depth) { return repeated (std::string ("\x01\x06\x07\x01\x01", 5), depth) + "\x01\x05\x01" + std::string (4, '\x07'); };
+    // Trees of one child each.
+    const auto nestedTrees = [] (int depth) { return repeated (bytesOfString ("a") + std::string ("\x00\x01\x01", 3), depth - 1) + bytesOfString ("a") + std::string (2, '\0'); };
+    // (The size in front of each nested array is too small for what follows
+    // it; JUCE's reader does not look at it for arrays.)
+
+    const Case cases[] = {
+        { "arrays nested 500,000 deep",            Reader::var,         nestedArrays (500000) },
+        { "trees nested 500,000 deep",             Reader::tree,        nestedTrees (500000) },
+        { "arrays nested 65 deep",                 Reader::var,         nestedArrays (65) },
+        { "trees nested 65 deep",                  Reader::tree,        nestedTrees (65) },
+        { "an array claiming 2^31 - 1 values",     Reader::var,         std::string ("\x01\x06\x07", 3) + hugeCount },
+        { "an array claiming 2^31 - 1 values, gzipped", Reader::gzippedVar, std::string ("\x01\x06\x07", 3) + hugeCount },
+        { "a blob claiming 2^31 - 1 bytes",        Reader::var,         hugeCount + "\x08" "abc" },
+        { "a string claiming 2^31 - 1 bytes",      Reader::var,         hugeCount + "\x05" "abc" },
+        { "a tree claiming 2^31 - 1 properties",   Reader::tree,        bytesOfString ("JUCEPrivateData") + hugeCount },
+        { "the same, gzipped",                     Reader::gzippedTree, bytesOfString ("JUCEPrivateData") + hugeCount },
+        { "a tree claiming 2^31 - 1 children",     Reader::tree,        bytesOfString ("JUCEPrivateData") + std::string (1, '\0') + hugeCount },
+        { "the same, gzipped",                     Reader::gzippedTree, bytesOfString ("JUCEPrivateData") + std::string (1, '\0') + hugeCount },
+        { "a type with no end",                    Reader::tree,        "JUCEPrivateData" },
+        { "a property's name with no end",         Reader::tree,        bytesOfString ("JUCEPrivateData") + "\x01\x01" "Bypass" },
+        { "a string value cut short",              Reader::var,         "\x01\x09\x05" "abc" },
+        { "a blob cut short",                      Reader::var,         "\x01\x09\x08" "abc" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto started = std::chrono::steady_clock::now();
+
+        if (c.reader == Reader::tree || c.reader == Reader::gzippedTree)
+        {
+            const auto bytes = c.reader == Reader::tree ? c.bytes : gzipped (c.bytes);
+            const auto tree = c.reader == Reader::tree ? juce::ValueTree::readFromData (bytes.data(), bytes.size())
+                                                       : juce::ValueTree::readFromGZIPData (bytes.data(), bytes.size());
+            EXPECT_FALSE (tree.isValid()) << tree.toXmlString();
+        }
+        else
+        {
+            const auto bytes = c.reader == Reader::var ? c.bytes : gzipped (c.bytes);
+            juce::MemoryInputStream plain (bytes.data(), bytes.size(), false);
+            juce::GZIPDecompressorInputStream unzipped (plain);
+            const auto value = juce::var::readFromStream (c.reader == Reader::var ? static_cast<juce::InputStream&> (plain) : unzipped);
+            EXPECT_TRUE (value.isVoid()) << value.toString();
+        }
+
+        // Explicitly a bound: every case is a few milliseconds' work.
+        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (1));
+    }
+
+    // A value refused inside a tree leaves that property void.
+    for (const auto& value : { std::string ("\x01\x06\x07", 3) + hugeCount, nestedArrays (500000) })
+    {
+        const auto started = std::chrono::steady_clock::now();
+        const auto inTree = treeWithValue (value);
+        const auto tree = juce::ValueTree::readFromData (inTree.data(), inTree.size());
+        EXPECT_TRUE (tree.isValid());
+        EXPECT_TRUE (tree["v"].isVoid());
+        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (1));
+    }
+}
+
+TEST (JuceBinaryReading, WhatJuceWritesReadsBackUpTo64Levels)
+{
+    // 64 levels of arrays, and of trees, around values of every kind.
+    juce::var innermost (juce::Array<juce::var> { juce::var (1), juce::var ((juce::int64) 1 << 40), juce::var (2.5), juce::var (true),
+                                                  juce::var ("text \xc3\xa0"), juce::var (juce::MemoryBlock ("\x00\xff", 2)), juce::var() });
+    juce::var nested = innermost;
+    for (int i = 1; i < 64; ++i)
+        nested = juce::var (juce::Array<juce::var> { nested });
+
+    juce::ValueTree root ("JUCEPrivateData");
+    root.setProperty ("Bypass", true, nullptr);
+    root.setProperty ("nested", nested, nullptr);
+
+    auto deepest = root;
+    for (int i = 1; i < 64; ++i)
+    {
+        juce::ValueTree child ("level" + juce::String (i));
+        child.setProperty ("i", i, nullptr);
+        deepest.appendChild (child, nullptr);
+        deepest.appendChild (juce::ValueTree ("sibling"), nullptr);
+        deepest = child;
+    }
+
+    juce::MemoryOutputStream written;
+    root.writeToStream (written);
+    juce::MemoryOutputStream zipped;
+    {
+        juce::GZIPCompressorOutputStream zipper (zipped);
+        root.writeToStream (zipper);
+    }
+
+    const auto read = juce::ValueTree::readFromData (written.getData(), written.getDataSize());
+    EXPECT_TRUE (read.isEquivalentTo (root));
+    EXPECT_TRUE (juce::ValueTree::readFromGZIPData (zipped.getData(), zipped.getDataSize()).isEquivalentTo (root));
+
+    juce::MemoryOutputStream value;
+    nested.writeToStream (value);
+    juce::MemoryInputStream in (value.getData(), value.getDataSize(), false);
+    EXPECT_EQ (juce::var::readFromStream (in), nested);
 }
 
 } // namespace jucePatchTest

@@ -106,6 +106,10 @@ TEST (PropertiesReading, ReadsWhatJucesPropertiesReaderReads)
         { "zero bytes after the settings",  xml + std::string (16, '\0') + "garbage \xff", values ({ { "audioSetup", device }, { "pluginsType", "VST" }, { "scale", "0.75" } }) },
         { "an instruction inside an attribute value", "<PROPERTIES><VALUE name=\"note\" val=\"a<?x?>b\"/><?x?> <VALUE name=\"scale\" val=\"0.75\"/></PROPERTIES>", values ({ { "note", "a<?x?>b" }, { "scale", "0.75" } }) },
         { "the root's start tag inside the first 8192 bytes", std::string (8100, ' ') + "<PROPERTIES>" + std::string (200, ' ') + "<VALUE name=\"scale\" val=\"0.75\"/></PROPERTIES>", values ({ { "scale", "0.75" } }) },
+        // A reference to no character names U+FFFD, never the character its
+        // low bits would make: two keys.
+        { "a key referring past U+10FFFF",  "<PROPERTIES><VALUE name=\"tempo\" val=\"99\"/><VALUE name=\"&#x400074;empo\" val=\"77\"/></PROPERTIES>",
+                                            [] { auto v = values ({ { "tempo", "99" } }); v.set (juce::String::fromUTF8 ("\xef\xbf\xbd" "empo"), "77"); return v; }() },
         { "binary",                         bin,                       values ({ { "scale", "0.75" }, { "pluginsType", "VST" } }) },
         { "binary cut inside its last value", bin.substr (0, bin.size() - 2), values ({ { "scale", "0.75" }, { "pluginsType", "VS" } }) },
         { "binary counting more than it holds", binary ({ { "scale", "0.75" } }, 40), values ({ { "scale", "0.75" } }) },

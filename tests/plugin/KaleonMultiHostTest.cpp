@@ -12,6 +12,7 @@
 #include "support/RandomAutomation.h"
 #include "support/RealPointer.h"
 #include "support/TempHome.h"
+#include "support/ProcessWindows.h"
 #include "support/TestInstruments.h"
 #include "support/XErrors.h"
 
@@ -23,6 +24,8 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+
+#include <unistd.h>
 
 namespace KaleonMultiHostTest
 {
@@ -431,6 +434,127 @@ TEST_F (KaleonMultiHost, AStateWhoseTrailerSizeDoesNotFitIsRefusedWhole)
     // The real state still applies.
     p.setStateInformation (real.getData(), (int) real.getSize());
     EXPECT_EQ (routing->getCurrentValueAsText(), "13-14");
+}
+
+// The private data in front of that trailer is a tree in JUCE's binary form,
+// which the wrapper reads for its "Bypass". Crafted contents there (nesting
+// without end, counts of 2^31 - 1, a name that never ends) are refused at
+// once: the host's call returns within a second, the host lives, the
+// plug-in's own chunk still applies, and so does a real state afterwards.
+TEST_F (KaleonMultiHost, CraftedPrivateDataInAStateReturnsAtOnceAndARealStateAppliesAfter)
+{
+    prepare();
+    auto& p = *plugin.instance;
+    auto* routing = plugin.parameterNamed ("Layer3 Outputs");
+    ASSERT_NE (routing, nullptr);
+    route (*routing, 6);
+    const auto chunk = chunkOfInstance (p);
+    route (*routing, 2);
+    const auto real = hostState (p);
+
+    // The wrapper's own data is what these bytes stand in for: a tree
+    // "JUCEPrivateData" with its "Bypass".
+    const std::string type = "JUCEPrivateData";
+    const auto component = HostedKaleonMulti::componentStateOf (real);
+    juce::int64 realSize = 0;
+    const auto trailerAt = component.getSize() - type.size() - sizeof (juce::int64);
+    std::memcpy (&realSize, static_cast<const char*> (component.getData()) + trailerAt, sizeof (realSize));
+    ASSERT_GT (realSize, 0);
+    const auto realPrivate = juce::ValueTree::readFromData (static_cast<const char*> (component.getData()) + trailerAt - realSize, (size_t) realSize);
+    ASSERT_TRUE (realPrivate.hasType (type.c_str()) && realPrivate.hasProperty ("Bypass")) << realPrivate.toXmlString();
+
+    const std::string end (1, '\0');
+    const auto withBypass = [&] (const std::string& value) { return type + end + "\x01\x01" + "Bypass" + end + value + end; };
+    std::string nested;
+    for (int i = 0; i < 500000; ++i)
+        nested.append ("\x01\x06\x07\x01\x01", 5);
+
+    struct Case { const char* what; std::string privateData; };
+    const Case cases[] = {
+        { "arrays nested 500,000 deep",          withBypass (nested) },
+        { "an array claiming 2^31 - 1 values",   withBypass (std::string ("\x01\x06\x07\x04\xff\xff\xff\x7f", 8)) },
+        { "a tree claiming 2^31 - 1 properties", type + end + "\x04\xff\xff\xff\x7f" },
+        { "a name with no end",                  type + end + "\x01\x01" + "Bypass" },
+        { "a type with no end",                  type },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryOutputStream crafted;
+        crafted.write (chunk.getData(), chunk.getSize());
+        crafted.writeInt64 (0);
+        crafted.write (c.privateData.data(), c.privateData.size());
+        crafted.writeInt64 ((juce::int64) c.privateData.size());
+        crafted << type.c_str();
+
+        const auto state = HostedKaleonMulti::hostStateWithComponentState (crafted.getMemoryBlock());
+        const auto started = std::chrono::steady_clock::now();
+        p.setStateInformation (state.getData(), (int) state.getSize());
+
+        // Explicitly a bound: the call takes milliseconds.
+        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (1));
+        EXPECT_EQ (routing->getCurrentValueAsText(), "13-14") << "the plug-in's own chunk applied";
+
+        p.setStateInformation (real.getData(), (int) real.getSize());
+        EXPECT_EQ (routing->getCurrentValueAsText(), "5-6") << "a real state applies afterwards";
+    }
+}
+
+// A state refused for its trailer is told as a chunk cut short is: each puts
+// up one of the plug-in's boxes ("restoring chunk too short"), which waits
+// for nothing.
+TEST_F (KaleonMultiHost, AStateRefusedForItsTrailerIsToldAsAChunkCutShortIs)
+{
+    tolerateXErrors();
+
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no X display to show the plug-in's boxes on";
+
+    prepare();
+    auto& p = *plugin.instance;
+    auto* routing = plugin.parameterNamed ("Layer3 Outputs");
+    ASSERT_NE (routing, nullptr);
+    route (*routing, 2);
+    const auto component = HostedKaleonMulti::componentStateOf (hostState (p));
+    const auto before = chunkOfInstance (p);
+
+    const auto boxes = [] { return testing_support::mappedWindowsOfProcess (::getpid()).size(); };
+
+    // Waits up to a few seconds for the boxes to reach this count.
+    const auto boxesReach = [&boxes] (size_t count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (boxes() < count && std::chrono::steady_clock::now() < deadline)
+            pump (20);
+        pump (200);
+        return boxes();
+    };
+
+    const auto shown = boxes();
+
+    // A chunk cut short, refused by the plug-in itself.
+    const auto cutShort = HostedKaleonMulti::hostStateWithComponentState (juce::MemoryBlock (before.getData(), 40));
+    p.setStateInformation (cutShort.getData(), (int) cutShort.getSize());
+    ASSERT_EQ (boxesReach (shown + 1), shown + 1) << "a chunk cut short is told in one box";
+
+    // Trailer sizes past the state, refused by the wrapper.
+    const std::string trailerName = "JUCEPrivateData";
+    const auto trailer = trailerName.size() + sizeof (juce::int64);
+    const juce::uint64 sizes[] = { 0x7fffffffull, 0xffffffffffffffffull, (juce::uint64) component.getSize() };
+
+    for (auto size : sizes)
+    {
+        juce::MemoryBlock forged (component);
+        const auto stored = juce::ByteOrder::swapIfBigEndian (size);
+        forged.copyFrom (&stored, (int) (forged.getSize() - trailer), sizeof (stored));
+        const auto state = HostedKaleonMulti::hostStateWithComponentState (forged);
+        p.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    EXPECT_EQ (boxesReach (shown + 1 + std::size (sizes)), shown + 1 + std::size (sizes)) << "each refusal is told in one box";
+    EXPECT_EQ (routing->getCurrentValueAsText(), "5-6");
+    EXPECT_TRUE (chunkOfInstance (p) == before) << "the refusals changed nothing";
 }
 
 // Hosts hand states over on more than one thread. Before an editor attaches,

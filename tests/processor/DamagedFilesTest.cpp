@@ -507,8 +507,8 @@ TEST_F (DamagedFiles, SettingsKeepEveryValueTheReaderKeeps)
         return std::string (bytes.begin(), bytes.end());
     };
 
-    // Character references name what JUCE's reader puts into its strings as
-    // they are, a surrogate or a value past U+10FFFF too.
+    // Character references to a surrogate or past U+10FFFF, which JUCE's
+    // reader puts into its strings as U+FFFD.
     const std::string references = "<PROPERTIES><VALUE name=\"a&#xD800;\" val=\"b&#xDFFF;&#x110000;\"/>"
                                    "<VALUE name=\"scale\" val=\"0.75\"/></PROPERTIES>";
 
@@ -561,6 +561,34 @@ TEST_F (DamagedFiles, SettingsKeepEveryValueTheReaderKeeps)
         saved.setNeedsToBeSaved (false);
         EXPECT_EQ (saved.getAllProperties(), savedByJuce.getAllProperties()) << saved.getAllProperties().getDescription();
     }
+}
+
+// A character reference to what is no character ("&#x400074;", past U+10FFFF)
+// names U+FFFD: such a key is another key than the one its low bits spell
+// ("tempo"), to the store and to JUCE's reader alike, and a save writes each
+// name once, so the next start reads the value the store showed.
+TEST_F (DamagedFiles, AKeyReferringToNoCharacterStaysApartFromTheKeyItsBitsSpell)
+{
+    write (settingsFile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                         "  <VALUE name=\"tempo\" val=\"99\"/>\n  <VALUE name=\"&#x400074;empo\" val=\"77\"/>\n"
+                         "</PROPERTIES>\n");
+    {
+        const auto store = SettingsStore::open (settingsFile, juce::PropertiesFile::Options());
+        EXPECT_EQ (store->getValue ("tempo"), "99");
+        EXPECT_EQ (store->getValue (juce::String::fromUTF8 ("\xef\xbf\xbd" "empo")), "77");
+        EXPECT_EQ (store->getAllProperties().size(), 2);
+
+        store->setValue ("scale", "0.625");
+        ASSERT_TRUE (store->save());
+    }
+
+    const auto saved = settingsFile.loadFileAsString();
+    EXPECT_EQ (saved.indexOf ("name=\"tempo\""), saved.lastIndexOf ("name=\"tempo\"")) << saved;
+
+    juce::PropertiesFile again (settingsFile, juce::PropertiesFile::Options());
+    again.setNeedsToBeSaved (false);
+    EXPECT_EQ (again.getValue ("tempo"), "99");
+    EXPECT_EQ (again.getAllProperties().size(), 3);
 }
 
 TEST_F (DamagedFiles, APipeInTheSettingsPlaceIsSetAsideUnopened)

@@ -382,6 +382,25 @@ TEST_F (StateChunk, RefusesMalformedChunksWithoutTouchingTheSound)
     EXPECT_FLOAT_EQ (stored (PARAM_FX_PARAMS), 0.25f);
 }
 
+// The plug-in's wrapper refuses a host's state whose own data at its end
+// claims more bytes than the state holds, before the processor sees it: the
+// user is told as of a chunk cut short, and nothing else changes.
+TEST_F (StateChunk, AStateTheWrapperRefusedIsToldAsAChunkCutShort)
+{
+    processor.presetLoading = false;
+    processor.loadEndCountdown = -1;
+    const auto values = storedValues();
+    const auto before = chunkOf();
+
+    processor.hostStateRefused();
+
+    EXPECT_EQ (dialogs.messages(), juce::StringArray ("restoring chunk too short"));
+    EXPECT_TRUE (changedSince (values).empty());
+    EXPECT_TRUE (chunkOf() == before);
+    EXPECT_FALSE (processor.presetLoading);
+    EXPECT_EQ (processor.loadEndCountdown, -1);
+}
+
 // A chunk may claim only so many values and so large an instrument state:
 // one that claims more is passed over whole, however much of it is there,
 // and one up to the bounds is taken, whoever made it.
