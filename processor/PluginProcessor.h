@@ -489,6 +489,7 @@ private:
     void copyChunkValues (const unsigned char* values, int count);
     // Each gives the layers whose instrument is missing (true).
     std::array<bool, NUM_LAYERS> followChunkLayers (int numLayers, const std::array<juce::int32, NUM_LAYERS>& stateSizes);
+    std::array<bool, NUM_LAYERS> layersLeftEmpty (int numLayers, const std::array<juce::int32, NUM_LAYERS>& stateSizes);
     bool loadChunkInstrument (VirtualInstrument& layer, const juce::Array<juce::PluginDescription>& descriptions);
     void emptyLayerNow (VirtualInstrument& layer);
     // The missing layers keep their instruments' states; the others' wait to

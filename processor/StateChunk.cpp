@@ -538,6 +538,14 @@ void PluginProcessor::setStateInformationNow (const void* data, int sizeInBytes)
             keepHostedStates (chunk.stateSizes, missing, chunk.bytes + chunk.statesOffset, chunk.statesSize);
         }
     }
+    else
+    {
+        // With no instrument listed at all the layers are left as they are,
+        // but an empty layer keeps the state the chunk holds for it, so that
+        // a save before the instruments are found again loses nothing.
+        const auto missing = layersLeftEmpty (chunk.numLayers, chunk.stateSizes);
+        keepMissingInstrumentStates (missing, chunk.stateSizes, chunk.bytes + chunk.statesOffset, chunk.statesSize);
+    }
 
     // Loading instruments sets parameters of their own (Easy values, zone
     // mode); the chunk's values win.
@@ -585,6 +593,31 @@ std::array<bool, NUM_LAYERS> PluginProcessor::followChunkLayers (int numLayers,
             missing[(size_t) L] = loadChunkInstrument (*layer, descriptions);
         else if (layer->hasInstrument() && ! layer->unloading)
             emptyLayerNow (*layer);
+    }
+
+    return missing;
+}
+
+std::array<bool, NUM_LAYERS> PluginProcessor::layersLeftEmpty (int numLayers,
+                                                               const std::array<juce::int32, NUM_LAYERS>& stateSizes)
+{
+    std::array<bool, NUM_LAYERS> missing {};
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        auto* layer = getLayer (L);
+
+        if (layer == nullptr)
+            continue;
+
+        layer->missingState.forget();
+
+        if (L < numLayers && stateSizes[(size_t) L] != 0 && ! (layer->hasInstrument() && ! layer->unloading))
+        {
+            missing[(size_t) L] = true;
+            layer->missingPluginName = storedInstrumentName (L);
+            layer->pluginMissing = true;
+        }
     }
 
     return missing;

@@ -8,6 +8,7 @@
 #include "support/ProcessorFixture.h"
 #include "support/TestInstruments.h"
 
+#include <cstring>
 #include <vector>
 
 // A layer whose instrument is missing when a sound is read (no longer listed,
@@ -346,5 +347,53 @@ TEST_F (MissingInstrument, APresetSavedWhileItIsMissingBringsItBack)
         expectOsselBack();
         EXPECT_FLOAT_EQ (processor.getParameter (PARAM_MASTER_VOLUME), 0.6f);
     }
+}
+// With no instrument listed at all (every file gone before a scan) the layers
+// are left as they are; the empty ones keep what the sound holds for them.
+TEST_F (MissingInstrument, WithNoInstrumentListedTheEmptyLayersKeepTheirStates)
+{
+    restoreInstruments();
+    buildSound();
+    const auto original = chunk();
+    const auto listed = processor.knownPlugins.getTypes();
+
+    for (int L = 0; L < NUM_LAYERS; ++L)
+    {
+        processor.setInstrumentDefaults (L);
+        layer (L).unloadPluginNow();
+    }
+
+    processor.knownPlugins.clear();
+    dialogs.clear();
+    readChunk (original);
+
+    EXPECT_TRUE (dialogs.shown().empty());
+    EXPECT_FALSE (layer (kMissingLayer).hasInstrument());
+    EXPECT_FALSE (layer (kLaterLayer).hasInstrument());
+    EXPECT_TRUE (layer (kMissingLayer).pluginMissing);
+    EXPECT_EQ (layer (kLaterLayer).missingPluginName, "Tarvel");
+
+    const auto written = chunk();
+    EXPECT_EQ (written.getSize(), chunkSizeByItsFields (written));
+
+    for (const int L : { kMissingLayer, kLaterLayer })
+    {
+        EXPECT_EQ (partOf (written, L).name, partOf (original, L).name);
+        EXPECT_EQ (partOf (written, L).state, partOf (original, L).state);
+    }
+
+    // A sound read after it that leaves the layers empty keeps nothing of it.
+    juce::MemoryBlock emptied (original.getData(), (size_t) HostedStates::statesOffset);
+    for (int L = 0; L < NUM_LAYERS; ++L)
+        std::memset (static_cast<char*> (emptied.getData()) + ChunkLayout::sizesOffset + 4 * L, 0, 4);
+    readChunk (emptied);
+    EXPECT_EQ (partOf (chunk(), kMissingLayer).state.getSize(), 0u);
+
+    for (const auto& d : listed)
+        processor.knownPlugins.addType (d);
+
+    readChunk (written);
+    EXPECT_TRUE (dialogs.shown().empty());
+    expectOsselBack();
 }
 }
