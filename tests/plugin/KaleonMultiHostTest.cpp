@@ -438,8 +438,8 @@ TEST_F (KaleonMultiHost, AStateWhoseTrailerSizeDoesNotFitIsRefusedWhole)
 
 // The private data in front of that trailer is a tree in JUCE's binary form,
 // which the wrapper reads for its "Bypass". Crafted contents there (nesting
-// without end, counts of 2^31 - 1, a name that never ends) are refused at
-// once: the host's call returns within a second, the host lives, the
+// without end, counts of 2^31 - 1, a name that never ends, more names than
+// the wrapper ever writes) are refused or passed over at once: the host's call returns within a second, the host lives, the
 // plug-in's own chunk still applies, and so does a real state afterwards.
 TEST_F (KaleonMultiHost, CraftedPrivateDataInAStateReturnsAtOnceAndARealStateAppliesAfter)
 {
@@ -469,6 +469,13 @@ TEST_F (KaleonMultiHost, CraftedPrivateDataInAStateReturnsAtOnceAndARealStateApp
     for (int i = 0; i < 500000; ++i)
         nested.append ("\x01\x06\x07\x01\x01", 5);
 
+    // Distinct names, each pooled as it is read: their cost grows with the
+    // square of their number.
+    std::string manyNames = type + end + "\x03" + std::string ("\x40\x0d\x03", 3);
+    for (int i = 0; i < 200000; ++i)
+        manyNames += "p" + std::to_string (i) + end + std::string (1, '\0');
+    manyNames += std::string (1, '\0');
+
     struct Case { const char* what; std::string privateData; };
     const Case cases[] = {
         { "arrays nested 500,000 deep",          withBypass (nested) },
@@ -476,6 +483,7 @@ TEST_F (KaleonMultiHost, CraftedPrivateDataInAStateReturnsAtOnceAndARealStateApp
         { "a tree claiming 2^31 - 1 properties", type + end + "\x04\xff\xff\xff\x7f" },
         { "a name with no end",                  type + end + "\x01\x01" + "Bypass" },
         { "a type with no end",                  type },
+        { "200,000 distinct property names",     manyNames },
     };
 
     for (const auto& c : cases)
