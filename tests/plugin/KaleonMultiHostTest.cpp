@@ -439,8 +439,9 @@ TEST_F (KaleonMultiHost, AStateWhoseTrailerSizeDoesNotFitIsRefusedWhole)
 // The private data in front of that trailer is a tree in JUCE's binary form,
 // which the wrapper reads for its "Bypass". Crafted contents there (nesting
 // without end, counts of 2^31 - 1, a name that never ends, more names than
-// the wrapper ever writes) are refused or passed over at once: the host's call returns within a second, the host lives, the
-// plug-in's own chunk still applies, and so does a real state afterwards.
+// the wrapper ever writes) are refused or passed over at once: the host's
+// call returns within a second, the host lives, the plug-in's own chunk
+// still applies, and so does a real state afterwards.
 TEST_F (KaleonMultiHost, CraftedPrivateDataInAStateReturnsAtOnceAndARealStateAppliesAfter)
 {
     prepare();
