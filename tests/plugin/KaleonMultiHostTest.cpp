@@ -501,8 +501,17 @@ TEST_F (KaleonMultiHost, CraftedPrivateDataInAStateReturnsAtOnceAndARealStateApp
         const auto started = std::chrono::steady_clock::now();
         p.setStateInformation (state.getData(), (int) state.getSize());
 
-        // Explicitly a bound: the call takes milliseconds.
-        EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (1));
+        // Explicitly a bound: the call takes milliseconds. Under the
+        // sanitizers every byte the state passes through costs many times
+        // more (2.3 s was seen for the 2.5 MB of nesting under
+        // AddressSanitizer); what the bound guards against took minutes or
+        // ended the host.
+       #if KALEON_SANITIZER_RUNTIME
+        const auto bound = std::chrono::seconds (15);
+       #else
+        const auto bound = std::chrono::seconds (1);
+       #endif
+        EXPECT_LT (std::chrono::steady_clock::now() - started, bound);
         EXPECT_EQ (routing->getCurrentValueAsText(), "13-14") << "the plug-in's own chunk applied";
 
         p.setStateInformation (real.getData(), (int) real.getSize());
