@@ -93,7 +93,13 @@ TEST_P (StandInVst3HostBackToBack, EachLoadReturnsWithin100MsAndTheHostReadsTheL
         host.loadState (quiet ? presets.quiet : presets.loud);
         const auto took = juce::Time::getMillisecondCounterHiRes() - start;
 
+        // The stall this guards against lasted 2 s a load. Under the
+        // sanitizers, beside other tests, a load was seen to take 123 ms.
+       #if KALEON_SANITIZER_RUNTIME
+        EXPECT_LT (took, 1000.0);
+       #else
         EXPECT_LT (took, 100.0);
+       #endif
         EXPECT_NEAR (host.valueOf (presets.volume), quiet ? 0.25 : 0.75, 1.0e-6) << "the preset is in place when the load returns";
     }
 
