@@ -431,8 +431,15 @@ TEST_F (KaleonMultiHost, AStateWhoseTrailerSizeDoesNotFitIsRefusedWhole)
         EXPECT_TRUE (chunkOfInstance (p) == before) << "the saved state is the one before";
     }
 
-    // The real state still applies.
+    // The real state still applies. Each refusal above puts up a box on the
+    // plug-in's message thread; where building them takes longer than the
+    // two seconds a host's call waits for that thread (a debug build under
+    // ThreadSanitizer, beside other tests), the state is taken on its next
+    // timer tick instead.
     p.setStateInformation (real.getData(), (int) real.getSize());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (routing->getCurrentValueAsText() != "13-14" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
     EXPECT_EQ (routing->getCurrentValueAsText(), "13-14");
 }
 
