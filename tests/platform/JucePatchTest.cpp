@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/Utf8Text.h"
 #include "platform/XmlReading.h"
 #include "support/TempHome.h"
 
@@ -338,6 +339,29 @@ TEST (JuceBinaryReading, BytesClaimingMoreThanTheyHoldOrNestingWithoutEndAreRefu
         EXPECT_TRUE (tree.isValid());
         EXPECT_TRUE (tree["v"].isVoid());
         EXPECT_LT (std::chrono::steady_clock::now() - started, std::chrono::seconds (1));
+    }
+}
+
+// Names and texts in a tree come from the same outside bytes; ones that are no
+// UTF-8 (a lone 0x80, 0xe0 before a plain letter, each with a long tail) are
+// read inside their bytes as whole UTF-8.
+TEST (JuceBinaryReading, NamesAndTextsThatAreNoUtf8ReadAsWholeText)
+{
+    const auto lone = "\x80" + std::string (300, 'n');
+    const auto cut = "\xe0" "a" + std::string (300, 'b');
+    const auto text = lone + cut;
+    const auto bytes = bytesOfString (lone) + "\x01\x01" + bytesOfString (cut)
+                       + "\x02" + std::string { (char) ((text.size() + 2) & 0xff), (char) ((text.size() + 2) >> 8) } + "\x05" + text + std::string (1, '\0')
+                       + std::string (1, '\0');
+
+    const auto tree = juce::ValueTree::readFromData (bytes.data(), bytes.size());
+    ASSERT_TRUE (tree.isValid());
+    ASSERT_EQ (tree.getNumProperties(), 1);
+
+    for (const auto& read : { tree.getType().toString(), tree.getPropertyName (0).toString(), tree[tree.getPropertyName (0)].toString() })
+    {
+        EXPECT_TRUE (Utf8Text::isStrictUtf8 (read.toRawUTF8())) << read;
+        EXPECT_TRUE (read.startsWith (juce::String::charToString (0xfffd)));
     }
 }
 
