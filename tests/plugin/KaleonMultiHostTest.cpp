@@ -435,11 +435,12 @@ TEST_F (KaleonMultiHost, AStateWhoseTrailerSizeDoesNotFitIsRefusedWhole)
     // plug-in's message thread; where building them takes longer than the
     // two seconds a host's call waits for that thread (a debug build under
     // ThreadSanitizer, beside other tests), the state is taken on its next
-    // timer tick instead.
+    // timer tick instead, and the host hears of the new values through its
+    // own message loop.
     p.setStateInformation (real.getData(), (int) real.getSize());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
     while (routing->getCurrentValueAsText() != "13-14" && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        pump (20);
     EXPECT_EQ (routing->getCurrentValueAsText(), "13-14");
 }
 
@@ -847,6 +848,8 @@ TEST_F (KaleonMultiHost, RandomParametersAndBlockSizesForThirtySecondsStayFinite
                                                                "juce::ClientBufferMapperData<float>::",
                                                                "juce::AudioProcessorParameter::sendValueChangedMessageToListeners",
                                                                "juce::AudioProcessorParameter::getListenerLocked",
+                                                               "juce::AudioProcessor::getListenerLocked",
+                                                               "juce::AudioProcessor::getNumListenersLocked",
                                                                "juce::MessageManager::isThisTheMessageThread" });
     ASSERT_GE (wrapper.size(), 3u) << "the wrapper's functions are not in the plug-in's symbol table";
     for (const auto& range : wrapper)

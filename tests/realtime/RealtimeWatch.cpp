@@ -7,6 +7,7 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <iterator>
 #include <new>
 #include <pthread.h>
 #include <semaphore.h>
@@ -67,10 +68,12 @@ namespace
     {
         static const char* const sites[] = { "VSTPluginInstance12processAudio",
                                              "sendValueChangedMessageToListeners",
-                                             "getListenerLocked" };
+                                             "getListenerLocked",
+                                             "getNumListenersLocked" };
         static const char* const enter[] = { "_ZNK4juce14CriticalSection5enterEv" };
+        constexpr int numSites = (int) std::size (sites);
 
-        if (isSite (caller, sites, 3))
+        if (isSite (caller, sites, numSites))
             return true;
 
         if (! isSite (caller, enter, 1))
@@ -81,7 +84,7 @@ namespace
 
         for (int i = 0; i + 1 < size; ++i)
             if (frames[i] == caller)
-                return isSite (frames[i + 1], sites, 3);
+                return isSite (frames[i + 1], sites, numSites);
 
         return false;
     }
