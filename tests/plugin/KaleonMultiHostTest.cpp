@@ -435,13 +435,22 @@ TEST_F (KaleonMultiHost, AStateWhoseTrailerSizeDoesNotFitIsRefusedWhole)
     // plug-in's message thread; where building them takes longer than the
     // two seconds a host's call waits for that thread (a debug build under
     // ThreadSanitizer, beside other tests), the state is taken on its next
-    // timer tick instead, and the host hears of the new values through its
-    // own message loop.
+    // timer tick instead, and the plug-in sends the new values out of its
+    // next blocks. JUCE's VST3 host hands those to the plug-in's controller
+    // only, not to its own parameters, so the plug-in is asked for the text
+    // of the restored value: it has one only while it holds that value.
     p.setStateInformation (real.getData(), (int) real.getSize());
+    const auto restored = OutputBuses::valueOfBus (6);
+    juce::MidiBuffer midi;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
-    while (routing->getCurrentValueAsText() != "13-14" && std::chrono::steady_clock::now() < deadline)
+
+    while (routing->getText (restored, 64) != "13-14" && std::chrono::steady_clock::now() < deadline)
+    {
         pump (20);
-    EXPECT_EQ (routing->getCurrentValueAsText(), "13-14");
+        playBlock (p, midi);
+    }
+
+    EXPECT_EQ (routing->getText (restored, 64), "13-14");
 }
 
 // The private data in front of that trailer is a tree in JUCE's binary form,
