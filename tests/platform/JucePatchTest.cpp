@@ -266,10 +266,21 @@ std::string gzipped (const std::string& bytes)
     return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
 }
 
-// A tree "a" whose only property "v" holds these var bytes.
-std::string treeWithValue (const std::string& value)
+// A tree of this type whose only property, of this name, holds these var bytes.
+std::string treeWithValue (const std::string& value, const std::string& type = "a", const std::string& name = "v")
 {
-    return bytesOfString ("a") + "\x01\x01" + bytesOfString ("v") + value + std::string (1, '\0');
+    return bytesOfString (type) + "\x01\x01" + bytesOfString (name) + value + std::string (1, '\0');
+}
+
+// A string var holding these bytes as they are, in JUCE's binary form.
+std::string stringVar (const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeCompressedInt ((int) text.size() + 2);
+    out.writeByte (5);
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize());
 }
 
 const std::string hugeCount = "\x04\xff\xff\xff\x7f";
@@ -349,10 +360,7 @@ TEST (JuceBinaryReading, NamesAndTextsThatAreNoUtf8ReadAsWholeText)
 {
     const auto lone = "\x80" + std::string (300, 'n');
     const auto cut = "\xe0" "a" + std::string (300, 'b');
-    const auto text = lone + cut;
-    const auto bytes = bytesOfString (lone) + "\x01\x01" + bytesOfString (cut)
-                       + "\x02" + std::string { (char) ((text.size() + 2) & 0xff), (char) ((text.size() + 2) >> 8) } + "\x05" + text + std::string (1, '\0')
-                       + std::string (1, '\0');
+    const auto bytes = treeWithValue (stringVar (lone + cut), lone, cut);
 
     const auto tree = juce::ValueTree::readFromData (bytes.data(), bytes.size());
     ASSERT_TRUE (tree.isValid());
